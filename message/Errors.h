@@ -1,0 +1,63 @@
+// The error kinds of the program. Every failure is one of these exceptions:
+// a kind, readable at run time, and a plain message. They travel out of the
+// operation that failed to the one place that shows them (the window's error
+// box, the command-line tool's last line).
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace sigilano {
+
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    // The kind's name, e.g. "EReadError".
+    virtual const char* Kind() const noexcept { return "Exception"; }
+    std::string Message() const { return what(); }
+};
+
+#define SIGILANO_ERROR_KIND(Name, Base)                                                            \
+    class Name : public Base {                                                                     \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
+        const char* Kind() const noexcept override { return #Name; }                               \
+    }
+
+SIGILANO_ERROR_KIND(EStreamError, Exception);
+SIGILANO_ERROR_KIND(EReadError, EStreamError);
+SIGILANO_ERROR_KIND(EWriteError, EStreamError);
+SIGILANO_ERROR_KIND(EFOpenError, EStreamError);
+SIGILANO_ERROR_KIND(EFCreateError, EStreamError);
+SIGILANO_ERROR_KIND(EOutOfMemory, Exception);
+SIGILANO_ERROR_KIND(EInvalidOperation, Exception);
+
+#undef SIGILANO_ERROR_KIND
+
+// A text that cannot be converted to or from the 8-bit character set: a
+// Unicode character the set lacks, or bytes that are not UTF-8. Says where,
+// so the user can find and change it.
+class EEncodingError : public Exception {
+public:
+    EEncodingError(const std::string& message, char32_t codePoint, long long line, long long column)
+        : Exception(message), codePoint_(codePoint), line_(line), column_(column) {}
+    const char* Kind() const noexcept override { return "EEncodingError"; }
+    // The offending character; 0 for bytes that are not UTF-8.
+    char32_t CodePoint() const noexcept { return codePoint_; }
+    // 1-based; lines end at LF, columns count characters.
+    long long Line() const noexcept { return line_; }
+    long long Column() const noexcept { return column_; }
+
+private:
+    char32_t codePoint_;
+    long long line_;
+    long long column_;
+};
+
+// The messages the streams raise, as users of other copies know them.
+inline constexpr const char* kStreamReadError = "Stream read error";
+inline constexpr const char* kStreamWriteError = "Stream write error";
+inline constexpr const char* kMemoryStreamError = "Out of memory while expanding memory stream";
+inline constexpr const char* kOutOfMemory = "Out of memory";
+
+} // namespace sigilano

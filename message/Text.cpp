@@ -1,0 +1,202 @@
+#include "message/Text.h"
+
+#include "message/Errors.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+namespace sigilano {
+namespace {
+
+// Windows-1252 0x80..0x9F; the unassigned five keep their own value.
+constexpr char16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr std::array<char16_t, 256> MakeToUnicode() {
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
+    for (int i = 0; i < 32; ++i) table[0x80 + i] = kHighControls[i];
+    return table;
+}
+constexpr std::array<char16_t, 256> kToUnicode = MakeToUnicode();
+
+// The byte for code point `c`, or -1 when the set lacks it.
+inline int ToAnsiByte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHighControls[i] == c) return 0x80 + i;
+    return -1;
+}
+
+std::string CodePointName(char32_t c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Collects 8-bit output and keeps track of where in the text it stands, so
+// that a failure can say where the user has to look.
+class AnsiWriter {
+public:
+    AnsiWriter(std::size_t sizeHint, LineEnds ends) : ends_(ends) { out_.reserve(sizeHint); }
+
+    void Put(char32_t c) {
+        if (c == U'\n') {
+            if (ends_ == LineEnds::Translate) out_ += '\r';
+            out_ += '\n';
+            ++line_;
+            column_ = 1;
+            return;
+        }
+        const int byte = ToAnsiByte(c);
+        if (byte < 0) {
+            std::string shown;
+            AppendUtf8(shown, c);
+            throw EEncodingError("El carácter «" + shown + "» (" + CodePointName(c) +
+                                     ") de la línea " + std::to_string(line_) + ", columna " +
+                                     std::to_string(column_) +
+                                     " no existe en el juego de caracteres de 8 bits (Windows-1252)",
+                                 c, line_, column_);
+        }
+        out_ += static_cast<char>(byte);
+        ++column_;
+    }
+
+    [[noreturn]] void BadUtf8(std::size_t offset) const {
+        throw EEncodingError("El texto no es UTF-8 válido (byte " + std::to_string(offset + 1) +
+                                 ", línea " + std::to_string(line_) + ", columna " +
+                                 std::to_string(column_) + ")",
+                             0, line_, column_);
+    }
+
+    std::string Take() { return std::move(out_); }
+
+private:
+    std::string out_;
+    LineEnds ends_;
+    long long line_ = 1;
+    long long column_ = 1;
+};
+
+// Decodes one UTF-8 sequence at `i`, strictly (no overlong forms, no
+// surrogates, nothing above U+10FFFF); returns its length or 0 if invalid.
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t length;
+    char32_t min;
+    if (b0 < 0x80) {
+        c = b0;
+        return 1;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        length = 2, min = 0x80, c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3, min = 0x800, c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000, c = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() - i < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        c = c << 6 | (b & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+template <typename Out, typename Emit>
+Out FromAnsi(std::string_view ansi, LineEnds ends, std::size_t sizeHint, Emit emit) {
+    Out out;
+    out.reserve(sizeHint);
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        const auto b = static_cast<unsigned char>(ansi[i]);
+        if (b == '\r' && ends == LineEnds::Translate && i + 1 < ansi.size() && ansi[i + 1] == '\n')
+            continue;
+        emit(out, kToUnicode[b]);
+    }
+    return out;
+}
+
+} // namespace
+
+char16_t AnsiCharacter(unsigned char byte) { return kToUnicode[byte]; }
+
+std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
+    AnsiWriter writer(utf8.size(), ends);
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c;
+        const std::size_t length = DecodeUtf8(utf8, i, c);
+        if (length == 0) writer.BadUtf8(i);
+        writer.Put(c);
+        i += length;
+    }
+    return writer.Take();
+}
+
+std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
+    AnsiWriter writer(utf16.size(), ends);
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        // A surrogate pair is one character outside the set; report it whole.
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+        writer.Put(c);
+    }
+    return writer.Take();
+}
+
+std::string AnsiToUtf8(std::string_view ansi, LineEnds ends) {
+    return FromAnsi<std::string>(ansi, ends, ansi.size() + ansi.size() / 8,
+                                 [](std::string& out, char16_t c) { AppendUtf8(out, c); });
+}
+
+std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends) {
+    return FromAnsi<std::u16string>(ansi, ends, ansi.size(),
+                                    [](std::u16string& out, char16_t c) { out += c; });
+}
+
+std::string NormalizeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '\r' || ch == '\n') {
+            out += "\r\n";
+            if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string_view CutAtNul(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+} // namespace sigilano

@@ -1,0 +1,46 @@
+// The program's 8-bit text and its conversions to and from Unicode.
+//
+// Every text the program encrypts is 8-bit. Linux has no ANSI code page, so
+// the 8-bit set is Windows-1252, the code page other copies of the program
+// use: armoured text made by any of them decrypts to the same letters here.
+// The five bytes Windows-1252 leaves unassigned (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) stand for U+0081, U+008D, U+008F, U+0090 and U+009D, so all 256
+// bytes map to distinct characters and every byte string survives the round
+// trip.
+//
+// A character outside the set is never replaced by "?": that would change
+// the user's text behind their back. The conversion throws EEncodingError
+// naming the character and where it stands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sigilano {
+
+enum class LineEnds {
+    Keep,       // line ends pass through as they are
+    Translate,  // LF in Unicode text <-> CR LF in 8-bit text
+};
+
+// Unicode -> 8-bit. With LineEnds::Translate every LF becomes CR LF.
+// Throws EEncodingError (bad UTF-8, or a character outside the set).
+std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends = LineEnds::Keep);
+std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends = LineEnds::Keep);
+
+// 8-bit -> Unicode; never fails. With LineEnds::Translate every CR LF pair
+// becomes LF; a lone CR or LF stays as it is.
+std::string AnsiToUtf8(std::string_view ansi, LineEnds ends = LineEnds::Keep);
+std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends = LineEnds::Keep);
+
+// The Unicode character that 8-bit `byte` stands for.
+char16_t AnsiCharacter(unsigned char byte);
+
+// Every CR LF, lone CR and lone LF becomes one CR LF: how a loaded file's
+// lines are read.
+std::string NormalizeLineBreaks(std::string_view text);
+
+// The part before the first NUL byte: what a text control can hold.
+std::string_view CutAtNul(std::string_view text);
+
+} // namespace sigilano

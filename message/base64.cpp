@@ -1,0 +1,144 @@
+#include "message/base64.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace sigilano {
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kLineChars = 64;
+constexpr std::size_t kLineBytes = kLineChars / 4 * 3;
+
+// Character classes for decoding: 0..63 a digit's value, then these.
+constexpr std::uint8_t kSpace = 64;
+constexpr std::uint8_t kPad = 65;
+constexpr std::uint8_t kInvalid = 66;
+
+constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(kInvalid);
+    for (std::uint8_t v = 0; v < 64; ++v) table[static_cast<unsigned char>(kAlphabet[v])] = v;
+    table['\r'] = table['\n'] = table[' '] = table['\t'] = kSpace;
+    table['='] = kPad;
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
+
+inline char* EncodeGroup(const unsigned char* in, char* out) {
+    const std::uint32_t v = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
+    out[0] = kAlphabet[v >> 18];
+    out[1] = kAlphabet[(v >> 12) & 63];
+    out[2] = kAlphabet[(v >> 6) & 63];
+    out[3] = kAlphabet[v & 63];
+    return out + 4;
+}
+
+// Checks the whole text and returns the number of bytes it decodes to, or
+// nothing when it is not base64 as the header describes.
+std::optional<std::size_t> DecodedSize(std::string_view text) {
+    std::size_t digits = 0, pads = 0;
+    std::uint8_t last = 0;
+    for (const char ch : text) {
+        const std::uint8_t v = kDecode[static_cast<unsigned char>(ch)];
+        if (v < 64) {
+            if (pads != 0) return std::nullopt;
+            ++digits;
+            last = v;
+        } else if (v == kPad) {
+            ++pads;
+        } else if (v != kSpace) {
+            return std::nullopt;
+        }
+    }
+    const std::size_t tail = digits % 4;
+    if (tail == 1) return std::nullopt;
+    if (pads != 0 && pads != 4 - tail) return std::nullopt;
+    // The unused low bits of the final digit must be zero.
+    if (tail == 2 && (last & 0x0F) != 0) return std::nullopt;
+    if (tail == 3 && (last & 0x03) != 0) return std::nullopt;
+    return digits / 4 * 3 + (tail == 0 ? 0 : tail - 1);
+}
+
+} // namespace
+
+std::size_t ArmouredLength(std::size_t count) {
+    const std::size_t chars = (count + 2) / 3 * 4;
+    return chars + 2 * ((chars + kLineChars - 1) / kLineChars);
+}
+
+std::string BytesToBase64(const void* data, std::size_t count) {
+    std::string text;
+    try {
+        text.resize(ArmouredLength(count));
+    } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
+        return {};
+    }
+    const auto* in = static_cast<const unsigned char*>(data);
+    char* out = text.data();
+
+    std::size_t left = count;
+    while (left >= kLineBytes) {
+        for (std::size_t g = 0; g < kLineBytes / 3; ++g, in += 3) out = EncodeGroup(in, out);
+        *out++ = '\r';
+        *out++ = '\n';
+        left -= kLineBytes;
+    }
+    if (left > 0) {
+        for (; left >= 3; left -= 3, in += 3) out = EncodeGroup(in, out);
+        if (left > 0) {
+            const unsigned char rest[3] = {in[0], left == 2 ? in[1] : std::uint8_t{0}, 0};
+            EncodeGroup(rest, out);
+            out[3] = '=';
+            if (left == 1) out[2] = '=';
+            out += 4;
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return text;
+}
+
+void Base64ToStream(std::string_view text, Stream& sink) {
+    const std::optional<std::size_t> size = DecodedSize(text);
+    if (!size || *size == 0) return;
+
+    // The text is known to be good, so it is decoded through a small scratch
+    // buffer rather than a second copy of the whole message.
+    constexpr std::size_t kChunk = 3 * 16384;
+    std::vector<unsigned char> scratch(std::min(*size, kChunk) + 3);
+    std::size_t filled = 0;
+    std::uint32_t bits = 0;
+    int digits = 0;
+    for (const char ch : text) {
+        const std::uint8_t v = kDecode[static_cast<unsigned char>(ch)];
+        if (v >= 64) continue;
+        bits = bits << 6 | v;
+        if (++digits == 4) {
+            scratch[filled++] = static_cast<unsigned char>(bits >> 16);
+            scratch[filled++] = static_cast<unsigned char>(bits >> 8);
+            scratch[filled++] = static_cast<unsigned char>(bits);
+            digits = 0;
+            if (filled >= kChunk) {
+                sink.Write(scratch.data(), static_cast<std::int64_t>(filled));
+                filled = 0;
+            }
+        }
+    }
+    if (digits == 2) {
+        scratch[filled++] = static_cast<unsigned char>(bits >> 4);
+    } else if (digits == 3) {
+        scratch[filled++] = static_cast<unsigned char>(bits >> 10);
+        scratch[filled++] = static_cast<unsigned char>(bits >> 2);
+    }
+    sink.Write(scratch.data(), static_cast<std::int64_t>(filled));
+}
+
+} // namespace sigilano

@@ -1,0 +1,38 @@
+// Base64 armour: the text form of an encrypted message.
+//
+// Written layout (fixed, other copies of the program read and write it):
+// RFC 4648 base64 with the standard alphabet and "=" padding, in lines of 64
+// characters, the last line holding the rest (1 to 64), every line followed
+// by CR LF. No header, no footer, no other white space.
+#pragma once
+
+#include "message/Streams.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sigilano {
+
+// The armoured form of `count` bytes. The empty text when memory for it
+// cannot be had, as the codec reports failure without an error.
+std::string BytesToBase64(const void* data, std::size_t count);
+
+// Decodes the whole of `text` and writes the bytes to `sink` at its position.
+// Nothing is written, and nothing is reported, when the text is not base64;
+// the caller learns of that from the sink. A sink that cannot take the bytes
+// throws its own error.
+//
+// Accepted, beyond what BytesToBase64 writes, because mail programs re-wrap
+// and indent pasted text: CR, LF, space and tab anywhere, so lines of any
+// length and any line ends. Padding: a final group of 2 or 3 characters may
+// carry its "==" or "=" or leave it out; a group of 4 takes none. Rejected:
+// any other character, a lone final character, "=" anywhere but as that
+// padding, anything but white space after the padding, and a final group
+// whose unused low bits are not zero (no two texts decode to the same bytes).
+void Base64ToStream(std::string_view text, Stream& sink);
+
+// The number of characters BytesToBase64 writes for `count` bytes.
+std::size_t ArmouredLength(std::size_t count);
+
+} // namespace sigilano
