@@ -1,0 +1,107 @@
+// The armour layout, character for character, against OpenSSL's encoder,
+// and what the decoder accepts and refuses.
+
+#include "message/Streams.h"
+#include "message/base64.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <optional>
+
+namespace {
+
+using sigilano::Base64ToStream;
+using sigilano::BytesToBase64;
+using sigilano::MemoryStream;
+
+std::string Encode(const std::string& bytes) { return BytesToBase64(bytes.data(), bytes.size()); }
+
+std::string Decode(std::string_view text) {
+    MemoryStream sink;
+    Base64ToStream(text, sink);
+    return std::string(sink.Bytes());
+}
+
+// OpenSSL's plain base64, broken into lines of 64 characters with CR LF.
+std::string ReferenceArmour(const std::string& bytes) {
+    std::string flat(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    flat.resize(static_cast<std::size_t>(n));
+    std::string armour;
+    for (std::size_t i = 0; i < flat.size(); i += 64) armour += flat.substr(i, 64) + "\r\n";
+    return armour;
+}
+
+TEST(BytesToBase64, LayoutCases) {
+    struct Row {
+        std::size_t count;
+        std::size_t length;
+        std::size_t pads;
+        std::size_t lines;
+    } rows[] = {{0, 0, 0, 0},  {4, 10, 2, 1},  {20, 30, 1, 1},
+                {36, 50, 0, 1}, {48, 66, 0, 1}, {52, 76, 2, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.count);
+        const std::string text = Encode(std::string(row.count, '\0'));
+        EXPECT_EQ(text.size(), row.length);
+        EXPECT_EQ(text.size(), sigilano::ArmouredLength(row.count));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '='), static_cast<long>(row.pads));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(row.lines));
+    }
+    EXPECT_EQ(Encode(std::string(4, '\0')), "AAAAAA==\r\n");
+}
+
+TEST(BytesToBase64, MatchesOpenSslAndDecodesBackForEveryCount) {
+    std::mt19937 rng(7);
+    for (std::size_t count = 0; count <= 400; ++count) {
+        const std::string bytes = testutil::RandomBytes(rng, count);
+        const std::string text = Encode(bytes);
+        ASSERT_EQ(text, ReferenceArmour(bytes)) << count;
+        ASSERT_EQ(Decode(text), bytes) << count;
+    }
+}
+
+TEST(Base64ToStream, AcceptsAndRefuses) {
+    struct Row {
+        const char* text;
+        std::optional<std::string> bytes;  // nullopt: refused, nothing written
+    } rows[] = {
+        {"", ""},
+        {"\r\n", ""},
+        {"TWFu", "Man"},
+        {"TWE=", "Ma"},
+        {"TQ==", "M"},
+        {"TWE", "Ma"},                       // padding left out
+        {"TQ", "M"},
+        {"TW\r\nFu", "Man"},                  // a line break anywhere
+        {" TW\tFu \n TWFu\n", "ManMan"},      // re-wrapped and indented by a mail program
+        {"TQ==\r\n", "M"},
+        {"TQ==  \n", "M"},
+        {"TWFu#", std::nullopt},               // outside the alphabet
+        {"TWF-", std::nullopt},
+        {"T", std::nullopt},                   // a lone final character
+        {"TWFuT", std::nullopt},
+        {"TQ=", std::nullopt},                 // padding of the wrong length
+        {"TQ===", std::nullopt},
+        {"TWFu=", std::nullopt},
+        {"=", std::nullopt},
+        {"TQ==TWFu", std::nullopt},            // data after the padding
+        {"T=Q=", std::nullopt},
+        {"TR==", std::nullopt},                // unused bits not zero
+        {"TWF=", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
+        MemoryStream sink(std::string("keep"));
+        sink.SetPosition(4);
+        Base64ToStream(row.text, sink);
+        EXPECT_EQ(sink.Bytes(), "keep" + row.bytes.value_or(""));
+    }
+}
+
+} // namespace

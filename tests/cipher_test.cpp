@@ -1,0 +1,204 @@
+// The block cipher against the standard's examples and against OpenSSL's
+// AES-256 under the key with each group of four bytes reversed.
+
+#include "cipher/AES.h"
+#include "cipher/AESSteps.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+#include <openssl/aes.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace {
+
+using AES::Block;
+using AES::CipherKey;
+using AES::KeySchedule;
+
+template <std::size_t N> std::array<std::uint8_t, N> Bytes(std::string_view hex) {
+    const std::string raw = testutil::FromHex(hex);
+    std::array<std::uint8_t, N> out{};
+    std::memcpy(out.data(), raw.data(), N);
+    return out;
+}
+
+CipherKey ReverseGroups(CipherKey key) {
+    for (std::size_t i = 0; i < key.size(); i += 4) std::reverse(key.begin() + i, key.begin() + i + 4);
+    return key;
+}
+
+// Standard AES-256-ECB of one block, by OpenSSL.
+Block OpenSslBlock(const CipherKey& key, const Block& in, bool encrypt) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    Block out{};
+    int length = 0;
+    EVP_CipherUpdate(ctx, out.data(), &length, in.data(), 16);
+    EVP_CIPHER_CTX_free(ctx);
+    EXPECT_EQ(length, 16);
+    return out;
+}
+
+std::uint8_t ShiftAndReduce(std::uint8_t a, std::uint8_t b) {
+    unsigned product = 0;
+    for (int bit = 0; bit < 8; ++bit)
+        if (b >> bit & 1) product ^= unsigned{a} << bit;
+    for (int bit = 14; bit >= 8; --bit)
+        if (product >> bit & 1) product ^= 0x11Bu << (bit - 8);
+    return static_cast<std::uint8_t>(product);
+}
+
+// --- field arithmetic and tables ----------------------------------------------
+
+TEST(Tables, TellingEntries) {
+    struct Row {
+        const std::array<std::uint8_t, 256>* table;
+        const char* name;
+        int index;
+        int value;
+    } rows[] = {
+        {&AES::Sbox, "Sbox", 0x00, 0x63},     {&AES::Sbox, "Sbox", 0x01, 0x7C},
+        {&AES::Sbox, "Sbox", 0x53, 0xED},     {&AES::Sbox, "Sbox", 0xFF, 0x16},
+        {&AES::InvSbox, "InvSbox", 0x00, 0x52}, {&AES::InvSbox, "InvSbox", 0x63, 0x00},
+        {&AES::InvSbox, "InvSbox", 0x16, 0xFF}, {&AES::ExpTable, "Exp", 0, 0x01},
+        {&AES::ExpTable, "Exp", 1, 0xE5},     {&AES::ExpTable, "Exp", 2, 0x4C},
+        {&AES::ExpTable, "Exp", 3, 0xB5},     {&AES::ExpTable, "Exp", 4, 0xFB},
+        {&AES::ExpTable, "Exp", 5, 0x9F},     {&AES::ExpTable, "Exp", 6, 0xFC},
+        {&AES::ExpTable, "Exp", 7, 0x12},     {&AES::ExpTable, "Exp", 8, 0x03},
+        {&AES::ExpTable, "Exp", 254, 0x0E},   {&AES::ExpTable, "Exp", 255, 0x01},
+        {&AES::LogTable, "Log", 0x00, 0},     {&AES::LogTable, "Log", 0x01, 255},
+        {&AES::LogTable, "Log", 0xE5, 1},     {&AES::LogTable, "Log", 0x03, 8},
+        {&AES::LogTable, "Log", 0x02, 200},   {&AES::LogTable, "Log", 0xFF, 56},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ((*row.table)[row.index], row.value) << row.name << "[" << row.index << "]";
+}
+
+TEST(Tables, StructuralProperties) {
+    const std::set<std::uint8_t> powers(AES::ExpTable.begin(), AES::ExpTable.begin() + 255);
+    EXPECT_EQ(powers.size(), 255u);
+    EXPECT_EQ(powers.count(0), 0u);
+    for (int a = 1; a < 256; ++a) EXPECT_EQ(AES::ExpTable[AES::LogTable[a] % 255], a);
+    for (int a = 0; a < 256; ++a) {
+        EXPECT_EQ(AES::InvSbox[AES::Sbox[a]], a);
+        EXPECT_EQ(AES::Sbox[AES::InvSbox[a]], a);
+        EXPECT_NE(AES::Sbox[a], a) << "fixed point at " << a;
+    }
+}
+
+TEST(GfMul, EqualsShiftAndReduceForAllPairs) {
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const auto x = static_cast<std::uint8_t>(a), y = static_cast<std::uint8_t>(b);
+            ASSERT_EQ(AES::GfMul(x, y), ShiftAndReduce(x, y)) << a << " * " << b;
+            ASSERT_EQ(AES::GfMul(x, y), AES::GfMul(y, x));
+        }
+}
+
+TEST(GfMul, StandardExamples) {
+    struct Row {
+        std::uint8_t a, b, product;
+    } rows[] = {{0x02, 0x80, 0x1B}, {0x57, 0x83, 0xC1}, {0x57, 0x13, 0xFE}, {0x03, 0xF6, 0x01},
+                {0xFF, 0xFF, 0x13}, {0x01, 0x01, 0x01}, {0x00, 0x00, 0x00}, {0x01, 0xAB, 0xAB}};
+    for (const Row& row : rows) EXPECT_EQ(AES::GfMul(row.a, row.b), row.product);
+}
+
+TEST(Rcon, RoundConstants) {
+    EXPECT_EQ(AES::Rcon(0), 0u);
+    const std::uint32_t expected[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(AES::Rcon(n), expected[n - 1] << 24) << n;
+}
+
+// --- key expansion and the block cipher -----------------------------------------
+
+// FIPS-197 Appendix A.3: the expansion of a 256-bit key.
+TEST(KeyExpansion, Fips197AppendixA3ThroughReversedKey) {
+    const CipherKey standardKey =
+        Bytes<32>("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    KeySchedule w{};
+    AES::KeyExpansion(w, ReverseGroups(standardKey));
+
+    const std::pair<int, std::uint32_t> printed[] = {
+        {0, 0x603deb10}, {7, 0x0914dff4},  {8, 0x9ba35411},  {9, 0x8e6925af},  {15, 0xb75d5b9a},
+        {16, 0xd59aecb8}, {23, 0x2f6c79b3}, {56, 0xfe4890d1}, {58, 0x046df344}, {59, 0x706c631e}};
+    for (const auto& [index, word] : printed) EXPECT_EQ(w[index], word) << "w[" << index << "]";
+
+    // All 60 words against OpenSSL's schedule. Its portable C code holds the
+    // words as numbers; its x86-64 assembly keeps them as bytes in memory
+    // order, which reads byte-swapped here.
+    AES_KEY reference;
+    AES_set_encrypt_key(standardKey.data(), 256, &reference);
+    const bool swapped = reference.rd_key[0] != 0x603deb10;
+    for (int i = 0; i < 60; ++i) {
+        const std::uint32_t word = reference.rd_key[i];
+        EXPECT_EQ(w[i], swapped ? __builtin_bswap32(word) : word) << "w[" << i << "]";
+    }
+}
+
+// FIPS-197 Appendix C.3 and the all-zero key, through the key reversal.
+TEST(Cipher, KnownAnswers) {
+    struct Row {
+        const char* source;
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    } rows[] = {
+        {"FIPS-197 C.3", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+         "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"},
+        {"all-zero key", "0000000000000000000000000000000000000000000000000000000000000000",
+         "00000000000000000000000000000000", "dc95c078a2408989ad48a21492842087"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        KeySchedule schedule;
+        AES::KeyExpansion(schedule, ReverseGroups(Bytes<32>(row.key)));
+        const KeySchedule before = schedule;
+
+        Block block = Bytes<16>(row.plain);
+        AES::Cipher(block, schedule);
+        EXPECT_EQ(block, Bytes<16>(row.cipher));
+        AES::InvCipher(block, schedule);
+        EXPECT_EQ(block, Bytes<16>(row.plain));
+        EXPECT_EQ(schedule, before);
+    }
+}
+
+TEST(Cipher, KeyInPrintedOrderGivesAnotherBlock) {
+    KeySchedule schedule;
+    AES::KeyExpansion(schedule,
+                      Bytes<32>("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"));
+    Block block = Bytes<16>("00112233445566778899aabbccddeeff");
+    AES::Cipher(block, schedule);
+    EXPECT_NE(block, Bytes<16>("8ea2b7ca516745bfeafc49904b496089"));
+}
+
+TEST(Cipher, MatchesOpenSslUnderReversedKeyForRandomKeysAndBlocks) {
+    std::mt19937 rng(20261216);
+    for (int trial = 0; trial < 2000; ++trial) {
+        CipherKey key;
+        Block plain;
+        for (auto& b : key) b = static_cast<std::uint8_t>(rng());
+        for (auto& b : plain) b = static_cast<std::uint8_t>(rng());
+        KeySchedule schedule;
+        AES::KeyExpansion(schedule, key);
+
+        Block block = plain;
+        AES::Cipher(block, schedule);
+        ASSERT_EQ(block, OpenSslBlock(ReverseGroups(key), plain, true)) << "trial " << trial;
+        AES::InvCipher(block, schedule);
+        ASSERT_EQ(block, plain);
+
+        AES::InvCipher(block, schedule);
+        ASSERT_EQ(block, OpenSslBlock(ReverseGroups(key), plain, false)) << "trial " << trial;
+        AES::Cipher(block, schedule);
+        ASSERT_EQ(block, plain);
+    }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// sigilano-cli through the real executable: both modes, the password sources,
+// the exit statuses, and nothing written when it fails.
+
+#include "message/Message.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::ReadFile;
+using testutil::WriteFile;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("sigilano-cli-test-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        WriteFile(Path("pw"), "clave\n");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    // Runs the tool in a session of its own, so it has no terminal to ask on.
+    Result Run(std::vector<std::string> args, const std::string& input = "") {
+        WriteFile(Path("stdin"), input);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setsid();
+            const int in = ::open(Path("stdin").c_str(), O_RDONLY);
+            const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
+            for (auto& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(SIGILANO_CLI, argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Path("stdout")),
+                ReadFile(Path("stderr"))};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(CliTest, RawModeReproducesTheOpenSslVectors) {
+    for (const char* name : testutil::kVectors) {
+        SCOPED_TRACE(name);
+        const std::string text = testutil::VectorPath(name, "text");
+        const std::string password = testutil::VectorPath(name, "password");
+        const std::string armoured = testutil::VectorPath(name, "armoured");
+
+        const Result encrypted = Run({"encrypt", "--raw", "--password-file", password, text});
+        EXPECT_EQ(encrypted.status, 0) << encrypted.err;
+        EXPECT_EQ(encrypted.out, ReadFile(armoured));
+
+        const Result decrypted = Run({"decrypt", "--raw", "--password-file", password, armoured});
+        EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+        EXPECT_EQ(decrypted.out, ReadFile(text));
+    }
+}
+
+TEST_F(CliTest, RawDecryptKeepsNulBytes) {
+    const std::string text("a\0b\r\n", 5);
+    const Result r = Run({"decrypt", "--raw", "--password-file", Path("pw")},
+                         sigilano::EncryptMessage(text, "clave"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, text);
+}
+
+TEST_F(CliTest, TextModeWorksAsTheWindowDoes) {
+    // UTF-8 in, Windows-1252 with CR LF encrypted, cut at the first NUL.
+    const Result encrypted = Run({"encrypt", "--password-file", Path("pw")},
+                                 std::string("Se\xC3\xB1or\nma\xC3\xB1\x61na\r\0ignored", 21));
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, sigilano::EncryptMessage("Se\xF1or\r\nma\xF1" "ana\r\n", "clave"));
+
+    const Result decrypted = Run({"decrypt", "--password-file", Path("pw")}, encrypted.out);
+    ASSERT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "Se\xC3\xB1or\nma\xC3\xB1" "ana\n");
+}
+
+TEST_F(CliTest, TextModePasswordIsConvertedToo) {
+    WriteFile(Path("pw8"), "contrase\xC3\xB1" "a\r\n");
+    const Result r = Run({"encrypt", "--password-file", Path("pw8")}, "x");
+    EXPECT_EQ(r.out, sigilano::EncryptMessage("x", "contrase\xF1" "a"));
+}
+
+TEST_F(CliTest, RefusesACharacterOutsideTheSet) {
+    const Result r = Run({"encrypt", "--password-file", Path("pw")}, "ok \xE4\xB8\xAD");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("U+4E2D"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, PasswordSources) {
+    WriteFile(Path("empty"), "\n");
+    const Result empty = Run({"encrypt", "--password-file", Path("empty")}, "x");
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("Se requiere de un password para continuar"), std::string::npos);
+
+    const Result noTerminal = Run({"encrypt"}, "x");
+    EXPECT_EQ(noTerminal.status, 1);
+    EXPECT_NE(noTerminal.err.find("--password-file"), std::string::npos) << noTerminal.err;
+
+    for (const char* option : {"--password=secreto", "--password", "-p"}) {
+        const Result asArgument = Run({"encrypt", option, "secreto"}, "x");
+        EXPECT_EQ(asArgument.status, 2) << option;
+        EXPECT_EQ(asArgument.err.find("secreto"), std::string::npos) << asArgument.err;
+    }
+}
+
+TEST_F(CliTest, UsageAndInformation) {
+    EXPECT_EQ(Run({}).status, 2);
+    EXPECT_EQ(Run({"scramble"}).status, 2);
+    EXPECT_EQ(Run({"encrypt", "--frobnicate"}).status, 2);
+    EXPECT_EQ(Run({"encrypt", "a", "b", "c"}).status, 2);
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("encrypt"), std::string::npos);
+    EXPECT_EQ(Run({"--version"}).out, "sigilano-cli 1.0.0\n");
+}
+
+TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
+    WriteFile(Path("out"), "previous");
+    const Result r = Run({"decrypt", "--password-file", Path("pw"), "-", Path("out")}, "#no#");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sigilano-cli: Stream read error (EReadError)\n");
+    EXPECT_EQ(ReadFile(Path("out")), "previous");
+
+    const Result missing = Run({"encrypt", "--password-file", Path("pw"), Path("nope"), Path("new")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Cannot open file \"" + Path("nope") + "\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("new")));
+
+    const Result unwritable =
+        Run({"encrypt", "--password-file", Path("pw"), "-", Path("no-such-dir/out")}, "x");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("Cannot create file"), std::string::npos) << unwritable.err;
+
+    const Result ontoFolder = Run({"encrypt", "--password-file", Path("pw"), "-", dir_.string()}, "x");
+    EXPECT_EQ(ontoFolder.status, 1);
+
+    // Only the files this test made are left: no temporaries.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"out", "pw", "stdin", "stdout", "stderr"}));
+}
+
+TEST_F(CliTest, WritesTheOutputFileWhole) {
+    WriteFile(Path("out"), "previous content that is longer");
+    const Result r = Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")}, "abc");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("abc", "clave"));
+}
+
+} // namespace

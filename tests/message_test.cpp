@@ -1,0 +1,161 @@
+// The envelope and its armoured text: known answers made with openssl, the
+// layout table, and every damaged-input case.
+
+#include "message/Errors.h"
+#include "message/Message.h"
+#include "message/Streams.h"
+#include "message/base64.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using sigilano::DecryptMessage;
+using sigilano::EncryptMessage;
+
+std::string Envelope(std::string_view armoured) {
+    sigilano::MemoryStream sink;
+    sigilano::Base64ToStream(armoured, sink);
+    return std::string(sink.Bytes());
+}
+
+std::string Armour(const std::string& envelope) {
+    return sigilano::BytesToBase64(envelope.data(), envelope.size());
+}
+
+std::string LengthField(std::int32_t n) {
+    const auto u = static_cast<std::uint32_t>(n);
+    return {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
+            static_cast<char>(u >> 24)};
+}
+
+TEST(Message, KnownAnswersFromOpenSsl) {
+    for (const char* name : testutil::kVectors) {
+        SCOPED_TRACE(name);
+        const std::string text = testutil::ReadFile(testutil::VectorPath(name, "text"));
+        const std::string password = testutil::ReadFile(testutil::VectorPath(name, "password"));
+        const std::string armoured = testutil::ReadFile(testutil::VectorPath(name, "armoured"));
+        ASSERT_FALSE(armoured.empty());
+        EXPECT_EQ(EncryptMessage(text, password), armoured);
+        EXPECT_EQ(DecryptMessage(armoured, password), text);
+    }
+}
+
+TEST(Message, ArmouredLengthAndLines) {
+    struct Row {
+        std::size_t n, envelope, length, lines;
+    } rows[] = {{0, 4, 10, 1},   {1, 20, 30, 1},   {16, 20, 30, 1},  {17, 36, 50, 1},
+                {32, 36, 50, 1}, {33, 52, 76, 2},  {48, 52, 76, 2},  {49, 68, 96, 2},
+                {64, 68, 96, 2}, {145, 164, 228, 4}, {160, 164, 228, 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.n);
+        const std::string armoured = EncryptMessage(std::string(row.n, 'm'), "clave");
+        EXPECT_EQ(armoured.size(), row.length);
+        EXPECT_EQ(std::count(armoured.begin(), armoured.end(), '\n'), static_cast<long>(row.lines));
+        const std::string envelope = Envelope(armoured);
+        EXPECT_EQ(envelope.size(), row.envelope);
+        EXPECT_EQ(envelope.substr(0, 4), LengthField(static_cast<std::int32_t>(row.n)));
+    }
+}
+
+TEST(Message, EmptyMessageIsTheSameForEveryPassword) {
+    EXPECT_EQ(EncryptMessage("", "a"), "AAAAAA==\r\n");
+    EXPECT_EQ(EncryptMessage("", "otra"), "AAAAAA==\r\n");
+    EXPECT_EQ(DecryptMessage("AAAAAA==\r\n", "cualquiera"), "");
+}
+
+TEST(Message, RoundTripsEveryLengthAroundTheBlockBoundaries) {
+    std::mt19937 rng(99);
+    for (std::size_t n = 0; n <= 130; ++n) {
+        const std::string text = testutil::RandomBytes(rng, n);
+        const std::string password = testutil::RandomBytes(rng, 1 + n % 40);
+        ASSERT_EQ(DecryptMessage(EncryptMessage(text, password), password), text) << n;
+    }
+    const std::string lines = "L\xednea uno\r\nl\xednea dos \xe1\xe9\xf1\x80\xff\r\n";
+    EXPECT_EQ(DecryptMessage(EncryptMessage(lines, "p"), "p"), lines);
+}
+
+TEST(Message, IsDeterministicBlockWiseAndLeavesTheLengthPlain) {
+    const std::string chunk = "dieciseis bytes!";
+    EXPECT_EQ(EncryptMessage("hola", "p"), EncryptMessage("hola", "p"));
+
+    const std::string a = Envelope(EncryptMessage(chunk + "primero.", "p"));
+    const std::string b = Envelope(EncryptMessage(chunk + "segundo!", "p"));
+    EXPECT_EQ(a.substr(4, 16), b.substr(4, 16));
+    EXPECT_NE(a.substr(20, 16), b.substr(20, 16));
+
+    EXPECT_EQ(EncryptMessage("mismo largo", "uno").substr(0, 5),
+              EncryptMessage("igual largo", "dos").substr(0, 5));
+}
+
+TEST(Message, OnlyTheFirst32PasswordBytesCount) {
+    const std::string p32 = "abcdefghijklmnopqrstuvwxyz012345";
+    EXPECT_EQ(EncryptMessage("texto", p32), EncryptMessage("texto", p32 + "6"));
+    EXPECT_EQ(EncryptMessage("texto", p32), EncryptMessage("texto", p32 + "6789abcd"));
+    EXPECT_NE(EncryptMessage("texto", p32), EncryptMessage("texto", p32.substr(0, 31)));
+    // Trailing zero bytes are what the key is filled with anyway.
+    EXPECT_EQ(EncryptMessage("texto", "ab"), EncryptMessage("texto", std::string("ab\0", 3)));
+}
+
+TEST(Message, WrongPasswordGivesTheStoredLengthWithoutError) {
+    const std::string text(37, 'w');
+    EXPECT_EQ(DecryptMessage(EncryptMessage(text, "bien"), "mal").size(), text.size());
+}
+
+TEST(Message, TextThatDoesNotYieldTheLengthFieldIsAReadError) {
+    const std::string cases[] = {"", "\r\n", "AAAA####", "Zm9v\r\n" /* 3 bytes */, "AA==", "AAA="};
+    for (const std::string& armoured : cases) {
+        SCOPED_TRACE(testing::PrintToString(armoured));
+        try {
+            DecryptMessage(armoured, "p");
+            ADD_FAILURE() << "no error";
+        } catch (const sigilano::EReadError& error) {
+            EXPECT_STREQ(error.what(), "Stream read error");
+        }
+    }
+}
+
+TEST(Message, DamagedEnvelopesGiveTheDocumentedResult) {
+    const std::string text = "Cuarenta y ocho bytes de texto para tres bloques";
+    ASSERT_EQ(text.size(), 48u);
+    const std::string blocks = Envelope(EncryptMessage(text, "p")).substr(4);
+
+    struct Row {
+        const char* what;
+        std::string envelope;
+        std::string expected;
+    } rows[] = {
+        {"length 0", LengthField(0), ""},
+        {"length 0 with blocks", LengthField(0) + blocks, ""},
+        {"negative length", LengthField(-1) + blocks, ""},
+        {"shorter length", LengthField(5) + blocks, text.substr(0, 5)},
+        {"longer length", LengthField(60) + blocks, text + std::string(12, '\0')},
+        {"length with no blocks", LengthField(3), std::string(3, '\0')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(DecryptMessage(Armour(row.envelope), "p"), row.expected);
+    }
+
+    // A remainder that is not a whole block is zero-filled and decrypted:
+    // the whole blocks before it stay right and the length is kept.
+    const std::string cut = DecryptMessage(Armour(LengthField(48) + blocks.substr(0, 40)), "p");
+    ASSERT_EQ(cut.size(), 48u);
+    EXPECT_EQ(cut.substr(0, 32), text.substr(0, 32));
+    EXPECT_NE(cut.substr(32), text.substr(32));
+}
+
+TEST(Message, ArmourCutAtALineEndStillDecodes) {
+    const std::string text(100, 't');
+    const std::string armoured = EncryptMessage(text, "p");  // 104 envelope bytes: 3 lines
+    const std::string firstLine = armoured.substr(0, armoured.find('\n') + 1);
+    const std::string result = DecryptMessage(firstLine, "p");  // 48 bytes: length + 44
+    ASSERT_EQ(result.size(), 100u);
+    EXPECT_EQ(result.substr(0, 32), text.substr(0, 32));  // the two whole blocks
+    EXPECT_NE(result.substr(32, 16), text.substr(32, 16)); // the block the cut split
+    EXPECT_EQ(result.substr(48), std::string(52, '\0'));
+}
+
+} // namespace
