@@ -1,12 +1,12 @@
-// File and terminal input and output of the command-line tool.
+// Where the command-line tool reads and writes: files, or standard input and
+// output for "-", and the terminal for the password.
 #pragma once
 
 #include <string>
 
 namespace cli {
 
-// The whole of `path` ("-" for standard input). Throws EFOpenError or
-// EReadError.
+// The whole of `path`, or of standard input for "-".
 std::string ReadAll(const std::string& path);
 
 // The first line of `path` without its LF or CR LF.
@@ -17,10 +17,8 @@ std::string ReadFirstLine(const std::string& path);
 // EInvalidOperation when there is no terminal to ask on.
 std::string AskPassword();
 
-// Writes `bytes` to `path` ("-" for standard output). A file is written to a
-// temporary beside it and renamed into place only once every byte is on disk,
-// so a failure leaves no partial file and an existing file as it was.
-// Throws EFCreateError or EWriteError.
+// Writes `bytes` to `path` (see sigilano::ReplaceFile), or to standard
+// output for "-".
 void WriteAll(const std::string& path, const std::string& bytes);
 
 } // namespace cli

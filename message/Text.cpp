@@ -62,7 +62,11 @@ public:
     AnsiWriter(std::size_t sizeHint, LineEnds ends) : ends_(ends) { out_.reserve(sizeHint); }
 
     void Put(char32_t c) {
-        if (c == U'\n') {
+        // A text control separates its paragraphs and lines with U+2029 and
+        // U+2028; in the 8-bit text both are line breaks.
+        const bool lineBreak =
+            c == U'\n' || (ends_ == LineEnds::Translate && (c == 0x2029 || c == 0x2028));
+        if (lineBreak) {
             if (ends_ == LineEnds::Translate) out_ += '\r';
             out_ += '\n';
             ++line_;

@@ -23,7 +23,8 @@ enum class LineEnds {
     Translate,  // LF in Unicode text <-> CR LF in 8-bit text
 };
 
-// Unicode -> 8-bit. With LineEnds::Translate every LF becomes CR LF.
+// Unicode -> 8-bit. With LineEnds::Translate every LF, and every paragraph
+// or line separator (U+2029, U+2028) of a text control, becomes CR LF.
 // Throws EEncodingError (bad UTF-8, or a character outside the set).
 std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends = LineEnds::Keep);
 std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends = LineEnds::Keep);

@@ -1,0 +1,56 @@
+// The application as a whole: its title and icon, the event dispatch that
+// catches what escapes a handler, and the two boxes through which the
+// program speaks outside its own windows.
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <functional>
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    // The title every box and the taskbar show, fixed at creation.
+    const QString& Title() const { return title_; }
+
+    // Catches an error that escapes the handling of any event outside a
+    // window's own dispatch and shows it in the error box.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QString title_;
+};
+
+TApplication* Application();
+
+// The program file's name up to its first ".", lower case after the first
+// character: "/usr/bin/MyTool.EXE" gives "Mytool".
+QString ApplicationTitle(const QString& programPath);
+
+// The error box's text: the message with a period added unless it is empty
+// or already ends in a character of code 0x2E or less.
+QString ErrorBoxText(const QString& message);
+
+// The error box: caption the application title, the error icon, one button.
+// Modal; the focus returns where it was once it is closed.
+void ShowErrorBox(const QString& kind, const QString& message);
+
+// The information box: caption the application title, no icon, the text
+// wrapped, one "OK" button that Enter and Esc also press. Modal and centred
+// on the screen; returns once it is closed.
+void ShowInformationBox(const QString& text);
+
+// Runs one event handler the way a window dispatches events: an error that
+// leaves it is shown in the error box, and the program goes on.
+void Dispatch(const std::function<void()>& handler);
+
+// Connects `signal` of `sender` to `handler` of `window` through Dispatch.
+template <typename Sender, typename Signal, typename Window>
+void OnEvent(Sender* sender, Signal signal, Window* window, void (Window::*handler)()) {
+    QObject::connect(sender, signal, window, [window, handler] {
+        Dispatch([window, handler] { (window->*handler)(); });
+    });
+}

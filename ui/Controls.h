@@ -1,0 +1,109 @@
+// The controls the two windows are built from, named after the kinds their
+// descriptions use: a picture, a text label, a framed rectangle, a panel, a
+// picture button, a password edit and a memo.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWidget>
+
+// A picture, stretched to the control or at its own size. Reports presses
+// (any button) and clicks (left button released over it).
+class TImage : public QLabel {
+    Q_OBJECT
+public:
+    TImage(QWidget* parent, const QString& name, const QPixmap& picture, bool stretch);
+
+signals:
+    void MouseDown();
+    void Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A transparent text label that reports presses of any mouse button.
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    TLabel(QWidget* parent, const QString& name, const QString& text, const QFont& font,
+           const QColor& colour);
+
+signals:
+    void MouseDown();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A rectangle filled white with a one-pixel outline.
+class TShape : public QWidget {
+    Q_OBJECT
+public:
+    TShape(QWidget* parent, const QString& name, const QColor& outline);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor outline_;
+};
+
+// A borderless container. It paints nothing of its own, so what lies behind
+// it shows through, as panels do under the desktop's visual style.
+class TPanel : public QWidget {
+    Q_OBJECT
+public:
+    TPanel(QWidget* parent, const QString& name);
+};
+
+// A push button with a 48 x 48 glyph centred above its caption, 4 pixels
+// apart; "&" marks the access key. The glyph's lower-left pixel colour is
+// transparent. Enter, like Space, presses the focused button.
+class TBitBtn : public QPushButton {
+    Q_OBJECT
+public:
+    TBitBtn(QWidget* parent, const QString& name, const QString& caption, const QPixmap& glyph);
+
+    static constexpr int kGlyphSpacing = 4;
+    const QPixmap& Glyph() const { return glyph_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPixmap glyph_;
+};
+
+// A single-line edit that shows "*" for every character and lets nothing be
+// copied, cut or dragged out of it.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    TEdit(QWidget* parent, const QString& name);
+};
+
+// A multi-line plain-text memo without a border, wrapping at word boundaries;
+// Tab moves the focus on instead of inserting a tab.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    TMemo(QWidget* parent, const QString& name, const QFont& font, bool readOnly,
+          bool verticalScrollBar);
+
+    // The whole text as 8-bit bytes with CR LF between lines. Throws
+    // EEncodingError for a character outside the 8-bit set.
+    std::string Text8() const;
+    // Replaces the whole text with 8-bit `bytes` (cut at the first NUL), in
+    // one edit, with repainting held back meanwhile.
+    void SetText8(std::string_view bytes);
+};
+
+// A picture from the program's resources. Throws EInvalidOperation when it
+// cannot be loaded: a window never shows an empty picture without saying so.
+QPixmap LoadPicture(const QString& resource);

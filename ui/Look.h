@@ -1,0 +1,26 @@
+// What the two windows share of their look: the pictures in the program's
+// resources, the colours, and where a window first appears.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+inline const QString kTitleStripPicture = QStringLiteral(":/resources/titulo.bmp");
+inline const QString kMinimisePicture = QStringLiteral(":/resources/minimizar.bmp");
+inline const QString kClosePicture = QStringLiteral(":/resources/cerrar.bmp");
+inline const QString kEmblemPicture = QStringLiteral(":/resources/emblema.jpg");
+inline const QString kBannerPicture = QStringLiteral(":/resources/banner.jpg");
+inline const QString kEncryptGlyph = QStringLiteral(":/resources/encriptar.bmp");
+inline const QString kDecryptGlyph = QStringLiteral(":/resources/desencriptar.bmp");
+inline const QString kOpenGlyph = QStringLiteral(":/resources/abrir.bmp");
+inline const QString kSaveGlyph = QStringLiteral(":/resources/guardar.bmp");
+inline const QString kAboutGlyph = QStringLiteral(":/resources/informacion.bmp");
+inline const QString kIconResource = QStringLiteral(":/resources/MAINICON.ico");
+
+inline const QColor kMaroon(128, 0, 0);
+
+// The top-left corner that centres a window of `size` on the desktop (the
+// area spanning all monitors), rounded down and never above or left of it.
+QPoint CentredOnDesktop(QSize size);

@@ -1,0 +1,82 @@
+// The main window: a large memo, a password field and five picture buttons
+// that encrypt, decrypt, load, save and show the About window. Frameless,
+// with a title strip and a status strip of its own.
+#pragma once
+
+#include <QGroupBox>
+#include <QWidget>
+
+#include <string>
+
+class QFileDialog;
+class TBitBtn;
+class TEdit;
+class TImage;
+class TLabel;
+class TMemo;
+class TPanel;
+class TShape;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1();
+
+    static const QString kWindowTitle;
+    static const QString kTitleText;
+    static const QString kCreditsText;
+    static const QString kPasswordRequired;
+    static const QString kLoadCancelled;
+    static const QString kSaveCancelled;
+
+    // Handlers.
+    void TituloMouseDown();
+    void Label2MouseDown();
+    void MinimizarClick();
+    void CerrarClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+
+    TImage* Status;
+    TImage* Titulo;
+    TImage* Minimizar;
+    TImage* Cerrar;
+    TLabel* Label2;
+    TShape* Shape1;
+    TLabel* Label1;
+    TPanel* Panel2;
+    TPanel* Panel1;
+    TImage* Image1;
+    QGroupBox* GroupBox1;
+    TEdit* TPassword;
+    TBitBtn* BitBtn1;
+    TBitBtn* BitBtn2;
+    TBitBtn* BitBtn3;
+    TBitBtn* BitBtn4;
+    TBitBtn* BitBtn5;
+    TMemo* Texto;
+    QFileDialog* OpenDialog1;
+    QFileDialog* SaveDialog1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Encrypt and decrypt share every step but the operation.
+    void TransformMemo(std::string (*operation)(std::string_view, std::string_view));
+    bool shownBefore_ = false;
+};
+
+extern TForm1* Form1;
+
+// Loads a memo text file: its bytes as 8-bit text with every kind of line end
+// made CR LF. Throws EFOpenError or EReadError.
+std::string LoadMemoFile(const QString& path);
+
+// Saves `text` to `path` byte for byte, replacing the file only once every
+// byte is written. Throws EFCreateError or EWriteError.
+void SaveMemoFile(const QString& path, std::string_view text);
