@@ -1,0 +1,68 @@
+#include "ui/Startup.h"
+
+#include "ui/Application.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+#include "message/Errors.h"
+
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+// What start-up was doing, named in the last-resort box.
+const char* gStartupStep = "starting";
+
+template <typename Window, typename Make> void Create(Window*& variable, const char* step, Make make) {
+    gStartupStep = step;
+    try {
+        make();
+    } catch (...) {
+        variable = nullptr;
+        throw;
+    }
+}
+
+void ShowApplicationError(const QString& kind, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
+                    QStringLiteral("Exception %1 in module %2 while %3.\n\n%4")
+                        .arg(kind, QCoreApplication::applicationFilePath(),
+                             QString::fromLatin1(gStartupStep), ErrorBoxText(message)),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ApplicationErrorBox"));
+    box.exec();
+}
+
+} // namespace
+
+void CreateWindows() {
+    Create(Form1, "creating the main window Form1", [] { new TForm1; });
+    Create(Form2, "creating the About window Form2", [] { new TForm2(Form1); });
+    gStartupStep = "running";
+}
+
+int StartUp(TApplication& application, const std::function<void()>& createWindows) {
+    try {
+        createWindows();
+    } catch (const sigilano::Exception& error) {
+        ShowApplicationError(QString::fromLatin1(error.Kind()), QString::fromStdString(error.Message()));
+        return 1;
+    } catch (const std::exception& error) {
+        ShowApplicationError(QStringLiteral("Exception"), QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+    Form1->show();
+    application.exec();
+    // The main window owns the About window; both go with it.
+    delete Form1;
+    Form1 = nullptr;
+    Form2 = nullptr;
+    return 0;
+}
+
+int RunProgram(int argc, char** argv) {
+    TApplication application(argc, argv);
+    return StartUp(application, CreateWindows);
+}

@@ -1,0 +1,20 @@
+// Start-up: the application object, the main window, the About window, and
+// the event loop until the main window closes.
+#pragma once
+
+#include <functional>
+
+class TApplication;
+
+// The whole program; returns its exit status.
+int RunProgram(int argc, char** argv);
+
+// Creates the main window and then the About window, hidden. A window
+// variable is cleared again when its window cannot be built.
+void CreateWindows();
+
+// Runs `createWindows`, then the event loop with the main window shown, and
+// returns 0 once the main window has closed. An error while the windows are
+// created never reaches the event loop: it is shown in the last-resort
+// "Application Error" box and the result is 1.
+int StartUp(TApplication& application, const std::function<void()>& createWindows);
