@@ -45,18 +45,19 @@ void ReportEscaped() {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     title_ = ApplicationTitle(applicationFilePath());
     setApplicationName(QStringLiteral("sigilano"));
-    setApplicationDisplayName(title_);
     setApplicationVersion(QStringLiteral("1.0.0"));
 
     const QIcon icon(kIconResource);
     if (!icon.isNull()) setWindowIcon(icon);  // else the desktop's default icon
 
     // The windows ask for the families they were designed with; Linux has
-    // neither, so close relatives stand in.
+    // neither, so close relatives stand in. The About text was laid out in
+    // lines for a small narrow face: the narrow one keeps them unwrapped.
     QFont::insertSubstitutions(QStringLiteral("Tahoma"),
                                {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+                               {QStringLiteral("Liberation Sans Narrow"),
+                                QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
 
     // Qt's own dialogs (the file dialogs, the error box's button) in Spanish.
     auto* translator = new QTranslator(this);
