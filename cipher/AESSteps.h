@@ -42,17 +42,25 @@ AES_INLINE void InvSubBytes(Block& state) {
 }
 
 // Row r rotates left by r places: new[r + 4c] = old[r + 4((c + r) mod 4)].
+// Written as byte moves through one temporary, so that the state can stay
+// in registers.
 AES_INLINE void ShiftRows(Block& s) {
-    const Block old = s;
-    for (int r = 1; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) s[r + 4 * c] = old[r + 4 * ((c + r) & 3)];
+    std::uint8_t t = s[1];
+    s[1] = s[5], s[5] = s[9], s[9] = s[13], s[13] = t;
+    t = s[2], s[2] = s[10], s[10] = t;
+    t = s[6], s[6] = s[14], s[14] = t;
+    t = s[15];
+    s[15] = s[11], s[11] = s[7], s[7] = s[3], s[3] = t;
 }
 
 // Row r rotates right by r places: new[r + 4c] = old[r + 4((c - r) mod 4)].
 AES_INLINE void InvShiftRows(Block& s) {
-    const Block old = s;
-    for (int r = 1; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) s[r + 4 * c] = old[r + 4 * ((c - r) & 3)];
+    std::uint8_t t = s[13];
+    s[13] = s[9], s[9] = s[5], s[5] = s[1], s[1] = t;
+    t = s[2], s[2] = s[10], s[10] = t;
+    t = s[6], s[6] = s[14], s[14] = t;
+    t = s[3];
+    s[3] = s[7], s[7] = s[11], s[11] = s[15], s[15] = t;
 }
 
 AES_INLINE void MixColumns(Block& s) {
