@@ -2,6 +2,7 @@
 
 #include "message/Errors.h"
 #include "message/Streams.h"
+#include "message/Text.h"
 #include "message/base64.h"
 
 #include "cipher/AES.h"
@@ -56,7 +57,11 @@ std::string EncryptMessage(std::string_view text, std::string_view password) {
     return BytesToBase64(envelope.Bytes().data(), envelope.Bytes().size());
 }
 
-std::string DecryptMessage(std::string_view armoured, std::string_view password) {
+namespace {
+
+enum class Result { StoredLength, UpToFirstNul };
+
+std::string Decrypt(std::string_view armoured, std::string_view password, Result form) {
     MemoryStream envelope;
     envelope.Reserve(static_cast<std::int64_t>(armoured.size() / 4 * 3 + 3));
     Base64ToStream(armoured, envelope);
@@ -71,15 +76,35 @@ std::string DecryptMessage(std::string_view armoured, std::string_view password)
     const auto stored = static_cast<std::int32_t>(
         std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 | std::uint32_t{field[2]} << 16 |
         std::uint32_t{field[3]} << 24);
+    const std::int64_t length = std::max<std::int32_t>(stored, 0);
 
     // Sized once for whichever is longer, the decrypted blocks or the stored
     // length they are cut or lengthened to.
     const std::int64_t decrypted = BlockBytes(envelope.Size() - kLengthField);
     MemoryStream text;
-    text.Reserve(std::max<std::int64_t>(decrypted, stored));
+    text.Reserve(form == Result::StoredLength ? std::max(decrypted, length) : decrypted);
     AES::DecryptStream(envelope, text, schedule);
-    text.SetSize(std::max<std::int32_t>(stored, 0));
-    return text.TakeBytes();
+
+    if (form == Result::StoredLength) {
+        text.SetSize(length);
+        return text.TakeBytes();
+    }
+    // Zero bytes added past the decrypted ones would end the text anyway.
+    std::string bytes = text.TakeBytes();
+    bytes.resize(CutAtNul(std::string_view(bytes).substr(0, static_cast<std::size_t>(
+                                                                std::min(length, decrypted))))
+                     .size());
+    return bytes;
+}
+
+} // namespace
+
+std::string DecryptMessage(std::string_view armoured, std::string_view password) {
+    return Decrypt(armoured, password, Result::StoredLength);
+}
+
+std::string DecryptMessageText(std::string_view armoured, std::string_view password) {
+    return Decrypt(armoured, password, Result::UpToFirstNul);
 }
 
 } // namespace sigilano

@@ -28,4 +28,9 @@ std::string EncryptMessage(std::string_view text, std::string_view password);
 // or EOutOfMemory when memory runs out.
 std::string DecryptMessage(std::string_view armoured, std::string_view password);
 
+// DecryptMessage's result cut at its first NUL byte: all that a text control
+// can hold. It never builds the zero bytes that a damaged length field asks
+// for, so armoured text claiming 2^31 - 1 bytes costs nothing. Same errors.
+std::string DecryptMessageText(std::string_view armoured, std::string_view password);
+
 } // namespace sigilano

@@ -131,19 +131,6 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
     return length;
 }
 
-template <typename Out, typename Emit>
-Out FromAnsi(std::string_view ansi, LineEnds ends, std::size_t sizeHint, Emit emit) {
-    Out out;
-    out.reserve(sizeHint);
-    for (std::size_t i = 0; i < ansi.size(); ++i) {
-        const auto b = static_cast<unsigned char>(ansi[i]);
-        if (b == '\r' && ends == LineEnds::Translate && i + 1 < ansi.size() && ansi[i + 1] == '\n')
-            continue;
-        emit(out, kToUnicode[b]);
-    }
-    return out;
-}
-
 } // namespace
 
 char16_t AnsiCharacter(unsigned char byte) { return kToUnicode[byte]; }
@@ -161,26 +148,65 @@ std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
 }
 
 std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
-    AnsiWriter writer(utf16.size(), ends);
+    // Every unit gives one byte and, when translated, every line break two:
+    // count those first, so the result is allocated once and filled by a
+    // plain loop. Anything unusual goes to the writer, which says where.
+    const bool translate = ends == LineEnds::Translate;
+    std::size_t breaks = 0;
+    if (translate)
+        for (const char16_t c : utf16) breaks += c == u'\n' || c == 0x2028 || c == 0x2029;
+    std::string out(utf16.size() + breaks, '\0');
+    char* o = out.data();
     for (std::size_t i = 0; i < utf16.size(); ++i) {
-        char32_t c = utf16[i];
-        // A surrogate pair is one character outside the set; report it whole.
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-        writer.Put(c);
+        const char16_t c = utf16[i];
+        if (c < 0x80 && c != u'\n') {
+            *o++ = static_cast<char>(c);
+        } else if (c == u'\n' || (translate && (c == 0x2028 || c == 0x2029))) {
+            if (translate) *o++ = '\r';
+            *o++ = '\n';
+        } else if (const int byte = ToAnsiByte(c); byte >= 0) {
+            *o++ = static_cast<char>(byte);
+        } else {
+            // Not in the set: replay the text up to here to say where it stands.
+            AnsiWriter writer(0, ends);
+            for (std::size_t k = 0; k < i; ++k) writer.Put(utf16[k] == 0x2028 || utf16[k] == 0x2029 ? U'\n' : utf16[k]);
+            char32_t whole = c;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+                utf16[i + 1] <= 0xDFFF)
+                whole = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            writer.Put(whole);  // throws
+        }
     }
-    return writer.Take();
+    return out;
 }
 
 std::string AnsiToUtf8(std::string_view ansi, LineEnds ends) {
-    return FromAnsi<std::string>(ansi, ends, ansi.size() + ansi.size() / 8,
-                                 [](std::string& out, char16_t c) { AppendUtf8(out, c); });
+    std::string out;
+    out.reserve(ansi.size() + ansi.size() / 8);
+    for (std::size_t i = 0; i < ansi.size(); ++i) {
+        const auto b = static_cast<unsigned char>(ansi[i]);
+        if (b == '\r' && ends == LineEnds::Translate && i + 1 < ansi.size() && ansi[i + 1] == '\n')
+            continue;
+        AppendUtf8(out, kToUnicode[b]);
+    }
+    return out;
+}
+
+std::size_t AnsiToUtf16(std::string_view ansi, LineEnds ends, char16_t* out) {
+    char16_t* o = out;
+    const std::size_t n = ansi.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(ansi[i]);
+        if (b == '\r' && ends == LineEnds::Translate && i + 1 < n && ansi[i + 1] == '\n') continue;
+        *o++ = kToUnicode[b];
+    }
+    return static_cast<std::size_t>(o - out);
 }
 
 std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends) {
-    return FromAnsi<std::u16string>(ansi, ends, ansi.size(),
-                                    [](std::u16string& out, char16_t c) { out += c; });
+    std::u16string out(ansi.size(), u'\0');
+    out.resize(AnsiToUtf16(ansi, ends, out.data()));
+    return out;
 }
 
 std::string NormalizeLineBreaks(std::string_view text) {

@@ -34,6 +34,10 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends = LineEnds::Kee
 std::string AnsiToUtf8(std::string_view ansi, LineEnds ends = LineEnds::Keep);
 std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends = LineEnds::Keep);
 
+// The same into `out`, which has room for ansi.size() units; returns how
+// many it wrote. Lets a caller convert straight into a string of its own.
+std::size_t AnsiToUtf16(std::string_view ansi, LineEnds ends, char16_t* out);
+
 // The Unicode character that 8-bit `byte` stands for.
 char16_t AnsiCharacter(unsigned char byte);
 

@@ -4,6 +4,7 @@
 #include "message/Errors.h"
 #include "message/Message.h"
 #include "message/Streams.h"
+#include "message/Text.h"
 #include "message/base64.h"
 
 #include "TestUtil.h"
@@ -137,6 +138,8 @@ TEST(Message, DamagedEnvelopesGiveTheDocumentedResult) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(DecryptMessage(Armour(row.envelope), "p"), row.expected);
+        EXPECT_EQ(sigilano::DecryptMessageText(Armour(row.envelope), "p"),
+                  sigilano::CutAtNul(row.expected));
     }
 
     // A remainder that is not a whole block is zero-filled and decrypted:
@@ -145,6 +148,15 @@ TEST(Message, DamagedEnvelopesGiveTheDocumentedResult) {
     ASSERT_EQ(cut.size(), 48u);
     EXPECT_EQ(cut.substr(0, 32), text.substr(0, 32));
     EXPECT_NE(cut.substr(32), text.substr(32));
+}
+
+TEST(Message, TextFormIsTheResultUpToItsFirstNul) {
+    const std::string withNul("antes\0despues", 13);
+    EXPECT_EQ(sigilano::DecryptMessageText(EncryptMessage(withNul, "p"), "p"), "antes");
+    EXPECT_EQ(sigilano::DecryptMessageText(EncryptMessage("sin nada", "p"), "p"), "sin nada");
+    // A length field of 2^31 - 1 and no blocks: nothing to show, nothing built.
+    EXPECT_EQ(sigilano::DecryptMessageText("////fw==\r\n", "p"), "");
+    EXPECT_THROW(sigilano::DecryptMessageText("", "p"), sigilano::EReadError);
 }
 
 TEST(Message, ArmourCutAtALineEndStillDecodes) {

@@ -200,10 +200,31 @@ std::string TMemo::Text8() const {
 }
 
 void TMemo::SetText8(std::string_view bytes) {
-    const std::u16string text =
-        sigilano::AnsiToUtf16(sigilano::CutAtNul(bytes), sigilano::LineEnds::Translate);
+    // Converted straight into the string the document takes: one pass, no
+    // copy in between.
+    const std::string_view text = sigilano::CutAtNul(bytes);
+    QString converted(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    converted.resize(static_cast<qsizetype>(sigilano::AnsiToUtf16(
+        text, sigilano::LineEnds::Translate, reinterpret_cast<char16_t*>(converted.data()))));
+    GroupLines(converted);
     setUpdatesEnabled(false);
-    setPlainText(QString(reinterpret_cast<const QChar*>(text.data()),
-                         static_cast<qsizetype>(text.size())));
+    setPlainText(converted);
     setUpdatesEnabled(true);
+}
+
+void TMemo::GroupLines(QString& text) {
+    // A text document spends most of its time per paragraph, and armoured
+    // text is a paragraph every 64 characters. In a long text, lines are
+    // therefore kept kLinesPerParagraph to a paragraph, joined by line
+    // separators: they show, scroll and read back (Text8) exactly as lines.
+    const qsizetype lines = text.count(QLatin1Char('\n'));
+    if (lines < kGroupFromLines) return;
+    int inParagraph = 0;
+    for (QChar& ch : text) {
+        if (ch != QLatin1Char('\n')) continue;
+        if (++inParagraph < kLinesPerParagraph)
+            ch = QChar::LineSeparator;
+        else
+            inParagraph = 0;
+    }
 }

@@ -249,7 +249,8 @@ void TForm1::TransformMemo(std::string (*operation)(std::string_view, std::strin
 
 void TForm1::BitBtn1Click() { TransformMemo(&sigilano::EncryptMessage); }
 
-void TForm1::BitBtn2Click() { TransformMemo(&sigilano::DecryptMessage); }
+// The memo holds the text up to its first NUL; that is all it is asked for.
+void TForm1::BitBtn2Click() { TransformMemo(&sigilano::DecryptMessageText); }
 
 void TForm1::BitBtn3Click() {
     const QString path = ChooseFile(OpenDialog1);

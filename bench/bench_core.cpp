@@ -1,0 +1,265 @@
+// Speed of every stage of the road, side by side with OpenSSL's AES-256-ECB
+// on the same data, in one run. After the Google Benchmark table it prints
+// the ratios the project's targets are stated in.
+//
+//   build/bench/bench_core [--benchmark_filter=...]
+
+#include "cipher/AES.h"
+#include "cipher/BlockStream.h"
+#include "message/Message.h"
+#include "message/Streams.h"
+#include "message/Text.h"
+#include "message/base64.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr std::int64_t KiB = 1024, MiB = 1024 * KiB;
+
+std::string Bytes(std::int64_t count, unsigned seed = 1) {
+    std::mt19937 rng(seed);
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    for (auto& b : bytes) b = static_cast<char>(rng());
+    return bytes;
+}
+
+// Spanish-looking 8-bit text with CR LF lines, as people type it.
+std::string Text(std::int64_t count) {
+    static const std::string words[] = {"mañana", "el", "café", "de", "la", "esquina", "información",
+                                        "segura", "niño", "a", "las", "ocho", "¿vienes?", "sí"};
+    std::string utf8;
+    std::mt19937 rng(2);
+    std::size_t column = 0;
+    while (static_cast<std::int64_t>(utf8.size()) < count) {
+        const std::string& word = words[rng() % std::size(words)];
+        utf8 += word;
+        column += word.size() + 1;
+        if (column > 70) {
+            utf8 += "\n";
+            column = 0;
+        } else {
+            utf8 += ' ';
+        }
+    }
+    std::string ansi = sigilano::Utf8ToAnsi(utf8, sigilano::LineEnds::Translate);
+    ansi.resize(static_cast<std::size_t>(count));
+    return ansi;
+}
+
+AES::KeySchedule Schedule() {
+    AES::CipherKey key;
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    AES::KeySchedule schedule;
+    AES::KeyExpansion(schedule, key);
+    return schedule;
+}
+
+void Bytes(benchmark::State& state, std::int64_t perIteration) {
+    state.SetBytesProcessed(state.iterations() * perIteration);
+}
+
+// --- the block cipher ---------------------------------------------------------------
+
+void BM_KeyExpansion(benchmark::State& state) {
+    AES::CipherKey key{};
+    AES::KeySchedule schedule;
+    for (auto _ : state) {
+        AES::KeyExpansion(schedule, key);
+        benchmark::DoNotOptimize(schedule);
+        key[0]++;
+    }
+}
+
+template <void (*Transform)(AES::Block&, const AES::KeySchedule&)>
+void BM_Block(benchmark::State& state) {
+    const AES::KeySchedule schedule = Schedule();
+    AES::Block block{};
+    for (auto _ : state) {
+        Transform(block, schedule);
+        benchmark::DoNotOptimize(block);
+    }
+    Bytes(state, 16);
+}
+
+// --- OpenSSL on the same data ----------------------------------------------------------
+
+void OpenSsl(benchmark::State& state, bool encrypt, std::int64_t size) {
+    const std::string in = Bytes(size);
+    std::string out(in.size() + 16, '\0');
+    unsigned char key[32] = {};
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key, nullptr, encrypt);
+    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    for (auto _ : state) {
+        int length = 0;
+        EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &length,
+                         reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(size));
+        benchmark::DoNotOptimize(out.data());
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    Bytes(state, size);
+}
+
+void BM_OpenSSL_Encrypt(benchmark::State& state) { OpenSsl(state, true, state.range(0)); }
+void BM_OpenSSL_Decrypt(benchmark::State& state) { OpenSsl(state, false, state.range(0)); }
+
+// --- the block loop ---------------------------------------------------------------------
+
+template <bool Encrypt> void BM_Stream(benchmark::State& state) {
+    const std::string in = Bytes(state.range(0));
+    const AES::KeySchedule schedule = Schedule();
+    for (auto _ : state) {
+        sigilano::ReadOnlyStream source(in);
+        sigilano::MemoryStream sink;
+        sink.Reserve(state.range(0));
+        Encrypt ? AES::EncryptStream(source, sink, schedule) : AES::DecryptStream(source, sink, schedule);
+        benchmark::DoNotOptimize(sink.Bytes().data());
+    }
+    Bytes(state, state.range(0));
+}
+
+// --- base64 and the 8-bit text -----------------------------------------------------------
+
+void BM_BytesToBase64(benchmark::State& state) {
+    const std::string in = Bytes(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(sigilano::BytesToBase64(in.data(), in.size()));
+    Bytes(state, state.range(0));
+}
+
+void BM_Base64ToStream(benchmark::State& state) {
+    const std::string bytes = Bytes(state.range(0));
+    const std::string text = sigilano::BytesToBase64(bytes.data(), bytes.size());
+    for (auto _ : state) {
+        sigilano::MemoryStream sink;
+        sink.Reserve(state.range(0));
+        sigilano::Base64ToStream(text, sink);
+        benchmark::DoNotOptimize(sink.Bytes().data());
+    }
+    Bytes(state, state.range(0));
+}
+
+void BM_AnsiToUtf16(benchmark::State& state) {
+    const std::string text = Text(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sigilano::AnsiToUtf16(text, sigilano::LineEnds::Translate));
+    Bytes(state, state.range(0));
+}
+
+void BM_Utf16ToAnsi(benchmark::State& state) {
+    const std::u16string text = sigilano::AnsiToUtf16(Text(state.range(0)), sigilano::LineEnds::Translate);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sigilano::Utf16ToAnsi(text, sigilano::LineEnds::Translate));
+    Bytes(state, state.range(0));
+}
+
+void BM_Utf8ToAnsi(benchmark::State& state) {
+    const std::string text = sigilano::AnsiToUtf8(Text(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(sigilano::Utf8ToAnsi(text));
+    Bytes(state, state.range(0));
+}
+
+// --- the whole road -----------------------------------------------------------------------
+
+void BM_EncryptMessage(benchmark::State& state) {
+    const std::string text = Text(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(sigilano::EncryptMessage(text, "clave secreta"));
+    Bytes(state, state.range(0));
+}
+
+void BM_DecryptMessage(benchmark::State& state) {
+    const std::string armoured = sigilano::EncryptMessage(Text(state.range(0)), "clave secreta");
+    for (auto _ : state) benchmark::DoNotOptimize(sigilano::DecryptMessage(armoured, "clave secreta"));
+    Bytes(state, state.range(0));
+}
+
+BENCHMARK(BM_KeyExpansion);
+BENCHMARK(BM_Block<AES::Cipher>)->Name("BM_Cipher");
+BENCHMARK(BM_Block<AES::InvCipher>)->Name("BM_InvCipher");
+BENCHMARK(BM_OpenSSL_Encrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenSSL_Decrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnsiToUtf16)->Arg(MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf16ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+
+// Keeps every run's real time per iteration, by name, for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() /
+                                                 benchmark::GetTimeUnitMultiplier(run.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double Seconds(const std::string& name) const {
+        const auto found = seconds_.find(name);
+        return found == seconds_.end() ? -1 : found->second;
+    }
+
+    void PrintRatios() const {
+        std::printf("\nTime per iteration relative to OpenSSL AES-256-ECB on as many bytes:\n");
+        const std::pair<const char*, const char*> vsOpenSsl[] = {
+            {"BM_Cipher", "BM_OpenSSL_Encrypt/16"},
+            {"BM_InvCipher", "BM_OpenSSL_Decrypt/16"},
+            {"BM_EncryptStream/1048576", "BM_OpenSSL_Encrypt/1048576"},
+            {"BM_DecryptStream/1048576", "BM_OpenSSL_Decrypt/1048576"},
+            {"BM_EncryptMessage/1024", "BM_OpenSSL_Encrypt/1024"},
+            {"BM_EncryptMessage/65536", "BM_OpenSSL_Encrypt/65536"},
+            {"BM_EncryptMessage/1048576", "BM_OpenSSL_Encrypt/1048576"},
+            {"BM_EncryptMessage/67108864", "BM_OpenSSL_Encrypt/67108864"},
+            {"BM_DecryptMessage/1024", "BM_OpenSSL_Decrypt/1024"},
+            {"BM_DecryptMessage/65536", "BM_OpenSSL_Decrypt/65536"},
+            {"BM_DecryptMessage/1048576", "BM_OpenSSL_Decrypt/1048576"},
+            {"BM_DecryptMessage/67108864", "BM_OpenSSL_Decrypt/67108864"},
+        };
+        for (const auto& [ours, theirs] : vsOpenSsl) Ratio(ours, theirs, 0);
+
+        std::printf("\nThe rest of the road (target: at most 1.10 at 1 MiB and above):\n");
+        Ratio("BM_EncryptMessage/1048576", "BM_EncryptStream/1048576", 1.10);
+        Ratio("BM_EncryptMessage/67108864", "BM_EncryptStream/67108864", 1.10);
+        Ratio("BM_DecryptMessage/1048576", "BM_DecryptStream/1048576", 1.10);
+        Ratio("BM_DecryptMessage/67108864", "BM_DecryptStream/67108864", 1.10);
+
+        std::printf("\nGrowth from 1 MiB to 64 MiB (target: at most 66):\n");
+        Ratio("BM_EncryptMessage/67108864", "BM_EncryptMessage/1048576", 66);
+        Ratio("BM_DecryptMessage/67108864", "BM_DecryptMessage/1048576", 66);
+    }
+
+private:
+    void Ratio(const std::string& a, const std::string& b, double target) const {
+        const double ta = Seconds(a), tb = Seconds(b);
+        if (ta < 0 || tb < 0) return;  // filtered out of this run
+        const double ratio = ta / tb;
+        std::printf("  %-28s / %-28s %10.2f", a.c_str(), b.c_str(), ratio);
+        if (target > 0) std::printf("   %s (target %.2f)", ratio <= target ? "met" : "NOT MET", target);
+        std::printf("\n");
+    }
+
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
