@@ -184,24 +184,32 @@ BENCHMARK(BM_Block<AES::Cipher>)->Name("BM_Cipher");
 BENCHMARK(BM_Block<AES::InvCipher>)->Name("BM_InvCipher");
 BENCHMARK(BM_OpenSSL_Encrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSSL_Decrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+// The ratios compare runs of seconds on a shared machine: each of these runs
+// three times and the ratios take the fastest.
+BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiToUtf16)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf16ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Keeps every run's real time per iteration, by name, for the ratios.
+// Keeps the fastest real time per iteration of every benchmark, by name
+// (repetitions folded together), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() /
-                                                 benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            std::string name = run.benchmark_name();
+            if (const std::size_t at = name.find("/repeats:"); at != std::string::npos) name.resize(at);
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const auto found = seconds_.find(name);
+            if (found == seconds_.end() || seconds < found->second) seconds_[name] = seconds;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 
