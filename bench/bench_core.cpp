@@ -2,7 +2,7 @@
 // on the same data, in one run. After the Google Benchmark table it prints
 // the ratios the project's targets are stated in.
 //
-//   build/bench/bench_core [--benchmark_filter=...]
+//   build/bench/bench_core [--benchmark_filter=...]   (about five minutes)
 
 #include "cipher/AES.h"
 #include "cipher/BlockStream.h"
@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,17 +185,15 @@ BENCHMARK(BM_Block<AES::Cipher>)->Name("BM_Cipher");
 BENCHMARK(BM_Block<AES::InvCipher>)->Name("BM_InvCipher");
 BENCHMARK(BM_OpenSSL_Encrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSSL_Decrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
-// The ratios compare runs of seconds on a shared machine: each of these runs
-// three times and the ratios take the fastest.
-BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiToUtf16)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf16ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 
 // Keeps the fastest real time per iteration of every benchmark, by name
 // (repetitions folded together), for the ratios.
@@ -263,8 +262,17 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The ratios compare runs of seconds on a shared machine: by default
+    // every benchmark runs five times, interleaved with the others so that a
+    // slow spell of the machine does not fall on one of them, and the ratios
+    // take the fastest run of each. Flags given on the command line win.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char repetitions[] = "--benchmark_repetitions=5";
+    args.insert(args.begin() + 1, {interleave, repetitions});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
