@@ -16,6 +16,7 @@
 #include "TestUtil.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -164,6 +165,7 @@ private slots:
 
     void encryptAndDecryptRoundTrip();
     void windowArmourMatchesTheKnownVectors();
+    void longMemoKeepsItsLinesExactly();
     void emptyPasswordIsRefused();
     void decryptingTheEmptyMemoShowsTheReadError();
     void characterOutsideTheSetIsRefused();
@@ -429,6 +431,28 @@ void UiTest::windowArmourMatchesTheKnownVectors() {
         QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
         QCOMPARE(Form1->Texto->Text8(), testutil::ReadFile(testutil::VectorPath(name, "armoured")));
     }
+}
+
+void UiTest::longMemoKeepsItsLinesExactly() {
+    // Long texts are held several lines to a paragraph; that must not show
+    // in what the memo gives back, nor in what it copies.
+    std::string text;
+    for (int line = 0; line < 5000; ++line) text += "l\xEDnea " + std::to_string(line) + "\r\n";
+    text += "\r\n\r\nfin";
+    SetMemo8(text);
+    QVERIFY(Form1->Texto->blockCount() < 5000);
+    QCOMPARE(Form1->Texto->Text8(), text);
+
+    Form1->Texto->selectAll();
+    Form1->Texto->copy();
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied.count(QChar::LineSeparator), 0);
+    QCOMPARE(copied.count('\n'), 5002);
+
+    TypePassword("p");
+    QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+    QCOMPARE(Form1->Texto->Text8(), text);
 }
 
 void UiTest::emptyPasswordIsRefused() {
