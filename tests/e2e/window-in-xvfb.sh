@@ -1,9 +1,10 @@
 #!/bin/bash
 # End to end: the real program in a real X server. Starts Xvfb on a free
 # display, starts sigilano, finds its window, checks its size, place and
-# title, types and encrypts a message, takes screenshots, drags the window by
-# its title strip, closes it with its close picture and checks that the
-# program ended with status 0.
+# title, loads, encrypts and saves a letter through the real dialogs and
+# compares the file with sigilano-cli's output, takes screenshots, drags the
+# window by its title strip, closes it with its close picture and checks that
+# the program ended with status 0.
 #
 #   window-in-xvfb.sh PATH/TO/sigilano PATH/TO/sigilano-cli SCREENSHOT.png
 set -euo pipefail
@@ -49,31 +50,46 @@ expected="Sigilano                       Encriptación de Texto Segura - [Estand
 [[ $title == "$expected" ]] || fail "window title is '$title'"
 echo "window ${w}x${h} at $x,$y, titled '$title'"
 
-# Type a message and a password, and encrypt it, as a user would.
-xdotool mousemove $((x + 300)) $((y + 200)) click 1
-xdotool type --delay 5 "Nos vemos mañana a las ocho en el café de la esquina."
-xdotool key Return
-xdotool type --delay 5 "Lleva el libro."
+# Load a letter with accents (8-bit, as the program keeps text), type the
+# password, encrypt, save: as a user would. Typed text stays ASCII, which
+# every keyboard map has: xdotool types other characters by remapping a key
+# for a moment, and a slow program can read the key after it is mapped back.
+printf 'Nos vemos ma\xf1ana a las ocho en el caf\xe9 de la esquina.\r\nLleva el libro.\r\n' > "$work/carta.txt"
+choose_file() { # path: types it into the file dialog once it is up, and confirms
+    timeout 20 xdotool search --sync --onlyvisible --name "." >/dev/null
+    for _ in $(seq 50); do
+        [[ $(xdotool getactivewindow getwindowname 2>/dev/null) != "$expected" ]] && break
+        sleep 0.1
+    done
+    sleep 0.5
+    xdotool type --delay 20 "$1"
+    # Tab leaves the name field, which also closes its completion list; then
+    # Return presses the dialog's default button.
+    sleep 0.3
+    xdotool key Tab
+    sleep 0.3
+    xdotool key Return
+}
 xdotool mousemove $((x + 700)) $((y + 21 + 3 + 16 + 10)) click 1
-xdotool type --delay 5 "clave secreta"
-sleep 0.3
+xdotool type --delay 20 "clave secreta"
+button() { xdotool mousemove $((x + 602 + 7 + 90)) $((y + 21 + $1 + 38)) click 1; }  # by its top
+button 215  # Abrir Archivo Encriptado
+choose_file "$work/carta.txt"
+sleep 1
 import -window "$window" "${screenshot%.png}-message.png"
-xdotool key alt+e
-sleep 0.5
+button 53   # Encriptar Mensaje
+sleep 1
 import -window "$window" "$screenshot"
 echo "screenshots: ${screenshot%.png}-message.png $screenshot"
 
 # Save the armoured text; it must be what the command-line tool makes of the
-# same text and password.
-xdotool key alt+g
-sleep 1
-xdotool type --delay 5 "$work/mensaje"
-xdotool key Return
-for _ in $(seq 50); do [[ -s $work/mensaje.txt ]] && break; sleep 0.1; done
+# same bytes and password.
+button 297  # Guardar Archivo Encriptado
+choose_file "$work/mensaje"
+for _ in $(seq 100); do [[ -s $work/mensaje.txt ]] && break; sleep 0.1; done
 [[ -s $work/mensaje.txt ]] || fail "the save dialog wrote no file"
 printf 'clave secreta\n' > "$work/password"
-printf 'Nos vemos mañana a las ocho en el café de la esquina.\nLleva el libro.' |
-    "$cli" encrypt --password-file "$work/password" > "$work/cli.txt"
+"$cli" encrypt --raw --password-file "$work/password" "$work/carta.txt" > "$work/cli.txt"
 cmp -s "$work/mensaje.txt" "$work/cli.txt" || fail "the window's armoured text differs from sigilano-cli's"
 echo "saved armoured text equals sigilano-cli's ($(wc -c < "$work/cli.txt") bytes)"
 
