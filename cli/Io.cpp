@@ -1,5 +1,6 @@
 #include "cli/Io.h"
 
+#include "cipher/AES.h"
 #include "message/Errors.h"
 #include "message/Files.h"
 
@@ -34,22 +35,11 @@ std::string ReadAll(const std::string& path) {
 }
 
 std::string ReadFirstLine(const std::string& path) {
-    std::string line;
-    if (path == "-") {
-        line = sigilano::ReadDescriptor(STDIN_FILENO, true);
-    } else {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return sigilano::ReadFileBytes(path);  // throws the open error
-        try {
-            line = sigilano::ReadDescriptor(fd, true);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        ::close(fd);
-    }
+    std::string line = path == "-" ? sigilano::ReadDescriptor(STDIN_FILENO, true)
+                                   : sigilano::ReadFileBytes(path);
     const std::size_t end = line.find('\n');
     if (end != std::string::npos) {
+        AES::Wipe(line.data() + end, line.size() - end);  // the rest may hold secrets too
         line.resize(end);
         if (!line.empty() && line.back() == '\r') line.pop_back();
     }

@@ -119,6 +119,12 @@ TEST_F(CliTest, PasswordSources) {
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("Se requiere de un password para continuar"), std::string::npos);
 
+    const Result folder = Run({"encrypt", "--password-file", dir_.string()}, "x");
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_NE(folder.err.find("Cannot open file \"" + dir_.string() + "\". Is a directory"),
+              std::string::npos)
+        << folder.err;
+
     const Result noTerminal = Run({"encrypt"}, "x");
     EXPECT_EQ(noTerminal.status, 1);
     EXPECT_NE(noTerminal.err.find("--password-file"), std::string::npos) << noTerminal.err;
