@@ -11,6 +11,8 @@
 #include "message/Text.h"
 #include "message/base64.h"
 
+#include "SampleText.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -29,29 +31,6 @@ std::string Bytes(std::int64_t count, unsigned seed = 1) {
     std::string bytes(static_cast<std::size_t>(count), '\0');
     for (auto& b : bytes) b = static_cast<char>(rng());
     return bytes;
-}
-
-// Spanish-looking 8-bit text with CR LF lines, as people type it.
-std::string Text(std::int64_t count) {
-    static const std::string words[] = {"mañana", "el", "café", "de", "la", "esquina", "información",
-                                        "segura", "niño", "a", "las", "ocho", "¿vienes?", "sí"};
-    std::string utf8;
-    std::mt19937 rng(2);
-    std::size_t column = 0;
-    while (static_cast<std::int64_t>(utf8.size()) < count) {
-        const std::string& word = words[rng() % std::size(words)];
-        utf8 += word;
-        column += word.size() + 1;
-        if (column > 70) {
-            utf8 += "\n";
-            column = 0;
-        } else {
-            utf8 += ' ';
-        }
-    }
-    std::string ansi = sigilano::Utf8ToAnsi(utf8, sigilano::LineEnds::Translate);
-    ansi.resize(static_cast<std::size_t>(count));
-    return ansi;
 }
 
 AES::KeySchedule Schedule() {
@@ -147,21 +126,21 @@ void BM_Base64ToStream(benchmark::State& state) {
 }
 
 void BM_AnsiToUtf16(benchmark::State& state) {
-    const std::string text = Text(state.range(0));
+    const std::string text = SampleText(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(sigilano::AnsiToUtf16(text, sigilano::LineEnds::Translate));
     Bytes(state, state.range(0));
 }
 
 void BM_Utf16ToAnsi(benchmark::State& state) {
-    const std::u16string text = sigilano::AnsiToUtf16(Text(state.range(0)), sigilano::LineEnds::Translate);
+    const std::u16string text = sigilano::AnsiToUtf16(SampleText(state.range(0)), sigilano::LineEnds::Translate);
     for (auto _ : state)
         benchmark::DoNotOptimize(sigilano::Utf16ToAnsi(text, sigilano::LineEnds::Translate));
     Bytes(state, state.range(0));
 }
 
 void BM_Utf8ToAnsi(benchmark::State& state) {
-    const std::string text = sigilano::AnsiToUtf8(Text(state.range(0)));
+    const std::string text = sigilano::AnsiToUtf8(SampleText(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(sigilano::Utf8ToAnsi(text));
     Bytes(state, state.range(0));
 }
@@ -169,13 +148,13 @@ void BM_Utf8ToAnsi(benchmark::State& state) {
 // --- the whole road -----------------------------------------------------------------------
 
 void BM_EncryptMessage(benchmark::State& state) {
-    const std::string text = Text(state.range(0));
+    const std::string text = SampleText(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(sigilano::EncryptMessage(text, "clave secreta"));
     Bytes(state, state.range(0));
 }
 
 void BM_DecryptMessage(benchmark::State& state) {
-    const std::string armoured = sigilano::EncryptMessage(Text(state.range(0)), "clave secreta");
+    const std::string armoured = sigilano::EncryptMessage(SampleText(state.range(0)), "clave secreta");
     for (auto _ : state) benchmark::DoNotOptimize(sigilano::DecryptMessage(armoured, "clave secreta"));
     Bytes(state, state.range(0));
 }

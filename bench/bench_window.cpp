@@ -16,6 +16,8 @@
 #include "message/Message.h"
 #include "message/Text.h"
 
+#include "SampleText.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
@@ -29,28 +31,6 @@
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-
-std::string Text(qint64 count) {
-    static const char* const words[] = {"ma\xF1" "ana", "el", "caf\xE9", "de", "la", "esquina",
-                                        "informaci\xF3n", "segura", "ni\xF1o", "a", "las", "ocho"};
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) + 80);
-    std::mt19937 rng(3);
-    std::size_t column = 0;
-    while (static_cast<qint64>(text.size()) < count) {
-        const std::string word = words[rng() % std::size(words)];
-        text += word;
-        column += word.size() + 1;
-        if (column > 70) {
-            text += "\r\n";
-            column = 0;
-        } else {
-            text += ' ';
-        }
-    }
-    text.resize(static_cast<std::size_t>(count));
-    return text;
-}
 
 // The best of three runs, in milliseconds: the machines are shared.
 double BestOf3(const std::function<void()>& setUp, const std::function<void()>& timed) {
@@ -113,7 +93,7 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {MiB, 16 * MiB};
     Measure encrypt1{}, decrypt1{};
     for (const qint64 size : sizes) {
-        const std::string text = Text(size);
+        const std::string text = SampleText(size);
         const std::string armoured = sigilano::EncryptMessage(text, password);
 
         Measure encrypt;
