@@ -46,6 +46,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     title_ = ApplicationTitle(applicationFilePath());
     setApplicationName(QStringLiteral("sigilano"));
     setApplicationVersion(QStringLiteral("1.0.0"));
+    // Lets the desktop (Wayland shells above all) match the windows to the
+    // installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral("com.example.Sigilano"));
 
     const QIcon icon(kIconResource);
     if (!icon.isNull()) setWindowIcon(icon);  // else the desktop's default icon

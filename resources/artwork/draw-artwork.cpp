@@ -531,5 +531,11 @@ int main(int argc, char** argv) {
     ok &= Save(Emblem(), out.filePath("emblema.jpg"), "JPEG", 92);
     ok &= Save(Banner(), out.filePath("banner.jpg"), "JPEG", 92);
     ok &= WriteIconGroup(out.filePath("MAINICON.ico"));
+    // The desktop's icon theme takes the same seal as PNG pictures.
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);
+        out.mkpath(folder);
+        ok &= Save(IconImage(size), out.filePath(folder + "/com.example.Sigilano.png"), "PNG");
+    }
     return ok ? 0 : 1;
 }
