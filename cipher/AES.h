@@ -116,6 +116,10 @@ void InvCipher(Block& block, const RoundKeys& keys);
 // Overwrites `size` bytes at `data` with zeros in a way the optimiser keeps.
 void Wipe(void* data, std::size_t size);
 
+// Test hook: when set, Wipe calls it with the bytes it has just wiped, while
+// they are still alive, so a test can see that key material is zero.
+extern void (*gWipeObserver)(const void* data, std::size_t size);
+
 template <typename T> void Wipe(T& object) { Wipe(&object, sizeof object); }
 
 // Wipes what it guards when the scope ends, by return or by exception.

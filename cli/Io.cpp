@@ -51,8 +51,8 @@ std::string AskPassword() {
     if (tty < 0)
         throw sigilano::EInvalidOperation(
             "No hay terminal donde pedir el password; use --password-file FICHERO");
-    sigilano::WriteDescriptor(tty, "Password: ");
-
+    // Echo goes off before the prompt shows, so nothing typed after it is
+    // echoed or thrown away.
     struct termios saved;
     const bool isTerminal = ::tcgetattr(tty, &saved) == 0;
     if (isTerminal) {
@@ -64,6 +64,7 @@ std::string AskPassword() {
         HandleEndingSignals(RestoreTtyAndDie);
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
     }
+    sigilano::WriteDescriptor(tty, "Password: ");
     std::string line;
     char ch;
     for (;;) {
@@ -73,7 +74,7 @@ std::string AskPassword() {
         line += ch;
     }
     if (isTerminal) {
-        ::tcsetattr(tty, TCSAFLUSH, &saved);
+        ::tcsetattr(tty, TCSANOW, &saved);
         HandleEndingSignals(SIG_DFL);
     }
     ::close(tty);

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
 #include <filesystem>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,6 +137,92 @@ TEST_F(CliTest, PasswordSources) {
         EXPECT_EQ(asArgument.status, 2) << option;
         EXPECT_EQ(asArgument.err.find("secreto"), std::string::npos) << asArgument.err;
     }
+}
+
+// Runs the tool with a terminal of its own, types `typed` into it and gives
+// back everything the terminal showed.
+std::string OnTerminal(std::vector<std::string> args, const std::string& typed, int& status) {
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(SIGILANO_CLI, argv.data());
+        ::_exit(127);
+    }
+    std::string shown;
+    char buffer[4096];
+    // Wait for the prompt, then type.
+    while (shown.find("Password: ") == std::string::npos) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    const ssize_t written = ::write(master, typed.data(), typed.size());
+    EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return shown;
+}
+
+TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
+    WriteFile(Path("in"), "hola");
+    int status = -1;
+    const std::string shown =
+        OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, "no-lo-muestres\n", status);
+    EXPECT_EQ(status, 0) << shown;
+    EXPECT_NE(shown.find("Password: "), std::string::npos);
+    EXPECT_EQ(shown.find("no-lo-muestres"), std::string::npos) << shown;
+    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", "no-lo-muestres"));
+}
+
+TEST_F(CliTest, ThePasswordAppearsInNoOutputAndNoMessage) {
+    const std::string secret = "Zq7-secreto-unico";
+    WriteFile(Path("secret"), secret + "\n");
+    const Result cases[] = {
+        Run({"encrypt", "--password-file", Path("secret")}, "texto"),
+        Run({"decrypt", "--password-file", Path("secret")}, "#mal#"),
+        Run({"decrypt", "--password-file", Path("secret"), Path("missing")}),
+        Run({"encrypt", "--password-file", Path("secret"), "-", Path("no/dir")}, "x"),
+        Run({"encrypt", "--password-file", Path("secret")}, "\xE4\xB8\xAD"),
+    };
+    for (const Result& r : cases) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos);
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit this test sets";
+#else
+    // 2^31 - 1 bytes claimed by a 10-character armour, under a 1 GiB limit.
+    WriteFile(Path("huge"), "////fw==\r\n");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        rlimit limit{1u << 30, 1u << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, 1), ::dup2(err, 2);
+        ::execl(SIGILANO_CLI, SIGILANO_CLI, "decrypt", "--raw", "--password-file",
+                Path("pw").c_str(), Path("huge").c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int raw = 0;
+    ::waitpid(pid, &raw, 0);
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: Out of memory (EOutOfMemory)\n");
+    EXPECT_EQ(ReadFile(Path("stdout")), "");
+#endif
 }
 
 TEST_F(CliTest, UsageAndInformation) {

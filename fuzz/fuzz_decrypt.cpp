@@ -1,0 +1,42 @@
+// DecryptMessage on arbitrary armoured text and password: it fails with
+// "Stream read error" exactly when the text does not give the 4 bytes of the
+// length field, and otherwise returns exactly the stored length (0 when it
+// is negative). The text form is that result up to its first NUL.
+//
+// Input: one byte n, then n bytes of password (at most 40), then the text.
+#include "message/Errors.h"
+#include "message/Message.h"
+#include "message/Streams.h"
+#include "message/Text.h"
+#include "message/base64.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::size_t n = std::min<std::size_t>(data[0] % 41, size - 1);
+    const std::string_view password(reinterpret_cast<const char*>(data + 1), n);
+    const std::string_view armoured(reinterpret_cast<const char*>(data + 1 + n), size - 1 - n);
+
+    sigilano::MemoryStream envelope;
+    sigilano::Base64ToStream(armoured, envelope);
+    std::int32_t stored = 0;
+    const bool hasLength = envelope.Size() >= 4;
+    if (hasLength) std::memcpy(&stored, envelope.Bytes().data(), 4);
+    // Lengths beyond a megabyte only make the fuzzer allocate; they take the
+    // same path as small ones.
+    if (stored > (1 << 20)) return 0;
+
+    try {
+        const std::string result = sigilano::DecryptMessage(armoured, password);
+        if (!hasLength) std::abort();
+        if (result.size() != static_cast<std::size_t>(std::max<std::int32_t>(stored, 0))) std::abort();
+        if (sigilano::DecryptMessageText(armoured, password) != sigilano::CutAtNul(result)) std::abort();
+    } catch (const sigilano::EReadError& error) {
+        if (hasLength || std::strcmp(error.what(), "Stream read error") != 0) std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+// The 8-bit text: every byte string survives the trip through UTF-16 and
+// UTF-8; arbitrary UTF-8 and UTF-16 either convert and come back unchanged
+// or are refused with EEncodingError; and a loaded file's line breaks come
+// out as CR LF only, the same the second time, with nothing else changed.
+#include "message/Errors.h"
+#include "message/Text.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+bool HasLoneLf(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
+    return false;
+}
+
+std::string WithoutBreaks(std::string_view text) {
+    std::string rest;
+    for (const char ch : text)
+        if (ch != '\r' && ch != '\n') rest += ch;
+    return rest;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace sigilano;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+    for (const LineEnds ends : {LineEnds::Keep, LineEnds::Translate}) {
+        // Translating reads CR LF as LF and writes LF as CR LF, so a lone LF
+        // comes back as CR LF; every other text comes back the same.
+        const bool exact = ends == LineEnds::Keep || !HasLoneLf(bytes);
+        if (exact && Utf16ToAnsi(AnsiToUtf16(bytes, ends), ends) != bytes) std::abort();
+        if (exact && Utf8ToAnsi(AnsiToUtf8(bytes, ends), ends) != bytes) std::abort();
+    }
+
+    try {
+        if (AnsiToUtf8(Utf8ToAnsi(bytes)) != bytes) std::abort();
+    } catch (const EEncodingError&) {
+    }
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(data), size / 2);
+    try {
+        if (AnsiToUtf16(Utf16ToAnsi(units)) != units) std::abort();
+    } catch (const EEncodingError&) {
+    }
+
+    const std::string lines = NormalizeLineBreaks(bytes);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == '\r' && (i + 1 == lines.size() || lines[i + 1] != '\n')) std::abort();
+        if (lines[i] == '\n' && (i == 0 || lines[i - 1] != '\r')) std::abort();
+    }
+    if (NormalizeLineBreaks(lines) != lines) std::abort();
+    if (WithoutBreaks(lines) != WithoutBreaks(bytes)) std::abort();
+    return 0;
+}

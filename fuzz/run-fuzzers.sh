@@ -1,0 +1,42 @@
+#!/bin/bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) and runs each for SECONDS (default 60),
+# from the committed seeds, two at a time. New inputs go to a scratch folder,
+# never into the seeds; a crash is kept in build-fuzz/findings/.
+#
+#   fuzz/run-fuzzers.sh [SECONDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DSIGILANO_FUZZ=ON \
+    -DSIGILANO_BUILD_UI=OFF -DSIGILANO_BUILD_TESTS=OFF -DSIGILANO_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+findings=$build/findings
+mkdir -p "$findings"
+run() { # target
+    local scratch
+    scratch=$(mktemp -d)
+    if "$build/fuzz/fuzz_$1" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$findings/$1-" "$scratch" "$root/fuzz/corpus/$1" >"$build/fuzz_$1.log" 2>&1; then
+        echo "ok: fuzz_$1, $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz_$1.log" | grep -o '[0-9]*$') executions in ${seconds}s"
+        rm -rf "$scratch"
+    else
+        echo "FAIL: fuzz_$1 (see $build/fuzz_$1.log and $findings/)"
+        tail -30 "$build/fuzz_$1.log"
+        rm -rf "$scratch"
+        return 1
+    fi
+}
+status=0
+targets=(base64 decrypt roundtrip text)
+for ((i = 0; i < ${#targets[@]}; i += 2)); do
+    run "${targets[i]}" & a=$!
+    run "${targets[i + 1]}" & b=$!
+    wait $a || status=1
+    wait $b || status=1
+done
+exit $status
