@@ -170,6 +170,7 @@ private slots:
     void decryptingTheEmptyMemoShowsTheReadError();
     void characterOutsideTheSetIsRefused();
     void passwordWithoutTheSetIsRefusedUnnamed();
+    void passwordCannotBeCopiedOrCut();
 
     void loadNormalisesLineBreaksAndCutsAtNul_data();
     void loadNormalisesLineBreaksAndCutsAtNul();
@@ -518,6 +519,20 @@ void UiTest::passwordWithoutTheSetIsRefusedUnnamed() {
     QCOMPARE(Memo(), QString("texto"));
 }
 
+void UiTest::passwordCannotBeCopiedOrCut() {
+    QGuiApplication::clipboard()->setText("antes");
+    TypePassword("secreto");
+    Form1->TPassword->selectAll();
+    QTest::keyClick(Form1->TPassword, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Form1->TPassword, Qt::Key_X, Qt::ControlModifier);
+    TypePassword("secreto");
+    Form1->TPassword->selectAll();
+    Form1->TPassword->copy();
+    Form1->TPassword->cut();  // takes the selection away without copying it
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
+    QVERIFY(!Form1->TPassword->dragEnabled());
+}
+
 // --- load and save ----------------------------------------------------------------------
 
 void UiTest::loadNormalisesLineBreaksAndCutsAtNul_data() {
@@ -617,6 +632,22 @@ void UiTest::loadAndSaveFailuresAreReported() {
         QCOMPARE(Memo(), QString("queda igual"));
     }
     QVERIFY(!QFileInfo::exists(Path("falta")));
+
+    // A file that is chosen and then vanishes before it is opened.
+    testutil::WriteFile(Path("se-va.txt").toStdString(), "contenido");
+    const QList<Seen> vanished = Answering(
+        [] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+        {[this](QWidget* modal) {
+             auto* dialog = qobject_cast<QFileDialog*>(modal);
+             dialog->selectFile(Path("se-va.txt"));
+             QFile::remove(Path("se-va.txt"));
+             QMetaObject::invokeMethod(dialog, "accept");
+         },
+         PressDefault});
+    QCOMPARE(vanished.size(), 2);
+    QCOMPARE(vanished[1].text,
+             "Cannot open file \"" + Path("se-va.txt") + "\". No such file or directory.");
+    QCOMPARE(Memo(), QString("queda igual"));
 
     // A folder cannot be chosen in the dialogs, but can be typed as a path.
     try {
