@@ -31,12 +31,13 @@ run() { # target
         return 1
     fi
 }
-status=0
+failed=0
 targets=(base64 decrypt roundtrip text)
 for ((i = 0; i < ${#targets[@]}; i += 2)); do
     run "${targets[i]}" & a=$!
     run "${targets[i + 1]}" & b=$!
-    wait $a || status=1
-    wait $b || status=1
+    wait $a || failed=$((failed + 1))
+    wait $b || failed=$((failed + 1))
 done
-exit $status
+echo "fuzz: $(( ${#targets[@]} - failed )) passed, $failed failed"
+[[ $failed == 0 ]]

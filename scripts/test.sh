@@ -1,9 +1,21 @@
 #!/bin/bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, and runs every test: the whole suite,
+# then the whole suite again built with AddressSanitizer, UndefinedBehavior-
+# Sanitizer and LeakSanitizer, then a short run of every fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
 BUILD_DIR=$build "$root/scripts/build.sh"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The packaging tests are left out here: they check files, not memory.
+BUILD_DIR=$root/build-sanitize "$root/scripts/build.sh" \
+    -DSIGILANO_SANITIZE=ON -DSIGILANO_BUILD_BENCH=OFF >/dev/null
+LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir "$root/build-sanitize" -LE packaging --output-on-failure -j "$jobs"
+
+"$root/fuzz/run-fuzzers.sh" "${SIGILANO_FUZZ_SECONDS:-60}"
