@@ -134,8 +134,11 @@ std::string Run(const Options& options) {
 
     std::string result;
     try {
+        // Text mode cuts the result at its first NUL anyway: ask only for
+        // that much, so a damaged length field builds no zero bytes.
         result = options.encrypt ? sigilano::EncryptMessage(input, password)
-                                 : sigilano::DecryptMessage(input, password);
+                 : options.raw   ? sigilano::DecryptMessage(input, password)
+                                 : sigilano::DecryptMessageText(input, password);
     } catch (...) {
         AES::Wipe(password.data(), password.size());
         throw;
@@ -144,7 +147,7 @@ std::string Run(const Options& options) {
     std::string().swap(input);
 
     if (!options.encrypt && !options.raw)
-        result = sigilano::AnsiToUtf8(sigilano::CutAtNul(result), sigilano::LineEnds::Translate);
+        result = sigilano::AnsiToUtf8(result, sigilano::LineEnds::Translate);
     return result;
 }
 
