@@ -1,6 +1,7 @@
 #include "message/Files.h"
 
 #include "message/Errors.h"
+#include "message/Streams.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,8 +59,10 @@ std::string FullPath(const std::string& path) {
 std::string ReadDescriptor(int fd, bool firstLineOnly) {
     std::string bytes;
     struct stat info {};
-    if (!firstLineOnly && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+    if (!firstLineOnly && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
+        AdviseHugePages(bytes.data(), bytes.capacity());
+    }
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

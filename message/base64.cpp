@@ -75,6 +75,8 @@ std::size_t ArmouredLength(std::size_t count) {
 std::string BytesToBase64(const void* data, std::size_t count) {
     std::string text;
     try {
+        text.reserve(ArmouredLength(count));
+        AdviseHugePages(text.data(), text.capacity());
         text.resize(ArmouredLength(count));
     } catch (const std::bad_alloc&) {
         return {};
