@@ -75,6 +75,19 @@ double WindowShare(const std::string& before, const std::string& after) {
                    });
 }
 
+// One button on a memo holding `before`, which must leave `after`: the
+// whole click, the core's call alone, and the window's own steps.
+Measure Action(const std::string& before, const std::string& after, TBitBtn* button,
+               const std::function<void()>& core) {
+    Measure m;
+    m.total = BestOf3([&] { Form1->Texto->SetText8(before); }, [&] { ClickAndShow(button); });
+    if (Form1->Texto->Text8() != after)
+        std::printf("%s gave another text!\n", qPrintable(button->objectName()));
+    m.core = BestOf3([] {}, core);
+    m.window = WindowShare(before, after);
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,19 +109,10 @@ int main(int argc, char** argv) {
         const std::string text = SampleText(size);
         const std::string armoured = sigilano::EncryptMessage(text, password);
 
-        Measure encrypt;
-        encrypt.total = BestOf3([&] { Form1->Texto->SetText8(text); },
-                                [] { ClickAndShow(Form1->BitBtn1); });
-        if (Form1->Texto->Text8() != armoured) std::printf("encrypting gave another text!\n");
-        encrypt.core = BestOf3([] {}, [&] { sigilano::EncryptMessage(text, password); });
-        encrypt.window = WindowShare(text, armoured);
-
-        Measure decrypt;
-        decrypt.total = BestOf3([&] { Form1->Texto->SetText8(armoured); },
-                                [] { ClickAndShow(Form1->BitBtn2); });
-        if (Form1->Texto->Text8() != text) std::printf("decrypting gave another text!\n");
-        decrypt.core = BestOf3([] {}, [&] { sigilano::DecryptMessageText(armoured, password); });
-        decrypt.window = WindowShare(armoured, text);
+        const Measure encrypt = Action(text, armoured, Form1->BitBtn1,
+                                       [&] { sigilano::EncryptMessage(text, password); });
+        const Measure decrypt = Action(armoured, text, Form1->BitBtn2,
+                                       [&] { sigilano::DecryptMessageText(armoured, password); });
 
         for (const auto& [name, m] : {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}})
             std::printf("%4lld MiB %-8s %12.1f %12.1f %12.1f %14.2f   %s (target 3.00 at 1 MiB)\n",

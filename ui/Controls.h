@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <string>
+#include <string_view>
+
 // A picture, stretched to the control or at its own size. Reports presses
 // (any button) and clicks (left button released over it).
 class TImage : public QLabel {
