@@ -164,15 +164,19 @@ BENCHMARK(BM_Block<AES::Cipher>)->Name("BM_Cipher");
 BENCHMARK(BM_Block<AES::InvCipher>)->Name("BM_InvCipher");
 BENCHMARK(BM_OpenSSL_Encrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSSL_Decrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Unit(benchmark::kMillisecond);
+// The ratios below compare 1 MiB with 64 MiB, whose one iteration takes two
+// to four seconds. Every run of these sizes lasts at least as long, so that
+// both sides of a ratio are the fastest of equally long spells of the machine.
+constexpr double kSpell = 3.0;
+BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiToUtf16)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf16ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
 
 // Keeps the fastest real time per iteration of every benchmark, by name
 // (repetitions folded together), for the ratios.

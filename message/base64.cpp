@@ -44,8 +44,23 @@ inline char* EncodeGroup(const unsigned char* in, char* out) {
 std::optional<std::size_t> DecodedSize(std::string_view text) {
     std::size_t digits = 0, pads = 0;
     std::uint8_t last = 0;
-    for (const char ch : text) {
-        const std::uint8_t v = kDecode[static_cast<unsigned char>(ch)];
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        // Whole groups of four digits are the common case: one test for all.
+        if (end - p >= 4 && pads == 0) {
+            const std::uint8_t a = kDecode[static_cast<unsigned char>(p[0])];
+            const std::uint8_t b = kDecode[static_cast<unsigned char>(p[1])];
+            const std::uint8_t c = kDecode[static_cast<unsigned char>(p[2])];
+            const std::uint8_t d = kDecode[static_cast<unsigned char>(p[3])];
+            if ((a | b | c | d) < 64) {
+                digits += 4;
+                last = d;
+                p += 4;
+                continue;
+            }
+        }
+        const std::uint8_t v = kDecode[static_cast<unsigned char>(*p++)];
         if (v < 64) {
             if (pads != 0) return std::nullopt;
             ++digits;
@@ -64,6 +79,69 @@ std::optional<std::size_t> DecodedSize(std::string_view text) {
     if (tail == 3 && (last & 0x03) != 0) return std::nullopt;
     return digits / 4 * 3 + (tail == 0 ? 0 : tail - 1);
 }
+
+// Bytes decoded at a time: big enough that a write per chunk costs nothing,
+// small enough to stay in the nearest caches.
+constexpr std::size_t kChunk = 3 * 16384;
+
+// Decodes a text DecodedSize accepted, a piece at a time. Anything in it not
+// a digit is white space or the final padding, and is skipped.
+class Decoder {
+public:
+    explicit Decoder(std::string_view text) : text_(text) {}
+
+    // Decodes into [out, stop) and returns the end of what it wrote, `out`
+    // once the text is used up.
+    unsigned char* Decode(unsigned char* out, unsigned char* const stop) {
+        const char* p = text_.data() + at_;
+        const char* const end = text_.data() + text_.size();
+        while (p < end && stop - out >= 3) {
+            // Whole groups of four digits, the common case, in one step.
+            if (digits_ == 0 && end - p >= 4) {
+                const std::uint32_t a = kDecode[static_cast<unsigned char>(p[0])];
+                const std::uint32_t b = kDecode[static_cast<unsigned char>(p[1])];
+                const std::uint32_t c = kDecode[static_cast<unsigned char>(p[2])];
+                const std::uint32_t d = kDecode[static_cast<unsigned char>(p[3])];
+                if ((a | b | c | d) < 64) {
+                    out = Emit(a << 18 | b << 12 | c << 6 | d, out);
+                    p += 4;
+                    continue;
+                }
+            }
+            const std::uint8_t v = kDecode[static_cast<unsigned char>(*p++)];
+            if (v >= 64) continue;
+            bits_ = bits_ << 6 | v;
+            if (++digits_ == 4) {
+                out = Emit(bits_, out);
+                digits_ = 0;
+            }
+        }
+        // The last group, of 2 or 3 digits. The loop left room for it: it
+        // stops short of the end only when fewer than 3 bytes are free.
+        if (p == end && digits_ == 2) {
+            *out++ = static_cast<unsigned char>(bits_ >> 4);
+        } else if (p == end && digits_ == 3) {
+            *out++ = static_cast<unsigned char>(bits_ >> 10);
+            *out++ = static_cast<unsigned char>(bits_ >> 2);
+        }
+        if (p == end) digits_ = 0;
+        at_ = static_cast<std::size_t>(p - text_.data());
+        return out;
+    }
+
+private:
+    static unsigned char* Emit(std::uint32_t group, unsigned char* out) {
+        out[0] = static_cast<unsigned char>(group >> 16);
+        out[1] = static_cast<unsigned char>(group >> 8);
+        out[2] = static_cast<unsigned char>(group);
+        return out + 3;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;      // the next character
+    std::uint32_t bits_ = 0;  // a group broken by white space, so far
+    int digits_ = 0;
+};
 
 } // namespace
 
@@ -114,33 +192,13 @@ void Base64ToStream(std::string_view text, Stream& sink) {
 
     // The text is known to be good, so it is decoded through a small scratch
     // buffer rather than a second copy of the whole message.
-    constexpr std::size_t kChunk = 3 * 16384;
     std::vector<unsigned char> scratch(std::min(*size, kChunk) + 3);
-    std::size_t filled = 0;
-    std::uint32_t bits = 0;
-    int digits = 0;
-    for (const char ch : text) {
-        const std::uint8_t v = kDecode[static_cast<unsigned char>(ch)];
-        if (v >= 64) continue;
-        bits = bits << 6 | v;
-        if (++digits == 4) {
-            scratch[filled++] = static_cast<unsigned char>(bits >> 16);
-            scratch[filled++] = static_cast<unsigned char>(bits >> 8);
-            scratch[filled++] = static_cast<unsigned char>(bits);
-            digits = 0;
-            if (filled >= kChunk) {
-                sink.Write(scratch.data(), static_cast<std::int64_t>(filled));
-                filled = 0;
-            }
-        }
+    Decoder decoder(text);
+    for (;;) {
+        const unsigned char* const end = decoder.Decode(scratch.data(), scratch.data() + scratch.size());
+        if (end == scratch.data()) break;
+        sink.Write(scratch.data(), end - scratch.data());
     }
-    if (digits == 2) {
-        scratch[filled++] = static_cast<unsigned char>(bits >> 4);
-    } else if (digits == 3) {
-        scratch[filled++] = static_cast<unsigned char>(bits >> 10);
-        scratch[filled++] = static_cast<unsigned char>(bits >> 2);
-    }
-    sink.Write(scratch.data(), static_cast<std::int64_t>(filled));
 }
 
 } // namespace sigilano

@@ -104,4 +104,24 @@ TEST(Base64ToStream, AcceptsAndRefuses) {
     }
 }
 
+// Long texts are decoded a chunk at a time: groups broken by white space and
+// groups at the ends of chunks decode as in a short text.
+TEST(Base64ToStream, DecodesLongTextsWhateverTheirLines) {
+    std::mt19937 rng(11);
+    for (const std::size_t count : {std::size_t{49152}, std::size_t{200003}}) {
+        const std::string bytes = testutil::RandomBytes(rng, count);
+        const std::string canonical = Encode(bytes);
+        std::string flat;
+        for (const char ch : canonical)
+            if (ch != '\r' && ch != '\n') flat += ch;
+        std::string rewrapped;  // lines of 61 characters, indented, LF only
+        for (std::size_t i = 0; i < flat.size(); i += 61) rewrapped += "\t" + flat.substr(i, 61) + " \n";
+
+        for (const std::string& text : {canonical, rewrapped}) {
+            SCOPED_TRACE(count);
+            EXPECT_TRUE(Decode(text) == bytes);
+        }
+    }
+}
+
 } // namespace
