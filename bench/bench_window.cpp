@@ -10,6 +10,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/HugePages.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
 
@@ -91,6 +92,7 @@ Measure Action(const std::string& before, const std::string& after, TBitBtn* but
 } // namespace
 
 int main(int argc, char** argv) {
+    RestartWithHugePages(argv);  // as the program starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     CreateWindows();
