@@ -2,7 +2,8 @@
 // on the same data, in one run. After the Google Benchmark table it prints
 // the ratios the project's targets are stated in.
 //
-//   build/bench/bench_core [--benchmark_filter=...]   (about five minutes)
+//   build/bench/bench_core [--fresh_memory] [--benchmark_filter=...]
+//                                                     (about seven minutes)
 
 #include "cipher/AES.h"
 #include "cipher/BlockStream.h"
@@ -16,10 +17,14 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -185,8 +190,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            // Named without the run settings Google Benchmark appends.
             std::string name = run.benchmark_name();
-            if (const std::size_t at = name.find("/repeats:"); at != std::string::npos) name.resize(at);
+            for (const char* setting : {"/min_time:", "/repeats:"})
+                if (const std::size_t at = name.find(setting); at != std::string::npos) name.resize(at);
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto found = seconds_.find(name);
@@ -253,9 +260,28 @@ int main(int argc, char** argv) {
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     char repetitions[] = "--benchmark_repetitions=5";
     args.insert(args.begin() + 1, {interleave, repetitions});
+
+    // glibc hands a freed block under 32 MiB to the next allocation, but
+    // gives a larger one back to the system, and the next one then comes as
+    // fresh pages, which these virtual machines fill in slowly (about 2 ms per
+    // MiB). Left so, a 1 MiB run reuses its buffers and a 64 MiB run pays for
+    // new ones every time, and the growth ratios measure the allocator. So
+    // every size keeps its freed memory for the next run, unless
+    // --fresh_memory asks for glibc's own behaviour.
+    const auto fresh = std::find(args.begin(), args.end(), std::string_view("--fresh_memory"));
+    const bool freshMemory = fresh != args.end();
+    if (freshMemory) {
+        args.erase(fresh);
+    } else {
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    }
+
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    std::printf("Freed memory: %s\n", freshMemory ? "given back to the system (--fresh_memory)"
+                                                   : "kept for the next run");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -3,7 +3,9 @@
 // core's share (EncryptMessage / DecryptMessageText on the same bytes) and
 // the window's share (taking the text out of the memo with its conversion,
 // putting the result in with its conversion, painting what shows), each
-// timed on its own, beside the whole click.
+// timed on its own, beside the whole click and the page faults it took.
+// Like the program, it first starts itself again with huge pages for large
+// buffers; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 runs it with ordinary pages.
 //
 //   build/bench/bench_window [MIB ...]     (default: 1 16; the targets
 //                                          compare 16 MiB with 1 MiB)
@@ -27,21 +29,32 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-// The best of three runs, in milliseconds: the machines are shared.
-double BestOf3(const std::function<void()>& setUp, const std::function<void()>& timed) {
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The best of three runs, in milliseconds: the machines are shared. Counts
+// into `faults`, when given, the page faults of the last run.
+double BestOf3(const std::function<void()>& setUp, const std::function<void()>& timed,
+               long* faults = nullptr) {
     double best = 1e300;
     for (int run = 0; run < 3; ++run) {
         setUp();
+        const long faultsBefore = PageFaults();
         QElapsedTimer clock;
         clock.start();
         timed();
         best = std::min(best, clock.nsecsElapsed() / 1e6);
+        if (faults != nullptr) *faults = PageFaults() - faultsBefore;
     }
     return best;
 }
@@ -63,6 +76,7 @@ long PeakKiB() {
 
 struct Measure {
     double total, core, window;
+    long faults;  // in the whole click
 };
 
 // The handler's own steps around the core, as it takes them.
@@ -81,7 +95,8 @@ double WindowShare(const std::string& before, const std::string& after) {
 Measure Action(const std::string& before, const std::string& after, TBitBtn* button,
                const std::function<void()>& core) {
     Measure m;
-    m.total = BestOf3([&] { Form1->Texto->SetText8(before); }, [&] { ClickAndShow(button); });
+    m.total = BestOf3([&] { Form1->Texto->SetText8(before); }, [&] { ClickAndShow(button); },
+                      &m.faults);
     if (Form1->Texto->Text8() != after)
         std::printf("%s gave another text!\n", qPrintable(button->objectName()));
     m.core = BestOf3([] {}, core);
@@ -101,8 +116,8 @@ int main(int argc, char** argv) {
     const std::string password = "clave secreta";
     Form1->TPassword->setText(QString::fromLatin1(password.c_str()));
 
-    std::printf("%-8s %-8s %12s %12s %12s %14s\n", "memo", "action", "total ms", "core ms",
-                "window ms", "window/core");
+    std::printf("%-8s %-8s %12s %12s %12s %14s %12s\n", "memo", "action", "total ms", "core ms",
+                "window ms", "window/core", "page faults");
     std::vector<qint64> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoll(argv[i]) * MiB);
     if (sizes.empty()) sizes = {MiB, 16 * MiB};
@@ -117,9 +132,9 @@ int main(int argc, char** argv) {
                                        [&] { sigilano::DecryptMessageText(armoured, password); });
 
         for (const auto& [name, m] : {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}})
-            std::printf("%4lld MiB %-8s %12.1f %12.1f %12.1f %14.2f   %s (target 3.00 at 1 MiB)\n",
+            std::printf("%4lld MiB %-8s %12.1f %12.1f %12.1f %14.2f %12ld   %s (target 3.00 at 1 MiB)\n",
                         static_cast<long long>(size / MiB), name, m.total, m.core, m.window,
-                        m.window / m.core,
+                        m.window / m.core, m.faults,
                         size == MiB ? (m.window <= 3 * m.core ? "met" : "NOT MET") : "");
         if (size == MiB) {
             encrypt1 = encrypt, decrypt1 = decrypt;
