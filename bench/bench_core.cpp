@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
 
     // glibc hands a freed block under 32 MiB to the next allocation, but
     // gives a larger one back to the system, and the next one then comes as
-    // fresh pages, which these virtual machines fill in slowly (about 2 ms per
+    // fresh pages, which these virtual machines fill in slowly (2 to 3 ms per
     // MiB). Left so, a 1 MiB run reuses its buffers and a 64 MiB run pays for
     // new ones every time, and the growth ratios measure the allocator. So
     // every size keeps its freed memory for the next run, unless
