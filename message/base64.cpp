@@ -116,8 +116,8 @@ public:
                 digits_ = 0;
             }
         }
-        // The last group, of 2 or 3 digits. The loop left room for it: it
-        // stops short of the end only when fewer than 3 bytes are free.
+        // The last group, of 2 or 3 digits. There is room for it: the loop
+        // stops short of the end only right after writing a whole group.
         if (p == end && digits_ == 2) {
             *out++ = static_cast<unsigned char>(bits_ >> 4);
         } else if (p == end && digits_ == 3) {
