@@ -8,9 +8,21 @@
 #include <string>
 
 inline std::string SampleText(std::int64_t count) {
-    static const char* const words[] = {"ma\xF1" "ana", "el", "caf\xE9", "de", "la", "esquina",
-                                        "informaci\xF3n", "segura", "ni\xF1o", "a", "las", "ocho",
-                                        "\xBFvienes?", "s\xED"};
+    static const char* const words[] = {"ma\xF1"
+                                        "ana",
+                                        "el",
+                                        "caf\xE9",
+                                        "de",
+                                        "la",
+                                        "esquina",
+                                        "informaci\xF3n",
+                                        "segura",
+                                        "ni\xF1o",
+                                        "a",
+                                        "las",
+                                        "ocho",
+                                        "\xBFvienes?",
+                                        "s\xED"};
     std::string text;
     text.reserve(static_cast<std::size_t>(count) + 80);
     std::mt19937 rng(3);

@@ -34,13 +34,15 @@ constexpr std::int64_t KiB = 1024, MiB = 1024 * KiB;
 std::string Bytes(std::int64_t count, unsigned seed = 1) {
     std::mt19937 rng(seed);
     std::string bytes(static_cast<std::size_t>(count), '\0');
-    for (auto& b : bytes) b = static_cast<char>(rng());
+    for (auto& b : bytes)
+        b = static_cast<char>(rng());
     return bytes;
 }
 
 AES::KeySchedule Schedule() {
     AES::CipherKey key;
-    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(i * 13 + 5);
     AES::KeySchedule schedule;
     AES::KeyExpansion(schedule, key);
     return schedule;
@@ -92,8 +94,12 @@ void OpenSsl(benchmark::State& state, bool encrypt, std::int64_t size) {
     Bytes(state, size);
 }
 
-void BM_OpenSSL_Encrypt(benchmark::State& state) { OpenSsl(state, true, state.range(0)); }
-void BM_OpenSSL_Decrypt(benchmark::State& state) { OpenSsl(state, false, state.range(0)); }
+void BM_OpenSSL_Encrypt(benchmark::State& state) {
+    OpenSsl(state, true, state.range(0));
+}
+void BM_OpenSSL_Decrypt(benchmark::State& state) {
+    OpenSsl(state, false, state.range(0));
+}
 
 // --- the block loop ---------------------------------------------------------------------
 
@@ -104,7 +110,8 @@ template <bool Encrypt> void BM_Stream(benchmark::State& state) {
         sigilano::ReadOnlyStream source(in);
         sigilano::MemoryStream sink;
         sink.Reserve(state.range(0));
-        Encrypt ? AES::EncryptStream(source, sink, schedule) : AES::DecryptStream(source, sink, schedule);
+        Encrypt ? AES::EncryptStream(source, sink, schedule)
+                : AES::DecryptStream(source, sink, schedule);
         benchmark::DoNotOptimize(sink.Bytes().data());
     }
     Bytes(state, state.range(0));
@@ -114,7 +121,8 @@ template <bool Encrypt> void BM_Stream(benchmark::State& state) {
 
 void BM_BytesToBase64(benchmark::State& state) {
     const std::string in = Bytes(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(sigilano::BytesToBase64(in.data(), in.size()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sigilano::BytesToBase64(in.data(), in.size()));
     Bytes(state, state.range(0));
 }
 
@@ -138,7 +146,8 @@ void BM_AnsiToUtf16(benchmark::State& state) {
 }
 
 void BM_Utf16ToAnsi(benchmark::State& state) {
-    const std::u16string text = sigilano::AnsiToUtf16(SampleText(state.range(0)), sigilano::LineEnds::Translate);
+    const std::u16string text =
+        sigilano::AnsiToUtf16(SampleText(state.range(0)), sigilano::LineEnds::Translate);
     for (auto _ : state)
         benchmark::DoNotOptimize(sigilano::Utf16ToAnsi(text, sigilano::LineEnds::Translate));
     Bytes(state, state.range(0));
@@ -146,7 +155,8 @@ void BM_Utf16ToAnsi(benchmark::State& state) {
 
 void BM_Utf8ToAnsi(benchmark::State& state) {
     const std::string text = sigilano::AnsiToUtf8(SampleText(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(sigilano::Utf8ToAnsi(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sigilano::Utf8ToAnsi(text));
     Bytes(state, state.range(0));
 }
 
@@ -154,34 +164,71 @@ void BM_Utf8ToAnsi(benchmark::State& state) {
 
 void BM_EncryptMessage(benchmark::State& state) {
     const std::string text = SampleText(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(sigilano::EncryptMessage(text, "clave secreta"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sigilano::EncryptMessage(text, "clave secreta"));
     Bytes(state, state.range(0));
 }
 
 void BM_DecryptMessage(benchmark::State& state) {
-    const std::string armoured = sigilano::EncryptMessage(SampleText(state.range(0)), "clave secreta");
-    for (auto _ : state) benchmark::DoNotOptimize(sigilano::DecryptMessage(armoured, "clave secreta"));
+    const std::string armoured =
+        sigilano::EncryptMessage(SampleText(state.range(0)), "clave secreta");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sigilano::DecryptMessage(armoured, "clave secreta"));
     Bytes(state, state.range(0));
 }
 
 BENCHMARK(BM_KeyExpansion);
 BENCHMARK(BM_Block<AES::Cipher>)->Name("BM_Cipher");
 BENCHMARK(BM_Block<AES::InvCipher>)->Name("BM_InvCipher");
-BENCHMARK(BM_OpenSSL_Encrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenSSL_Decrypt)->Arg(16)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenSSL_Encrypt)
+    ->Arg(16)
+    ->Arg(KiB)
+    ->Arg(64 * KiB)
+    ->Arg(MiB)
+    ->Arg(64 * MiB)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenSSL_Decrypt)
+    ->Arg(16)
+    ->Arg(KiB)
+    ->Arg(64 * KiB)
+    ->Arg(MiB)
+    ->Arg(64 * MiB)
+    ->Unit(benchmark::kMicrosecond);
 // The ratios below compare 1 MiB with 64 MiB, whose one iteration takes two
 // to four seconds. Every run of these sizes lasts at least as long, so that
 // both sides of a ratio are the fastest of equally long spells of the machine.
 constexpr double kSpell = 3.0;
-BENCHMARK(BM_Stream<true>)->Name("BM_EncryptStream")->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stream<false>)->Name("BM_DecryptStream")->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream<true>)
+    ->Name("BM_EncryptStream")
+    ->Arg(MiB)
+    ->Arg(64 * MiB)
+    ->MinTime(kSpell)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream<false>)
+    ->Name("BM_DecryptStream")
+    ->Arg(MiB)
+    ->Arg(64 * MiB)
+    ->MinTime(kSpell)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiToUtf16)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf16ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToAnsi)->Arg(MiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EncryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecryptMessage)->Arg(KiB)->Arg(64 * KiB)->Arg(MiB)->Arg(64 * MiB)->MinTime(kSpell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncryptMessage)
+    ->Arg(KiB)
+    ->Arg(64 * KiB)
+    ->Arg(MiB)
+    ->Arg(64 * MiB)
+    ->MinTime(kSpell)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptMessage)
+    ->Arg(KiB)
+    ->Arg(64 * KiB)
+    ->Arg(MiB)
+    ->Arg(64 * MiB)
+    ->MinTime(kSpell)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps the fastest real time per iteration of every benchmark, by name
 // (repetitions folded together), for the ratios.
@@ -193,7 +240,8 @@ public:
             // Named without the run settings Google Benchmark appends.
             std::string name = run.benchmark_name();
             for (const char* setting : {"/min_time:", "/repeats:"})
-                if (const std::size_t at = name.find(setting); at != std::string::npos) name.resize(at);
+                if (const std::size_t at = name.find(setting); at != std::string::npos)
+                    name.resize(at);
             const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             const auto found = seconds_.find(name);
@@ -223,7 +271,8 @@ public:
             {"BM_DecryptMessage/1048576", "BM_OpenSSL_Decrypt/1048576"},
             {"BM_DecryptMessage/67108864", "BM_OpenSSL_Decrypt/67108864"},
         };
-        for (const auto& [ours, theirs] : vsOpenSsl) Ratio(ours, theirs, 0);
+        for (const auto& [ours, theirs] : vsOpenSsl)
+            Ratio(ours, theirs, 0);
 
         std::printf("\nThe rest of the road (target: at most 1.10 at 1 MiB and above):\n");
         Ratio("BM_EncryptMessage/1048576", "BM_EncryptStream/1048576", 1.10);
@@ -239,10 +288,11 @@ public:
 private:
     void Ratio(const std::string& a, const std::string& b, double target) const {
         const double ta = Seconds(a), tb = Seconds(b);
-        if (ta < 0 || tb < 0) return;  // filtered out of this run
+        if (ta < 0 || tb < 0) return; // filtered out of this run
         const double ratio = ta / tb;
         std::printf("  %-28s / %-28s %10.2f", a.c_str(), b.c_str(), ratio);
-        if (target > 0) std::printf("   %s (target %.2f)", ratio <= target ? "met" : "NOT MET", target);
+        if (target > 0)
+            std::printf("   %s (target %.2f)", ratio <= target ? "met" : "NOT MET", target);
         std::printf("\n");
     }
 
@@ -281,7 +331,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     std::printf("Freed memory: %s\n", freshMemory ? "given back to the system (--fresh_memory)"
-                                                   : "kept for the next run");
+                                                  : "kept for the next run");
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -76,7 +76,7 @@ long PeakKiB() {
 
 struct Measure {
     double total, core, window;
-    long faults;  // in the whole click
+    long faults; // in the whole click
 };
 
 // The handler's own steps around the core, as it takes them.
@@ -95,8 +95,8 @@ double WindowShare(const std::string& before, const std::string& after) {
 Measure Action(const std::string& before, const std::string& after, TBitBtn* button,
                const std::function<void()>& core) {
     Measure m;
-    m.total = BestOf3([&] { Form1->Texto->SetText8(before); }, [&] { ClickAndShow(button); },
-                      &m.faults);
+    m.total =
+        BestOf3([&] { Form1->Texto->SetText8(before); }, [&] { ClickAndShow(button); }, &m.faults);
     if (Form1->Texto->Text8() != after)
         std::printf("%s gave another text!\n", qPrintable(button->objectName()));
     m.core = BestOf3([] {}, core);
@@ -107,7 +107,7 @@ Measure Action(const std::string& before, const std::string& after, TBitBtn* but
 } // namespace
 
 int main(int argc, char** argv) {
-    RestartWithHugePages(argv);  // as the program starts
+    RestartWithHugePages(argv); // as the program starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     CreateWindows();
@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     std::printf("%-8s %-8s %12s %12s %12s %14s %12s\n", "memo", "action", "total ms", "core ms",
                 "window ms", "window/core", "page faults");
     std::vector<qint64> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoll(argv[i]) * MiB);
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoll(argv[i]) * MiB);
     if (sizes.empty()) sizes = {MiB, 16 * MiB};
     Measure encrypt1{}, decrypt1{};
     for (const qint64 size : sizes) {
@@ -132,15 +133,16 @@ int main(int argc, char** argv) {
                                        [&] { sigilano::DecryptMessageText(armoured, password); });
 
         for (const auto& [name, m] : {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}})
-            std::printf("%4lld MiB %-8s %12.1f %12.1f %12.1f %14.2f %12ld   %s (target 3.00 at 1 MiB)\n",
-                        static_cast<long long>(size / MiB), name, m.total, m.core, m.window,
-                        m.window / m.core, m.faults,
-                        size == MiB ? (m.window <= 3 * m.core ? "met" : "NOT MET") : "");
+            std::printf(
+                "%4lld MiB %-8s %12.1f %12.1f %12.1f %14.2f %12ld   %s (target 3.00 at 1 MiB)\n",
+                static_cast<long long>(size / MiB), name, m.total, m.core, m.window,
+                m.window / m.core, m.faults,
+                size == MiB ? (m.window <= 3 * m.core ? "met" : "NOT MET") : "");
         if (size == MiB) {
             encrypt1 = encrypt, decrypt1 = decrypt;
         } else if (size == 16 * MiB && encrypt1.total > 0) {
-            for (const auto& [name, m, m1] :
-                 {std::tuple{"encrypt", encrypt, encrypt1}, std::tuple{"decrypt", decrypt, decrypt1}})
+            for (const auto& [name, m, m1] : {std::tuple{"encrypt", encrypt, encrypt1},
+                                              std::tuple{"decrypt", decrypt, decrypt1}})
                 std::printf("window share 16 MiB / 1 MiB, %s: %.2f   %s (target 20.00)\n", name,
                             m.window / m1.window, m.window <= 20 * m1.window ? "met" : "NOT MET");
         }
@@ -156,8 +158,9 @@ int main(int argc, char** argv) {
     ClickAndShow(Form1->BitBtn2);
     std::printf("\nstored length 2^31-1 in 10 characters: decrypted in %.0f ms, memo now %lld "
                 "characters, peak memory %ld MiB before, %ld MiB after\n",
-                clock.nsecsElapsed() / 1e6, static_cast<long long>(Form1->Texto->toPlainText().size()),
-                before / 1024, PeakKiB() / 1024);
+                clock.nsecsElapsed() / 1e6,
+                static_cast<long long>(Form1->Texto->toPlainText().size()), before / 1024,
+                PeakKiB() / 1024);
     delete Form1;
     return 0;
 }

@@ -35,7 +35,8 @@ void KeyExpansion(KeySchedule& w, CipherKey key) {
 }
 
 void LayOutRoundKeys(RoundKeys& keys, const KeySchedule& schedule) {
-    for (int r = 0; r <= 14; ++r) keys.round[r] = RoundKeyBytes(schedule, r);
+    for (int r = 0; r <= 14; ++r)
+        keys.round[r] = RoundKeyBytes(schedule, r);
 }
 
 void Cipher(Block& block, const RoundKeys& keys) {

@@ -17,9 +17,10 @@
 
 namespace AES {
 
-using Block = std::array<std::uint8_t, 16>;       // byte i = row i % 4 of column i / 4
-using CipherKey = std::array<std::uint8_t, 32>;   // the raw 256-bit key
-using KeySchedule = std::array<std::uint32_t, 60>; // w[4r + c]: round r, column c; row 0 in bits 31-24
+using Block = std::array<std::uint8_t, 16>;     // byte i = row i % 4 of column i / 4
+using CipherKey = std::array<std::uint8_t, 32>; // the raw 256-bit key
+using KeySchedule =
+    std::array<std::uint32_t, 60>; // w[4r + c]: round r, column c; row 0 in bits 31-24
 
 // ---------------------------------------------------------------------------
 // Field arithmetic in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1 and the S-boxes
@@ -42,7 +43,8 @@ constexpr std::uint8_t SlowMul(std::uint8_t a, std::uint8_t b) {
 constexpr std::array<std::uint8_t, 256> MakeExpTable() {
     std::array<std::uint8_t, 256> table{};
     table[0] = 0x01;
-    for (int i = 1; i < 256; ++i) table[i] = SlowMul(table[i - 1], 0xE5);
+    for (int i = 1; i < 256; ++i)
+        table[i] = SlowMul(table[i - 1], 0xE5);
     return table;
 }
 
@@ -50,7 +52,8 @@ constexpr std::array<std::uint8_t, 256> MakeExpTable() {
 // LogTable[1] = 255: the exponent 255 stands in for 0.
 constexpr std::array<std::uint8_t, 256> MakeLogTable(const std::array<std::uint8_t, 256>& exp) {
     std::array<std::uint8_t, 256> table{};
-    for (int i = 0; i < 256; ++i) table[exp[i]] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
+        table[exp[i]] = static_cast<std::uint8_t>(i);
     return table;
 }
 
@@ -70,7 +73,8 @@ constexpr std::array<std::uint8_t, 256> MakeSbox(const std::array<std::uint8_t, 
 
 constexpr std::array<std::uint8_t, 256> Invert(const std::array<std::uint8_t, 256>& permutation) {
     std::array<std::uint8_t, 256> table{};
-    for (int a = 0; a < 256; ++a) table[permutation[a]] = static_cast<std::uint8_t>(a);
+    for (int a = 0; a < 256; ++a)
+        table[permutation[a]] = static_cast<std::uint8_t>(a);
     return table;
 }
 
@@ -120,7 +124,9 @@ void Wipe(void* data, std::size_t size);
 // they are still alive, so a test can see that key material is zero.
 extern void (*gWipeObserver)(const void* data, std::size_t size);
 
-template <typename T> void Wipe(T& object) { Wipe(&object, sizeof object); }
+template <typename T> void Wipe(T& object) {
+    Wipe(&object, sizeof object);
+}
 
 // Wipes what it guards when the scope ends, by return or by exception.
 template <typename T> class WipeGuard {

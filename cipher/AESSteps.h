@@ -17,28 +17,34 @@ AES_INLINE constexpr std::uint32_t SubWord(std::uint32_t x) {
            std::uint32_t{Sbox[(x >> 8) & 0xFF]} << 8 | std::uint32_t{Sbox[x & 0xFF]};
 }
 
-AES_INLINE constexpr std::uint32_t RotWord(std::uint32_t x) { return x << 8 | x >> 24; }
+AES_INLINE constexpr std::uint32_t RotWord(std::uint32_t x) {
+    return x << 8 | x >> 24;
+}
 
 // 0x01 doubled n - 1 times, in the row-0 byte; Rcon(0) is 0.
 constexpr std::uint32_t Rcon(int n) {
     if (n <= 0) return 0;
     std::uint8_t byte = 0x01;
-    for (int i = 1; i < n; ++i) byte = GfMul(byte, 0x02);
+    for (int i = 1; i < n; ++i)
+        byte = GfMul(byte, 0x02);
     return std::uint32_t{byte} << 24;
 }
 
 // --- block steps (state byte index = row + 4 * column) ----------------------
 
 AES_INLINE void AddRoundKey(Block& state, const Block& roundKey) {
-    for (int i = 0; i < 16; ++i) state[i] ^= roundKey[i];
+    for (int i = 0; i < 16; ++i)
+        state[i] ^= roundKey[i];
 }
 
 AES_INLINE void SubBytes(Block& state) {
-    for (auto& b : state) b = Sbox[b];
+    for (auto& b : state)
+        b = Sbox[b];
 }
 
 AES_INLINE void InvSubBytes(Block& state) {
-    for (auto& b : state) b = InvSbox[b];
+    for (auto& b : state)
+        b = InvSbox[b];
 }
 
 // Row r rotates left by r places: new[r + 4c] = old[r + 4((c + r) mod 4)].

@@ -24,7 +24,8 @@ void RestoreTtyAndDie(int signal) {
 }
 
 void HandleEndingSignals(void (*handler)(int)) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, handler);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, handler);
 }
 
 } // namespace
@@ -35,11 +36,11 @@ std::string ReadAll(const std::string& path) {
 }
 
 std::string ReadFirstLine(const std::string& path) {
-    std::string line = path == "-" ? sigilano::ReadDescriptor(STDIN_FILENO, true)
-                                   : sigilano::ReadFileBytes(path);
+    std::string line =
+        path == "-" ? sigilano::ReadDescriptor(STDIN_FILENO, true) : sigilano::ReadFileBytes(path);
     const std::size_t end = line.find('\n');
     if (end != std::string::npos) {
-        AES::Wipe(line.data() + end, line.size() - end);  // the rest may hold secrets too
+        AES::Wipe(line.data() + end, line.size() - end); // the rest may hold secrets too
         line.resize(end);
         if (!line.empty() && line.back() == '\r') line.pop_back();
     }

@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const std::string result = sigilano::DecryptMessage(armoured, password);
         if (!hasLength) std::abort();
-        if (result.size() != static_cast<std::size_t>(std::max<std::int32_t>(stored, 0))) std::abort();
-        if (sigilano::DecryptMessageText(armoured, password) != sigilano::CutAtNul(result)) std::abort();
+        if (result.size() != static_cast<std::size_t>(std::max<std::int32_t>(stored, 0)))
+            std::abort();
+        if (sigilano::DecryptMessageText(armoured, password) != sigilano::CutAtNul(result))
+            std::abort();
     } catch (const sigilano::EReadError& error) {
         if (hasLength || std::strcmp(error.what(), "Stream read error") != 0) std::abort();
     }

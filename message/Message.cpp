@@ -18,7 +18,9 @@ namespace {
 
 constexpr std::int64_t kLengthField = 4;
 
-std::int64_t BlockBytes(std::int64_t n) { return (n + 15) / 16 * 16; }
+std::int64_t BlockBytes(std::int64_t n) {
+    return (n + 15) / 16 * 16;
+}
 
 // The password's first 32 bytes, zero-filled: the key as it stands.
 void BuildKey(AES::CipherKey& key, std::string_view password) {
@@ -73,9 +75,9 @@ std::string Decrypt(std::string_view armoured, std::string_view password, Result
 
     unsigned char field[4];
     envelope.ReadBuffer(field, sizeof field);
-    const auto stored = static_cast<std::int32_t>(
-        std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 | std::uint32_t{field[2]} << 16 |
-        std::uint32_t{field[3]} << 24);
+    const auto stored =
+        static_cast<std::int32_t>(std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
+                                  std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24);
     const std::int64_t length = std::max<std::int32_t>(stored, 0);
 
     // Sized once for whichever is longer, the decrypted blocks or the stored
@@ -91,8 +93,8 @@ std::string Decrypt(std::string_view armoured, std::string_view password, Result
     }
     // Zero bytes added past the decrypted ones would end the text anyway.
     std::string bytes = text.TakeBytes();
-    bytes.resize(CutAtNul(std::string_view(bytes).substr(0, static_cast<std::size_t>(
-                                                                std::min(length, decrypted))))
+    bytes.resize(CutAtNul(std::string_view(bytes).substr(
+                              0, static_cast<std::size_t>(std::min(length, decrypted))))
                      .size());
     return bytes;
 }

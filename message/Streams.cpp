@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 #include <stdexcept>
+#include <sys/mman.h>
 
 namespace sigilano {
 namespace {
@@ -48,8 +48,10 @@ void MemoryStream::Write(const void* buffer, std::int64_t count) {
     try {
         if (position_ > Size()) data_.resize(static_cast<std::size_t>(position_), '\0');
         const std::int64_t overlap = std::min(count, Size() - position_);
-        if (overlap > 0) std::memcpy(data_.data() + position_, bytes, static_cast<std::size_t>(overlap));
-        if (count > overlap) data_.append(bytes + overlap, static_cast<std::size_t>(count - overlap));
+        if (overlap > 0)
+            std::memcpy(data_.data() + position_, bytes, static_cast<std::size_t>(overlap));
+        if (count > overlap)
+            data_.append(bytes + overlap, static_cast<std::size_t>(count - overlap));
     } catch (const std::bad_alloc&) {
         throw EStreamError(kMemoryStreamError);
     } catch (const std::length_error&) {
@@ -58,7 +60,9 @@ void MemoryStream::Write(const void* buffer, std::int64_t count) {
     position_ += count;
 }
 
-void MemoryStream::SetPosition(std::int64_t position) { position_ = std::max<std::int64_t>(position, 0); }
+void MemoryStream::SetPosition(std::int64_t position) {
+    position_ = std::max<std::int64_t>(position, 0);
+}
 
 void MemoryStream::SetSize(std::int64_t size) {
     size = std::max<std::int64_t>(size, 0);
@@ -104,6 +108,8 @@ void ReadOnlyStream::SetPosition(std::int64_t position) {
     position_ = std::max<std::int64_t>(position, 0);
 }
 
-void ReadOnlyStream::SetSize(std::int64_t) { throw EStreamError("Stream is read-only"); }
+void ReadOnlyStream::SetSize(std::int64_t) {
+    throw EStreamError("Stream is read-only");
+}
 
 } // namespace sigilano

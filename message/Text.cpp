@@ -17,8 +17,10 @@ constexpr char16_t kHighControls[32] = {
 
 constexpr std::array<char16_t, 256> MakeToUnicode() {
     std::array<char16_t, 256> table{};
-    for (int b = 0; b < 256; ++b) table[b] = static_cast<char16_t>(b);
-    for (int i = 0; i < 32; ++i) table[0x80 + i] = kHighControls[i];
+    for (int b = 0; b < 256; ++b)
+        table[b] = static_cast<char16_t>(b);
+    for (int i = 0; i < 32; ++i)
+        table[0x80 + i] = kHighControls[i];
     return table;
 }
 constexpr std::array<char16_t, 256> kToUnicode = MakeToUnicode();
@@ -77,11 +79,11 @@ public:
         if (byte < 0) {
             std::string shown;
             AppendUtf8(shown, c);
-            throw EEncodingError("El carácter «" + shown + "» (" + CodePointName(c) +
-                                     ") de la línea " + std::to_string(line_) + ", columna " +
-                                     std::to_string(column_) +
-                                     " no existe en el juego de caracteres de 8 bits (Windows-1252)",
-                                 c, line_, column_);
+            throw EEncodingError(
+                "El carácter «" + shown + "» (" + CodePointName(c) + ") de la línea " +
+                    std::to_string(line_) + ", columna " + std::to_string(column_) +
+                    " no existe en el juego de caracteres de 8 bits (Windows-1252)",
+                c, line_, column_);
         }
         out_ += static_cast<char>(byte);
         ++column_;
@@ -133,7 +135,9 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
 
 } // namespace
 
-char16_t AnsiCharacter(unsigned char byte) { return kToUnicode[byte]; }
+char16_t AnsiCharacter(unsigned char byte) {
+    return kToUnicode[byte];
+}
 
 std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
     AnsiWriter writer(utf8.size(), ends);
@@ -154,7 +158,8 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
     const bool translate = ends == LineEnds::Translate;
     std::size_t breaks = 0;
     if (translate)
-        for (const char16_t c : utf16) breaks += c == u'\n' || c == 0x2028 || c == 0x2029;
+        for (const char16_t c : utf16)
+            breaks += c == u'\n' || c == 0x2028 || c == 0x2029;
     std::string out(utf16.size() + breaks, '\0');
     char* o = out.data();
     for (std::size_t i = 0; i < utf16.size(); ++i) {
@@ -169,12 +174,13 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
         } else {
             // Not in the set: replay the text up to here to say where it stands.
             AnsiWriter writer(0, ends);
-            for (std::size_t k = 0; k < i; ++k) writer.Put(utf16[k] == 0x2028 || utf16[k] == 0x2029 ? U'\n' : utf16[k]);
+            for (std::size_t k = 0; k < i; ++k)
+                writer.Put(utf16[k] == 0x2028 || utf16[k] == 0x2029 ? U'\n' : utf16[k]);
             char32_t whole = c;
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
                 utf16[i + 1] <= 0xDFFF)
                 whole = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-            writer.Put(whole);  // throws
+            writer.Put(whole); // throws
         }
     }
     return out;

@@ -19,8 +19,8 @@
 namespace sigilano {
 
 enum class LineEnds {
-    Keep,       // line ends pass through as they are
-    Translate,  // LF in Unicode text <-> CR LF in 8-bit text
+    Keep,      // line ends pass through as they are
+    Translate, // LF in Unicode text <-> CR LF in 8-bit text
 };
 
 // Unicode -> 8-bit. With LineEnds::Translate every LF, and every paragraph

@@ -23,7 +23,8 @@ constexpr std::uint8_t kInvalid = 66;
 constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
     std::array<std::uint8_t, 256> table{};
     table.fill(kInvalid);
-    for (std::uint8_t v = 0; v < 64; ++v) table[static_cast<unsigned char>(kAlphabet[v])] = v;
+    for (std::uint8_t v = 0; v < 64; ++v)
+        table[static_cast<unsigned char>(kAlphabet[v])] = v;
     table['\r'] = table['\n'] = table[' '] = table['\t'] = kSpace;
     table['='] = kPad;
     return table;
@@ -138,8 +139,8 @@ private:
     }
 
     std::string_view text_;
-    std::size_t at_ = 0;      // the next character
-    std::uint32_t bits_ = 0;  // a group broken by white space, so far
+    std::size_t at_ = 0;     // the next character
+    std::uint32_t bits_ = 0; // a group broken by white space, so far
     int digits_ = 0;
 };
 
@@ -166,13 +167,15 @@ std::string BytesToBase64(const void* data, std::size_t count) {
 
     std::size_t left = count;
     while (left >= kLineBytes) {
-        for (std::size_t g = 0; g < kLineBytes / 3; ++g, in += 3) out = EncodeGroup(in, out);
+        for (std::size_t g = 0; g < kLineBytes / 3; ++g, in += 3)
+            out = EncodeGroup(in, out);
         *out++ = '\r';
         *out++ = '\n';
         left -= kLineBytes;
     }
     if (left > 0) {
-        for (; left >= 3; left -= 3, in += 3) out = EncodeGroup(in, out);
+        for (; left >= 3; left -= 3, in += 3)
+            out = EncodeGroup(in, out);
         if (left > 0) {
             const unsigned char rest[3] = {in[0], left == 2 ? in[1] : std::uint8_t{0}, 0};
             EncodeGroup(rest, out);
@@ -195,7 +198,8 @@ void Base64ToStream(std::string_view text, Stream& sink) {
     std::vector<unsigned char> scratch(std::min(*size, kChunk) + 3);
     Decoder decoder(text);
     for (;;) {
-        const unsigned char* const end = decoder.Decode(scratch.data(), scratch.data() + scratch.size());
+        const unsigned char* const end =
+            decoder.Decode(scratch.data(), scratch.data() + scratch.size());
         if (end == scratch.data()) break;
         sink.Write(scratch.data(), end - scratch.data());
     }

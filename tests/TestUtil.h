@@ -22,7 +22,8 @@ inline void WriteFile(const std::string& path, std::string_view bytes) {
 
 inline std::string RandomBytes(std::mt19937& rng, std::size_t count) {
     std::string bytes(count, '\0');
-    for (auto& b : bytes) b = static_cast<char>(rng() & 0xFF);
+    for (auto& b : bytes)
+        b = static_cast<char>(rng() & 0xFF);
     return bytes;
 }
 
@@ -44,9 +45,9 @@ inline std::string FromHex(std::string_view hex) {
 }
 
 // The known-answer vectors made by data/make-vectors.sh with openssl.
-inline const char* const kVectors[] = {"empty",       "one-byte",      "sixteen",
-                                       "seventeen",   "accents-crlf",  "long-password",
-                                       "exact-32",    "space",         "four-lines"};
+inline const char* const kVectors[] = {"empty",     "one-byte",     "sixteen",
+                                       "seventeen", "accents-crlf", "long-password",
+                                       "exact-32",  "space",        "four-lines"};
 
 inline std::string VectorPath(const std::string& name, const char* part) {
     return std::string(SIGILANO_TEST_DATA) + "/vectors/" + name + "." + part;

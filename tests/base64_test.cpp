@@ -17,7 +17,9 @@ using sigilano::Base64ToStream;
 using sigilano::BytesToBase64;
 using sigilano::MemoryStream;
 
-std::string Encode(const std::string& bytes) { return BytesToBase64(bytes.data(), bytes.size()); }
+std::string Encode(const std::string& bytes) {
+    return BytesToBase64(bytes.data(), bytes.size());
+}
 
 std::string Decode(std::string_view text) {
     MemoryStream sink;
@@ -33,7 +35,8 @@ std::string ReferenceArmour(const std::string& bytes) {
                                   static_cast<int>(bytes.size()));
     flat.resize(static_cast<std::size_t>(n));
     std::string armour;
-    for (std::size_t i = 0; i < flat.size(); i += 64) armour += flat.substr(i, 64) + "\r\n";
+    for (std::size_t i = 0; i < flat.size(); i += 64)
+        armour += flat.substr(i, 64) + "\r\n";
     return armour;
 }
 
@@ -43,7 +46,7 @@ TEST(BytesToBase64, LayoutCases) {
         std::size_t length;
         std::size_t pads;
         std::size_t lines;
-    } rows[] = {{0, 0, 0, 0},  {4, 10, 2, 1},  {20, 30, 1, 1},
+    } rows[] = {{0, 0, 0, 0},   {4, 10, 2, 1},  {20, 30, 1, 1},
                 {36, 50, 0, 1}, {48, 66, 0, 1}, {52, 76, 2, 2}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.count);
@@ -69,30 +72,30 @@ TEST(BytesToBase64, MatchesOpenSslAndDecodesBackForEveryCount) {
 TEST(Base64ToStream, AcceptsAndRefuses) {
     struct Row {
         const char* text;
-        std::optional<std::string> bytes;  // nullopt: refused, nothing written
+        std::optional<std::string> bytes; // nullopt: refused, nothing written
     } rows[] = {
         {"", ""},
         {"\r\n", ""},
         {"TWFu", "Man"},
         {"TWE=", "Ma"},
         {"TQ==", "M"},
-        {"TWE", "Ma"},                       // padding left out
+        {"TWE", "Ma"}, // padding left out
         {"TQ", "M"},
-        {"TW\r\nFu", "Man"},                  // a line break anywhere
-        {" TW\tFu \n TWFu\n", "ManMan"},      // re-wrapped and indented by a mail program
+        {"TW\r\nFu", "Man"},             // a line break anywhere
+        {" TW\tFu \n TWFu\n", "ManMan"}, // re-wrapped and indented by a mail program
         {"TQ==\r\n", "M"},
         {"TQ==  \n", "M"},
-        {"TWFu#", std::nullopt},               // outside the alphabet
+        {"TWFu#", std::nullopt}, // outside the alphabet
         {"TWF-", std::nullopt},
-        {"T", std::nullopt},                   // a lone final character
+        {"T", std::nullopt}, // a lone final character
         {"TWFuT", std::nullopt},
-        {"TQ=", std::nullopt},                 // padding of the wrong length
+        {"TQ=", std::nullopt}, // padding of the wrong length
         {"TQ===", std::nullopt},
         {"TWFu=", std::nullopt},
         {"=", std::nullopt},
-        {"TQ==TWFu", std::nullopt},            // data after the padding
+        {"TQ==TWFu", std::nullopt}, // data after the padding
         {"T=Q=", std::nullopt},
-        {"TR==", std::nullopt},                // unused bits not zero
+        {"TR==", std::nullopt}, // unused bits not zero
         {"TWF=", std::nullopt},
     };
     for (const Row& row : rows) {
@@ -114,8 +117,9 @@ TEST(Base64ToStream, DecodesLongTextsWhateverTheirLines) {
         std::string flat;
         for (const char ch : canonical)
             if (ch != '\r' && ch != '\n') flat += ch;
-        std::string rewrapped;  // lines of 61 characters, indented, LF only
-        for (std::size_t i = 0; i < flat.size(); i += 61) rewrapped += "\t" + flat.substr(i, 61) + " \n";
+        std::string rewrapped; // lines of 61 characters, indented, LF only
+        for (std::size_t i = 0; i < flat.size(); i += 61)
+            rewrapped += "\t" + flat.substr(i, 61) + " \n";
 
         for (const std::string& text : {canonical, rewrapped}) {
             SCOPED_TRACE(count);

@@ -18,7 +18,8 @@ public:
     explicit Source(std::string bytes, std::size_t position = 0, std::size_t maxRead = 1 << 20)
         : bytes_(std::move(bytes)), position_(position), maxRead_(maxRead) {}
     std::int64_t Read(void* buffer, std::int64_t count) override {
-        const std::size_t n = std::min({static_cast<std::size_t>(count), bytes_.size() - position_, maxRead_});
+        const std::size_t n =
+            std::min({static_cast<std::size_t>(count), bytes_.size() - position_, maxRead_});
         std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
         return static_cast<std::int64_t>(n);
@@ -34,7 +35,8 @@ class Sink final : public AES::ByteSink {
 public:
     explicit Sink(std::size_t capacity = SIZE_MAX) : capacity_(capacity) {}
     void Write(const void* buffer, std::int64_t count) override {
-        if (bytes.size() + static_cast<std::size_t>(count) > capacity_) throw std::runtime_error("full");
+        if (bytes.size() + static_cast<std::size_t>(count) > capacity_)
+            throw std::runtime_error("full");
         bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
     }
     std::string bytes;
@@ -45,7 +47,8 @@ private:
 
 AES::KeySchedule TestSchedule() {
     AES::CipherKey key;
-    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<std::uint8_t>(i * 7 + 1);
     AES::KeySchedule schedule;
     AES::KeyExpansion(schedule, key);
     return schedule;

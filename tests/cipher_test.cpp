@@ -28,7 +28,8 @@ template <std::size_t N> std::array<std::uint8_t, N> Bytes(std::string_view hex)
 }
 
 CipherKey ReverseGroups(CipherKey key) {
-    for (std::size_t i = 0; i < key.size(); i += 4) std::reverse(key.begin() + i, key.begin() + i + 4);
+    for (std::size_t i = 0; i < key.size(); i += 4)
+        std::reverse(key.begin() + i, key.begin() + i + 4);
     return key;
 }
 
@@ -63,18 +64,18 @@ TEST(Tables, TellingEntries) {
         int index;
         int value;
     } rows[] = {
-        {&AES::Sbox, "Sbox", 0x00, 0x63},     {&AES::Sbox, "Sbox", 0x01, 0x7C},
-        {&AES::Sbox, "Sbox", 0x53, 0xED},     {&AES::Sbox, "Sbox", 0xFF, 0x16},
+        {&AES::Sbox, "Sbox", 0x00, 0x63},       {&AES::Sbox, "Sbox", 0x01, 0x7C},
+        {&AES::Sbox, "Sbox", 0x53, 0xED},       {&AES::Sbox, "Sbox", 0xFF, 0x16},
         {&AES::InvSbox, "InvSbox", 0x00, 0x52}, {&AES::InvSbox, "InvSbox", 0x63, 0x00},
         {&AES::InvSbox, "InvSbox", 0x16, 0xFF}, {&AES::ExpTable, "Exp", 0, 0x01},
-        {&AES::ExpTable, "Exp", 1, 0xE5},     {&AES::ExpTable, "Exp", 2, 0x4C},
-        {&AES::ExpTable, "Exp", 3, 0xB5},     {&AES::ExpTable, "Exp", 4, 0xFB},
-        {&AES::ExpTable, "Exp", 5, 0x9F},     {&AES::ExpTable, "Exp", 6, 0xFC},
-        {&AES::ExpTable, "Exp", 7, 0x12},     {&AES::ExpTable, "Exp", 8, 0x03},
-        {&AES::ExpTable, "Exp", 254, 0x0E},   {&AES::ExpTable, "Exp", 255, 0x01},
-        {&AES::LogTable, "Log", 0x00, 0},     {&AES::LogTable, "Log", 0x01, 255},
-        {&AES::LogTable, "Log", 0xE5, 1},     {&AES::LogTable, "Log", 0x03, 8},
-        {&AES::LogTable, "Log", 0x02, 200},   {&AES::LogTable, "Log", 0xFF, 56},
+        {&AES::ExpTable, "Exp", 1, 0xE5},       {&AES::ExpTable, "Exp", 2, 0x4C},
+        {&AES::ExpTable, "Exp", 3, 0xB5},       {&AES::ExpTable, "Exp", 4, 0xFB},
+        {&AES::ExpTable, "Exp", 5, 0x9F},       {&AES::ExpTable, "Exp", 6, 0xFC},
+        {&AES::ExpTable, "Exp", 7, 0x12},       {&AES::ExpTable, "Exp", 8, 0x03},
+        {&AES::ExpTable, "Exp", 254, 0x0E},     {&AES::ExpTable, "Exp", 255, 0x01},
+        {&AES::LogTable, "Log", 0x00, 0},       {&AES::LogTable, "Log", 0x01, 255},
+        {&AES::LogTable, "Log", 0xE5, 1},       {&AES::LogTable, "Log", 0x03, 8},
+        {&AES::LogTable, "Log", 0x02, 200},     {&AES::LogTable, "Log", 0xFF, 56},
     };
     for (const Row& row : rows)
         EXPECT_EQ((*row.table)[row.index], row.value) << row.name << "[" << row.index << "]";
@@ -84,7 +85,8 @@ TEST(Tables, StructuralProperties) {
     const std::set<std::uint8_t> powers(AES::ExpTable.begin(), AES::ExpTable.begin() + 255);
     EXPECT_EQ(powers.size(), 255u);
     EXPECT_EQ(powers.count(0), 0u);
-    for (int a = 1; a < 256; ++a) EXPECT_EQ(AES::ExpTable[AES::LogTable[a] % 255], a);
+    for (int a = 1; a < 256; ++a)
+        EXPECT_EQ(AES::ExpTable[AES::LogTable[a] % 255], a);
     for (int a = 0; a < 256; ++a) {
         EXPECT_EQ(AES::InvSbox[AES::Sbox[a]], a);
         EXPECT_EQ(AES::Sbox[AES::InvSbox[a]], a);
@@ -106,13 +108,15 @@ TEST(GfMul, StandardExamples) {
         std::uint8_t a, b, product;
     } rows[] = {{0x02, 0x80, 0x1B}, {0x57, 0x83, 0xC1}, {0x57, 0x13, 0xFE}, {0x03, 0xF6, 0x01},
                 {0xFF, 0xFF, 0x13}, {0x01, 0x01, 0x01}, {0x00, 0x00, 0x00}, {0x01, 0xAB, 0xAB}};
-    for (const Row& row : rows) EXPECT_EQ(AES::GfMul(row.a, row.b), row.product);
+    for (const Row& row : rows)
+        EXPECT_EQ(AES::GfMul(row.a, row.b), row.product);
 }
 
 TEST(Rcon, RoundConstants) {
     EXPECT_EQ(AES::Rcon(0), 0u);
     const std::uint32_t expected[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
-    for (int n = 1; n <= 7; ++n) EXPECT_EQ(AES::Rcon(n), expected[n - 1] << 24) << n;
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(AES::Rcon(n), expected[n - 1] << 24) << n;
 }
 
 // --- key expansion and the block cipher -----------------------------------------
@@ -125,9 +129,10 @@ TEST(KeyExpansion, Fips197AppendixA3ThroughReversedKey) {
     AES::KeyExpansion(w, ReverseGroups(standardKey));
 
     const std::pair<int, std::uint32_t> printed[] = {
-        {0, 0x603deb10}, {7, 0x0914dff4},  {8, 0x9ba35411},  {9, 0x8e6925af},  {15, 0xb75d5b9a},
+        {0, 0x603deb10},  {7, 0x0914dff4},  {8, 0x9ba35411},  {9, 0x8e6925af},  {15, 0xb75d5b9a},
         {16, 0xd59aecb8}, {23, 0x2f6c79b3}, {56, 0xfe4890d1}, {58, 0x046df344}, {59, 0x706c631e}};
-    for (const auto& [index, word] : printed) EXPECT_EQ(w[index], word) << "w[" << index << "]";
+    for (const auto& [index, word] : printed)
+        EXPECT_EQ(w[index], word) << "w[" << index << "]";
 
     // All 60 words against OpenSSL's schedule. Its portable C code holds the
     // words as numbers; its x86-64 assembly keeps them as bytes in memory
@@ -171,8 +176,8 @@ TEST(Cipher, KnownAnswers) {
 
 TEST(Cipher, KeyInPrintedOrderGivesAnotherBlock) {
     KeySchedule schedule;
-    AES::KeyExpansion(schedule,
-                      Bytes<32>("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"));
+    AES::KeyExpansion(
+        schedule, Bytes<32>("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f"));
     Block block = Bytes<16>("00112233445566778899aabbccddeeff");
     AES::Cipher(block, schedule);
     EXPECT_NE(block, Bytes<16>("8ea2b7ca516745bfeafc49904b496089"));
@@ -183,8 +188,10 @@ TEST(Cipher, MatchesOpenSslUnderReversedKeyForRandomKeysAndBlocks) {
     for (int trial = 0; trial < 2000; ++trial) {
         CipherKey key;
         Block plain;
-        for (auto& b : key) b = static_cast<std::uint8_t>(rng());
-        for (auto& b : plain) b = static_cast<std::uint8_t>(rng());
+        for (auto& b : key)
+            b = static_cast<std::uint8_t>(rng());
+        for (auto& b : plain)
+            b = static_cast<std::uint8_t>(rng());
         KeySchedule schedule;
         AES::KeyExpansion(schedule, key);
 

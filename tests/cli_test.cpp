@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
-#include <sys/resource.h>
 #include <filesystem>
+#include <pty.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,7 +52,8 @@ protected:
             const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
             std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
-            for (auto& arg : args) argv.push_back(arg.data());
+            for (auto& arg : args)
+                argv.push_back(arg.data());
             argv.push_back(nullptr);
             ::execv(SIGILANO_CLI, argv.data());
             ::_exit(127);
@@ -96,17 +97,22 @@ TEST_F(CliTest, TextModeWorksAsTheWindowDoes) {
     const Result encrypted = Run({"encrypt", "--password-file", Path("pw")},
                                  std::string("Se\xC3\xB1or\nma\xC3\xB1\x61na\r\0ignored", 21));
     ASSERT_EQ(encrypted.status, 0) << encrypted.err;
-    EXPECT_EQ(encrypted.out, sigilano::EncryptMessage("Se\xF1or\r\nma\xF1" "ana\r\n", "clave"));
+    EXPECT_EQ(encrypted.out, sigilano::EncryptMessage("Se\xF1or\r\nma\xF1"
+                                                      "ana\r\n",
+                                                      "clave"));
 
     const Result decrypted = Run({"decrypt", "--password-file", Path("pw")}, encrypted.out);
     ASSERT_EQ(decrypted.status, 0) << decrypted.err;
-    EXPECT_EQ(decrypted.out, "Se\xC3\xB1or\nma\xC3\xB1" "ana\n");
+    EXPECT_EQ(decrypted.out, "Se\xC3\xB1or\nma\xC3\xB1"
+                             "ana\n");
 }
 
 TEST_F(CliTest, TextModePasswordIsConvertedToo) {
-    WriteFile(Path("pw8"), "contrase\xC3\xB1" "a\r\n");
+    WriteFile(Path("pw8"), "contrase\xC3\xB1"
+                           "a\r\n");
     const Result r = Run({"encrypt", "--password-file", Path("pw8")}, "x");
-    EXPECT_EQ(r.out, sigilano::EncryptMessage("x", "contrase\xF1" "a"));
+    EXPECT_EQ(r.out, sigilano::EncryptMessage("x", "contrase\xF1"
+                                                   "a"));
 }
 
 TEST_F(CliTest, RefusesACharacterOutsideTheSet) {
@@ -146,7 +152,8 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
-        for (auto& arg : args) argv.push_back(arg.data());
+        for (auto& arg : args)
+            argv.push_back(arg.data());
         argv.push_back(nullptr);
         ::execv(SIGILANO_CLI, argv.data());
         ::_exit(127);
@@ -243,7 +250,8 @@ TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
     EXPECT_EQ(r.err, "sigilano-cli: Stream read error (EReadError)\n");
     EXPECT_EQ(ReadFile(Path("out")), "previous");
 
-    const Result missing = Run({"encrypt", "--password-file", Path("pw"), Path("nope"), Path("new")});
+    const Result missing =
+        Run({"encrypt", "--password-file", Path("pw"), Path("nope"), Path("new")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("Cannot open file \"" + Path("nope") + "\""), std::string::npos);
     EXPECT_FALSE(fs::exists(Path("new")));
@@ -253,18 +261,21 @@ TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("Cannot create file"), std::string::npos) << unwritable.err;
 
-    const Result ontoFolder = Run({"encrypt", "--password-file", Path("pw"), "-", dir_.string()}, "x");
+    const Result ontoFolder =
+        Run({"encrypt", "--password-file", Path("pw"), "-", dir_.string()}, "x");
     EXPECT_EQ(ontoFolder.status, 1);
 
     // Only the files this test made are left: no temporaries.
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.insert(entry.path().filename());
     EXPECT_EQ(names, (std::set<std::string>{"out", "pw", "stdin", "stdout", "stderr"}));
 }
 
 TEST_F(CliTest, WritesTheOutputFileWhole) {
     WriteFile(Path("out"), "previous content that is longer");
-    const Result r = Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")}, "abc");
+    const Result r =
+        Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")}, "abc");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("abc", "clave"));
 }

@@ -47,8 +47,8 @@ TEST(Message, KnownAnswersFromOpenSsl) {
 TEST(Message, ArmouredLengthAndLines) {
     struct Row {
         std::size_t n, envelope, length, lines;
-    } rows[] = {{0, 4, 10, 1},   {1, 20, 30, 1},   {16, 20, 30, 1},  {17, 36, 50, 1},
-                {32, 36, 50, 1}, {33, 52, 76, 2},  {48, 52, 76, 2},  {49, 68, 96, 2},
+    } rows[] = {{0, 4, 10, 1},   {1, 20, 30, 1},     {16, 20, 30, 1},   {17, 36, 50, 1},
+                {32, 36, 50, 1}, {33, 52, 76, 2},    {48, 52, 76, 2},   {49, 68, 96, 2},
                 {64, 68, 96, 2}, {145, 164, 228, 4}, {160, 164, 228, 4}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.n);
@@ -161,11 +161,11 @@ TEST(Message, TextFormIsTheResultUpToItsFirstNul) {
 
 TEST(Message, ArmourCutAtALineEndStillDecodes) {
     const std::string text(100, 't');
-    const std::string armoured = EncryptMessage(text, "p");  // 104 envelope bytes: 3 lines
+    const std::string armoured = EncryptMessage(text, "p"); // 104 envelope bytes: 3 lines
     const std::string firstLine = armoured.substr(0, armoured.find('\n') + 1);
-    const std::string result = DecryptMessage(firstLine, "p");  // 48 bytes: length + 44
+    const std::string result = DecryptMessage(firstLine, "p"); // 48 bytes: length + 44
     ASSERT_EQ(result.size(), 100u);
-    EXPECT_EQ(result.substr(0, 32), text.substr(0, 32));  // the two whole blocks
+    EXPECT_EQ(result.substr(0, 32), text.substr(0, 32));   // the two whole blocks
     EXPECT_NE(result.substr(32, 16), text.substr(32, 16)); // the block the cut split
     EXPECT_EQ(result.substr(48), std::string(52, '\0'));
 }

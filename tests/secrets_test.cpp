@@ -12,7 +12,7 @@
 
 namespace {
 
-std::map<std::size_t, int> gWipedSizes;  // size -> how many objects of it
+std::map<std::size_t, int> gWipedSizes; // size -> how many objects of it
 bool gAllZero = true;
 
 void Observe(const void* data, std::size_t size) {
@@ -34,15 +34,15 @@ protected:
     // copy of it and its round keys: all wiped, all zero afterwards.
     void ExpectKeyMaterialWiped() {
         EXPECT_TRUE(gAllZero);
-        EXPECT_GE(gWipedSizes[sizeof(AES::CipherKey)], 2);    // the key and the expansion's copy
-        EXPECT_GE(gWipedSizes[sizeof(AES::KeySchedule)], 1);  // 240 bytes: schedules and round keys
+        EXPECT_GE(gWipedSizes[sizeof(AES::CipherKey)], 2);   // the key and the expansion's copy
+        EXPECT_GE(gWipedSizes[sizeof(AES::KeySchedule)], 1); // 240 bytes: schedules and round keys
     }
 };
 
 TEST_F(Wiping, EncryptAndDecryptWipeTheirKeys) {
     const std::string armoured = sigilano::EncryptMessage("mensaje secreto", "clave");
     ExpectKeyMaterialWiped();
-    EXPECT_GE(gWipedSizes[sizeof(AES::KeySchedule)], 3);  // schedule, the loop's copy, round keys
+    EXPECT_GE(gWipedSizes[sizeof(AES::KeySchedule)], 3); // schedule, the loop's copy, round keys
 
     SetUp();
     EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), "mensaje secreto");

@@ -14,7 +14,8 @@ using sigilano::LineEnds;
 
 std::string AllBytes() {
     std::string bytes;
-    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        bytes += static_cast<char>(b);
     return bytes;
 }
 
@@ -29,7 +30,7 @@ TEST(Charset, AllBytesRoundTripThroughUtf16AndUtf8AsDistinctCharacters) {
 
 TEST(Charset, MapsTheWindows1252Characters) {
     const std::pair<int, char16_t> rows[] = {
-        {0x41, u'A'},     {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8A, u'\u0160'},
+        {0x41, u'A'},      {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8A, u'\u0160'},
         {0x8D, u'\u008D'}, {0x8F, u'\u008F'}, {0x90, u'\u0090'}, {0x99, u'\u2122'},
         {0x9D, u'\u009D'}, {0x9F, u'\u0178'}, {0xA0, u'\u00A0'}, {0xE1, u'\u00E1'},
         {0xF1, u'\u00F1'}, {0xFF, u'\u00FF'}};
@@ -45,16 +46,17 @@ TEST(Charset, RefusesCharactersOutsideTheSetAndSaysWhere) {
         long long line, column;
     } rows[] = {
         {u"ab\u4E2D", 0x4E2D, 1, 3},
-        {u"uno\ndos \u0080", 0x0080, 2, 5},  // a C1 control that 0x80 does not stand for
-        {u"\U0001F600", 0x1F600, 1, 1},       // a surrogate pair is one character
-        {u"x\xD800y", 0xD800, 1, 2},          // a lone surrogate
+        {u"uno\ndos \u0080", 0x0080, 2, 5}, // a C1 control that 0x80 does not stand for
+        {u"\U0001F600", 0x1F600, 1, 1},     // a surrogate pair is one character
+        {u"x\xD800y", 0xD800, 1, 2},        // a lone surrogate
     };
     for (const Row& row : rows) {
         try {
             sigilano::Utf16ToAnsi(row.text);
             ADD_FAILURE() << "accepted U+" << std::hex << static_cast<unsigned>(row.codePoint);
         } catch (const sigilano::EEncodingError& error) {
-            EXPECT_EQ(static_cast<unsigned>(error.CodePoint()), static_cast<unsigned>(row.codePoint));
+            EXPECT_EQ(static_cast<unsigned>(error.CodePoint()),
+                      static_cast<unsigned>(row.codePoint));
             EXPECT_EQ(error.Line(), row.line);
             EXPECT_EQ(error.Column(), row.column);
         }
@@ -62,8 +64,8 @@ TEST(Charset, RefusesCharactersOutsideTheSetAndSaysWhere) {
 }
 
 TEST(Charset, RefusesBytesThatAreNotUtf8) {
-    const char* cases[] = {"\xC0\x80", "a\x80", "\xE2\x82", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                           "\xFF"};
+    const char* cases[] = {"\xC0\x80",         "a\x80", "\xE2\x82", "\xED\xA0\x80",
+                           "\xF4\x90\x80\x80", "\xFF"};
     for (const char* text : cases)
         EXPECT_THROW(sigilano::Utf8ToAnsi(text), sigilano::EEncodingError)
             << testing::PrintToString(std::string(text));
@@ -77,12 +79,16 @@ TEST(Charset, TranslatesLineEndsOnRequest) {
 }
 
 TEST(NormalizeLineBreaks, EveryKindOfLineEndBecomesCrLf) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"", ""},           {"a", "a"},
-        {"a\nb", "a\r\nb"}, {"a\rb", "a\r\nb"},
-        {"a\r\nb", "a\r\nb"}, {"a\n\rb", "a\r\n\r\nb"},
-        {"\r\r\n\n", "\r\n\r\n\r\n"}, {"end\r", "end\r\n"}};
-    for (const auto& [in, out] : rows) EXPECT_EQ(sigilano::NormalizeLineBreaks(in), out) << in;
+    const std::pair<const char*, const char*> rows[] = {{"", ""},
+                                                        {"a", "a"},
+                                                        {"a\nb", "a\r\nb"},
+                                                        {"a\rb", "a\r\nb"},
+                                                        {"a\r\nb", "a\r\nb"},
+                                                        {"a\n\rb", "a\r\n\r\nb"},
+                                                        {"\r\r\n\n", "\r\n\r\n\r\n"},
+                                                        {"end\r", "end\r\n"}};
+    for (const auto& [in, out] : rows)
+        EXPECT_EQ(sigilano::NormalizeLineBreaks(in), out) << in;
 }
 
 TEST(CutAtNul, KeepsThePartBeforeTheFirstNul) {

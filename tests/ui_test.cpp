@@ -38,7 +38,7 @@ namespace {
 
 // What a modal box showed before it was answered.
 struct Seen {
-    QString name;   // the box's object name: InformationBox, ErrorBox, ...
+    QString name; // the box's object name: InformationBox, ErrorBox, ...
     QString title;
     QString text;
     QStringList buttons;
@@ -92,11 +92,13 @@ QList<Seen> Answering(const std::function<void()>& action, QList<Answer> answers
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 record.text = box->text();
                 record.icon = box->icon();
-                for (QAbstractButton* button : box->buttons()) record.buttons << button->text();
+                for (QAbstractButton* button : box->buttons())
+                    record.buttons << button->text();
             }
             seen << record;
             const Answer answer = answers.isEmpty() ? Answer(PressDefault) : answers.takeFirst();
-            QMetaObject::invokeMethod(modal, [answer, modal] { answer(modal); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                modal, [answer, modal] { answer(modal); }, Qt::QueuedConnection);
             return false;
         }
     } watcher;
@@ -131,9 +133,13 @@ bool ActivateMainWindow() {
     return QApplication::activeWindow() == Form1;
 }
 
-QString Memo() { return Form1->Texto->toPlainText(); }
+QString Memo() {
+    return Form1->Texto->toPlainText();
+}
 
-void SetMemo8(std::string_view bytes) { Form1->Texto->SetText8(bytes); }
+void SetMemo8(std::string_view bytes) {
+    Form1->Texto->SetText8(bytes);
+}
 
 // Types the password key by key; QTest has keys only for ASCII, so other
 // characters go in as an input method would put them.
@@ -189,7 +195,7 @@ private slots:
     void minimiseAndRestore();
     void hugePageTunableJoinsTheUsersOwn();
     void startupFailureShowsApplicationError();
-    void closingTheMainWindowEndsTheLoop();  // last: the window stays closed
+    void closingTheMainWindowEndsTheLoop(); // last: the window stays closed
 
 private:
     QTemporaryDir dir_;
@@ -216,11 +222,16 @@ void UiTest::init() {
 void UiTest::titleRule_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("extension") << "/opt/x/MyTool.EXE" << "Mytool";
-    QTest::newRow("two dots") << "/opt/x/my.tool.exe" << "my";
-    QTest::newRow("no dot") << "/usr/bin/SIGILANO" << "Sigilano";
-    QTest::newRow("this program") << "/usr/bin/sigilano" << "sigilano";
-    QTest::newRow("relative") << "abc.d" << "abc";
+    QTest::newRow("extension") << "/opt/x/MyTool.EXE"
+                               << "Mytool";
+    QTest::newRow("two dots") << "/opt/x/my.tool.exe"
+                              << "my";
+    QTest::newRow("no dot") << "/usr/bin/SIGILANO"
+                            << "Sigilano";
+    QTest::newRow("this program") << "/usr/bin/sigilano"
+                                  << "sigilano";
+    QTest::newRow("relative") << "abc.d"
+                              << "abc";
 }
 
 void UiTest::titleRule() {
@@ -232,15 +243,24 @@ void UiTest::titleRule() {
 void UiTest::errorBoxPeriodRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Stream read error" << "Stream read error.";
-    QTest::newRow("period") << "Done." << "Done.";
-    QTest::newRow("parenthesis") << "Text (x)" << "Text (x)";
-    QTest::newRow("exclamation") << "Hey!" << "Hey!";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("space") << "a " << "a ";
-    QTest::newRow("slash") << "a/" << "a/.";
-    QTest::newRow("accented") << "compañía" << "compañía.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Stream read error"
+                            << "Stream read error.";
+    QTest::newRow("period") << "Done."
+                            << "Done.";
+    QTest::newRow("parenthesis") << "Text (x)"
+                                 << "Text (x)";
+    QTest::newRow("exclamation") << "Hey!"
+                                 << "Hey!";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("space") << "a "
+                           << "a ";
+    QTest::newRow("slash") << "a/"
+                           << "a/.";
+    QTest::newRow("accented") << "compañía"
+                              << "compañía.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void UiTest::errorBoxPeriodRule() {
@@ -266,13 +286,13 @@ void UiTest::mainWindowLayout() {
         const char* parent;
         QRect geometry;
     } rows[] = {
-        {"Status", "Form1", {0, 638, 798, 18}},     {"Titulo", "Form1", {0, 0, 798, 21}},
-        {"Minimizar", "Form1", {759, 2, 16, 15}},   {"Cerrar", "Form1", {777, 2, 16, 15}},
-        {"Shape1", "Form1", {0, 21, 798, 617}},     {"Panel2", "Form1", {0, 21, 798, 617}},
-        {"Panel1", "Panel2", {602, 0, 196, 617}},   {"Image1", "Panel1", {16, 464, 161, 145}},
-        {"GroupBox1", "Panel1", {8, 3, 183, 45}},   {"BitBtn1", "Panel1", {7, 53, 181, 77}},
-        {"BitBtn2", "Panel1", {7, 134, 181, 77}},   {"BitBtn3", "Panel1", {7, 215, 181, 77}},
-        {"BitBtn4", "Panel1", {7, 297, 181, 77}},   {"BitBtn5", "Panel1", {7, 378, 181, 77}},
+        {"Status", "Form1", {0, 638, 798, 18}},   {"Titulo", "Form1", {0, 0, 798, 21}},
+        {"Minimizar", "Form1", {759, 2, 16, 15}}, {"Cerrar", "Form1", {777, 2, 16, 15}},
+        {"Shape1", "Form1", {0, 21, 798, 617}},   {"Panel2", "Form1", {0, 21, 798, 617}},
+        {"Panel1", "Panel2", {602, 0, 196, 617}}, {"Image1", "Panel1", {16, 464, 161, 145}},
+        {"GroupBox1", "Panel1", {8, 3, 183, 45}}, {"BitBtn1", "Panel1", {7, 53, 181, 77}},
+        {"BitBtn2", "Panel1", {7, 134, 181, 77}}, {"BitBtn3", "Panel1", {7, 215, 181, 77}},
+        {"BitBtn4", "Panel1", {7, 297, 181, 77}}, {"BitBtn5", "Panel1", {7, 378, 181, 77}},
         {"Texto", "Panel2", {3, 2, 599, 612}},
     };
     for (const Row& row : rows) {
@@ -334,7 +354,7 @@ void UiTest::mainWindowLayout() {
 void UiTest::mainWindowTabOrder() {
     Form1->TPassword->setFocus();
     QCOMPARE(QApplication::focusWidget(), Form1->TPassword);
-    const QWidget* cycle[] = {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3, Form1->BitBtn4,
+    const QWidget* cycle[] = {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3,  Form1->BitBtn4,
                               Form1->BitBtn5, Form1->Texto,   Form1->TPassword};
     for (const QWidget* next : cycle) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -375,7 +395,8 @@ void UiTest::picturesAndIcon() {
     const QRgb rows21[] = {0x9C0607, 0x4B0706, 0x510708, 0x580706, 0x5F0706, 0x660607, 0x6D0607,
                            0x730707, 0x7A0607, 0x810608, 0x870706, 0x8E0606, 0x930706, 0x9B0707,
                            0xA10707, 0xA90705, 0xAF0707, 0xB60608, 0xBD0608, 0x5E0302, 0x9C0607};
-    for (int y = 0; y < 21; ++y) QCOMPARE(strip.pixel(0, y) & 0xFFFFFF, rows21[y]);
+    for (int y = 0; y < 21; ++y)
+        QCOMPARE(strip.pixel(0, y) & 0xFFFFFF, rows21[y]);
     const QImage close(kClosePicture);
     QCOMPARE(close.pixel(0, 7) & 0xFFFFFF, 0xFFFFFFu);
     QCOMPARE(close.pixel(0, 0) & 0xFFFFFF, 0x848284u);
@@ -401,9 +422,11 @@ void UiTest::encryptAndDecryptRoundTrip() {
     Form1->Texto->setPlainText(text);
     TypePassword("contraseña secreta");
     QTest::keyClick(Form1, Qt::Key_E, Qt::AltModifier);
-    const std::string expected = sigilano::EncryptMessage(
-        "Ma\xF1" "ana a las 8:\r\nen el caf\xE9 \x80\r\n\r\n  \xFAltima l\xEDnea  ",
-        "contrase\xF1" "a secreta");
+    const std::string expected =
+        sigilano::EncryptMessage("Ma\xF1"
+                                 "ana a las 8:\r\nen el caf\xE9 \x80\r\n\r\n  \xFAltima l\xEDnea  ",
+                                 "contrase\xF1"
+                                 "a secreta");
     QTRY_COMPARE(Form1->Texto->Text8(), expected);
     QCOMPARE(Form1->TPassword->text(), QString::fromUtf8("contraseña secreta"));
 
@@ -441,7 +464,8 @@ void UiTest::longMemoKeepsItsLinesExactly() {
     // Long texts are held several lines to a paragraph; that must not show
     // in what the memo gives back, nor in what it copies.
     std::string text;
-    for (int line = 0; line < 5000; ++line) text += "l\xEDnea " + std::to_string(line) + "\r\n";
+    for (int line = 0; line < 5000; ++line)
+        text += "l\xEDnea " + std::to_string(line) + "\r\n";
     text += "\r\n\r\nfin";
     SetMemo8(text);
     QVERIFY(Form1->Texto->blockCount() < 5000);
@@ -506,7 +530,8 @@ void UiTest::characterOutsideTheSetIsRefused() {
         Answering([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); }, {});
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].name, QString("InformationBox"));
-    QVERIFY2(seen[0].text.contains("U+4E2D") && seen[0].text.contains(QString::fromUtf8("línea 2, columna 4")),
+    QVERIFY2(seen[0].text.contains("U+4E2D") &&
+                 seen[0].text.contains(QString::fromUtf8("línea 2, columna 4")),
              qPrintable(seen[0].text));
     QCOMPARE(Memo(), memo);
 }
@@ -531,7 +556,7 @@ void UiTest::passwordCannotBeCopiedOrCut() {
     TypePassword("secreto");
     Form1->TPassword->selectAll();
     Form1->TPassword->copy();
-    Form1->TPassword->cut();  // takes the selection away without copying it
+    Form1->TPassword->cut(); // takes the selection away without copying it
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
     QVERIFY(!Form1->TPassword->dragEnabled());
 }
@@ -540,7 +565,7 @@ void UiTest::passwordCannotBeCopiedOrCut() {
 
 void UiTest::loadNormalisesLineBreaksAndCutsAtNul_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QByteArray>("memo");  // the memo's 8-bit text afterwards
+    QTest::addColumn<QByteArray>("memo"); // the memo's 8-bit text afterwards
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\n");
     QTest::newRow("LF only") << QByteArray("a\nb\nc") << QByteArray("a\r\nb\r\nc");
     QTest::newRow("CR only") << QByteArray("a\rb\r") << QByteArray("a\r\nb\r\n");
@@ -548,7 +573,8 @@ void UiTest::loadNormalisesLineBreaksAndCutsAtNul_data() {
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("NUL") << QByteArray("antes\0despues", 13) << QByteArray("antes");
     QTest::newRow("UTF-16") << QByteArray("\xFF\xFEh\0i\0", 6) << QByteArray("\xFF\xFEh");
-    QTest::newRow("8-bit") << QByteArray("ca\xF1\xF3n \x80\xA0") << QByteArray("ca\xF1\xF3n \x80\xA0");
+    QTest::newRow("8-bit") << QByteArray("ca\xF1\xF3n \x80\xA0")
+                           << QByteArray("ca\xF1\xF3n \x80\xA0");
 }
 
 void UiTest::loadNormalisesLineBreaksAndCutsAtNul() {
@@ -627,8 +653,9 @@ void UiTest::loadAndSaveFailuresAreReported() {
          "Cannot create file \"" + Path("falta/salida.txt") + "\". No such file or directory."},
     };
     for (const Row& row : rows) {
-        const QList<Seen> seen = Answering([&row] { QTest::mouseClick(row.button, Qt::LeftButton); },
-                                           {ChooseFileAnswer(row.path), PressDefault});
+        const QList<Seen> seen =
+            Answering([&row] { QTest::mouseClick(row.button, Qt::LeftButton); },
+                      {ChooseFileAnswer(row.path), PressDefault});
         QCOMPARE(seen.size(), 2);
         QCOMPARE(seen[1].name, QString("ErrorBox"));
         QCOMPARE(seen[1].text, row.text);
@@ -638,15 +665,15 @@ void UiTest::loadAndSaveFailuresAreReported() {
 
     // A file that is chosen and then vanishes before it is opened.
     testutil::WriteFile(Path("se-va.txt").toStdString(), "contenido");
-    const QList<Seen> vanished = Answering(
-        [] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
-        {[this](QWidget* modal) {
-             auto* dialog = qobject_cast<QFileDialog*>(modal);
-             dialog->selectFile(Path("se-va.txt"));
-             QFile::remove(Path("se-va.txt"));
-             QMetaObject::invokeMethod(dialog, "accept");
-         },
-         PressDefault});
+    const QList<Seen> vanished =
+        Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+                  {[this](QWidget* modal) {
+                       auto* dialog = qobject_cast<QFileDialog*>(modal);
+                       dialog->selectFile(Path("se-va.txt"));
+                       QFile::remove(Path("se-va.txt"));
+                       QMetaObject::invokeMethod(dialog, "accept");
+                   },
+                   PressDefault});
     QCOMPARE(vanished.size(), 2);
     QCOMPARE(vanished[1].text,
              "Cannot open file \"" + Path("se-va.txt") + "\". No such file or directory.");
@@ -696,8 +723,8 @@ void UiTest::aboutWindowLayoutAndText() {
     struct Row {
         const char* name;
         QRect geometry;
-    } rows[] = {{"Titulo", {0, 0, 468, 21}},   {"Shape1", {0, 21, 468, 523}},
-                {"Cerrar", {449, 2, 16, 15}},  {"Image1", {3, 484, 462, 55}},
+    } rows[] = {{"Titulo", {0, 0, 468, 21}},  {"Shape1", {0, 21, 468, 523}},
+                {"Cerrar", {449, 2, 16, 15}}, {"Image1", {3, 484, 462, 55}},
                 {"Memo1", {5, 25, 455, 392}}, {"Memo2", {5, 424, 455, 53}}};
     for (const Row& row : rows) {
         auto* widget = Form2->findChild<QWidget*>(row.name);
@@ -711,12 +738,14 @@ void UiTest::aboutWindowLayoutAndText() {
     const QStringList& lines = TForm2::AboutLines();
     QCOMPARE(lines.size(), 30);
     QCOMPARE(lines[0], QString("Programación y diseño:"));
-    QCOMPARE(lines[7], QString("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
-                               "Estados Unidos de Norte "));
+    QCOMPARE(lines[7],
+             QString("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
+                     "Estados Unidos de Norte "));
     QCOMPARE(lines[28], QString("Dedicatoria:"));
     // Nine quoted lines end in one space, and so does the web domain of line 4.
     int endingInSpace = 0;
-    for (const QString& line : lines) endingInSpace += line.endsWith(' ') && !line.endsWith("  ");
+    for (const QString& line : lines)
+        endingInSpace += line.endsWith(' ') && !line.endsWith("  ");
     QCOMPARE(endingInSpace, 10);
     QVERIFY(lines[3].endsWith(' '));
     QCOMPARE(Form2->Memo1->toPlainText(), lines.join('\n') + '\n');
@@ -753,10 +782,13 @@ void WithAboutWindow(const std::function<void()>& open, const std::function<void
     protected:
         bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() == QEvent::Show)
-                QMetaObject::invokeMethod(Form2, [this] {
-                    ran = QTest::qWaitForWindowActive(Form2);
-                    run_();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    Form2,
+                    [this] {
+                        ran = QTest::qWaitForWindowActive(Form2);
+                        run_();
+                    },
+                    Qt::QueuedConnection);
             return false;
         }
 
@@ -782,7 +814,7 @@ void UiTest::aboutWindowRemembersPlaceAndFocus() {
                         firstPlace = Form2->pos();
                         firstFocus = Form2->focusWidget();
                         QTRY_COMPARE(QApplication::focusWidget(), Form2->Memo1);
-                        QTest::keyClick(Form2->Memo1, Qt::Key_Tab);  // on to the sample
+                        QTest::keyClick(Form2->Memo1, Qt::Key_Tab); // on to the sample
                         QCOMPARE(QApplication::focusWidget(), Form2->Memo2);
                         Form2->move(10, 20);
                         QTest::mouseClick(Form2->Cerrar, Qt::LeftButton);
@@ -841,11 +873,12 @@ void UiTest::draggingByTheStripsMovesTheWindow() {
     struct Row {
         QWidget* pressed;
         bool moves;
-    } rows[] = {{Form1->Titulo, true},   {Form1->Label2, true},    {Form1->Label1, true},
+    } rows[] = {{Form1->Titulo, true},     {Form1->Label2, true},  {Form1->Label1, true},
                 {Form1->Minimizar, false}, {Form1->Status, false}, {Form1->Texto, false}};
     for (const Row& row : rows) {
         const QPoint before = Form1->pos();
-        Drag(row.pressed, QPoint(40, 24), row.pressed == Form1->Label2 ? Qt::RightButton : Qt::LeftButton);
+        Drag(row.pressed, QPoint(40, 24),
+             row.pressed == Form1->Label2 ? Qt::RightButton : Qt::LeftButton);
         if (row.moves)
             QVERIFY2(Form1->pos() != before, qPrintable(row.pressed->objectName()));
         else
@@ -887,7 +920,7 @@ void UiTest::closingTheMainWindowEndsTheLoop() {
     Form1->Texto->setPlainText("se pierde sin preguntar");
     bool closed = false;
     QTimer::singleShot(20, [&] { QTest::mouseClick(Form1->Cerrar, Qt::LeftButton); });
-    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); });  // only if the close failed
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); }); // only if the close failed
     const int status = QCoreApplication::exec();
     closed = !Form1->isVisible();
     QCOMPARE(status, 0);
@@ -897,14 +930,14 @@ void UiTest::closingTheMainWindowEndsTheLoop() {
 void UiTest::hugePageTunableJoinsTheUsersOwn() {
     const struct {
         const char* present;
-        std::optional<std::string> restartWith;  // nullopt: no restart
+        std::optional<std::string> restartWith; // nullopt: no restart
     } rows[] = {
         {nullptr, "glibc.malloc.hugetlb=1"},
         {"", "glibc.malloc.hugetlb=1"},
         {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
         {"glibc.malloc.check=3:", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
         {"glibc.malloc.hugetlb=1", std::nullopt},
-        {"glibc.malloc.hugetlb=0", std::nullopt},  // the user's choice stands
+        {"glibc.malloc.hugetlb=0", std::nullopt}, // the user's choice stands
         {"glibc.malloc.check=3:glibc.malloc.hugetlb=2", std::nullopt},
         {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
     };

@@ -51,16 +51,17 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral("com.example.Sigilano"));
 
     const QIcon icon(kIconResource);
-    if (!icon.isNull()) setWindowIcon(icon);  // else the desktop's default icon
+    if (!icon.isNull()) setWindowIcon(icon); // else the desktop's default icon
 
     // The windows ask for the families they were designed with; Linux has
     // neither, so close relatives stand in. The About text was laid out in
     // lines for a small narrow face: the narrow one keeps them unwrapped.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
+                                                          QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
                                {QStringLiteral("Liberation Sans Narrow"),
-                                QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+                                QStringLiteral("DejaVu Sans Condensed"),
+                                QStringLiteral("DejaVu Sans")});
 
     // Qt's own dialogs (the file dialogs, the error box's button) in Spanish.
     auto* translator = new QTranslator(this);
@@ -69,7 +70,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         installTranslator(translator);
 }
 
-TApplication* Application() { return static_cast<TApplication*>(QCoreApplication::instance()); }
+TApplication* Application() {
+    return static_cast<TApplication*>(QCoreApplication::instance());
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

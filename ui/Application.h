@@ -50,7 +50,6 @@ void Dispatch(const std::function<void()>& handler);
 // Connects `signal` of `sender` to `handler` of `window` through Dispatch.
 template <typename Sender, typename Signal, typename Window>
 void OnEvent(Sender* sender, Signal signal, Window* window, void (Window::*handler)()) {
-    QObject::connect(sender, signal, window, [window, handler] {
-        Dispatch([window, handler] { (window->*handler)(); });
-    });
+    QObject::connect(sender, signal, window,
+                     [window, handler] { Dispatch([window, handler] { (window->*handler)(); }); });
 }

@@ -15,7 +15,9 @@
 
 namespace {
 
-void Name(QWidget* widget, const QString& name) { widget->setObjectName(name); }
+void Name(QWidget* widget, const QString& name) {
+    widget->setObjectName(name);
+}
 
 // Shows "*" for every character of a password, whatever the desktop's style
 // would show.
@@ -105,8 +107,7 @@ TPanel::TPanel(QWidget* parent, const QString& name) : QWidget(parent) {
 
 // --- TBitBtn ------------------------------------------------------------------
 
-TBitBtn::TBitBtn(QWidget* parent, const QString& name, const QString& caption,
-                 const QPixmap& glyph)
+TBitBtn::TBitBtn(QWidget* parent, const QString& name, const QString& caption, const QPixmap& glyph)
     : QPushButton(caption, parent), glyph_(glyph) {
     Name(this, name);
     const QImage image = glyph.toImage();
@@ -135,8 +136,9 @@ void TBitBtn::paintEvent(QPaintEvent*) {
     const int top = (height() - groupHeight) / 2 + shift.y();
     painter.drawPixmap((width() - glyph_.width()) / 2 + shift.x(), top, glyph_);
     const QRect textRect(shift.x(), top + glyph_.height() + kGlyphSpacing, width(), textHeight);
-    style()->drawItemText(&painter, textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic,
-                          palette(), isEnabled(), text(), QPalette::ButtonText);
+    style()->drawItemText(&painter, textRect,
+                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, palette(),
+                          isEnabled(), text(), QPalette::ButtonText);
 
     if (hasFocus()) {
         QStyleOptionFocusRect focus;

@@ -24,7 +24,8 @@ std::optional<std::string> TunablesWithHugePages(const char* present) {
 }
 
 void RestartWithHugePages(char** argv) {
-    const std::optional<std::string> tunables = TunablesWithHugePages(std::getenv("GLIBC_TUNABLES"));
+    const std::optional<std::string> tunables =
+        TunablesWithHugePages(std::getenv("GLIBC_TUNABLES"));
     if (!tunables) return;
     // Once set, the next start finds the tunable and goes on: no loop.
     if (::setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;

@@ -15,7 +15,8 @@ namespace {
 // What start-up was doing, named in the last-resort box.
 const char* gStartupStep = "starting";
 
-template <typename Window, typename Make> void Create(Window*& variable, const char* step, Make make) {
+template <typename Window, typename Make>
+void Create(Window*& variable, const char* step, Make make) {
     gStartupStep = step;
     try {
         make();
@@ -47,7 +48,8 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
     try {
         createWindows();
     } catch (const sigilano::Exception& error) {
-        ShowApplicationError(QString::fromLatin1(error.Kind()), QString::fromStdString(error.Message()));
+        ShowApplicationError(QString::fromLatin1(error.Kind()),
+                             QString::fromStdString(error.Message()));
         return 1;
     } catch (const std::exception& error) {
         ShowApplicationError(QStringLiteral("Exception"), QString::fromLocal8Bit(error.what()));

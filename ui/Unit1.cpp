@@ -24,13 +24,14 @@ TForm1* Form1 = nullptr;
 const QString TForm1::kWindowTitle = QStringLiteral(
     "Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] "
     "Criptografía Simétrica");
-const QString TForm1::kTitleText = QStringLiteral(
-    "Sigilano v1.0  -  Encriptación de Texto Seguro - [Estandard AES - 256] Criptografía Simétrica");
-const QString TForm1::kCreditsText = QStringLiteral(
-    "Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
-    "                    "
-    "Programa gratuito, de libre distribución");
-const QString TForm1::kPasswordRequired = QStringLiteral("Se requiere de un password para continuar");
+const QString TForm1::kTitleText = QStringLiteral("Sigilano v1.0  -  Encriptación de Texto Seguro "
+                                                  "- [Estandard AES - 256] Criptografía Simétrica");
+const QString TForm1::kCreditsText =
+    QStringLiteral("Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
+                   "                    "
+                   "Programa gratuito, de libre distribución");
+const QString TForm1::kPasswordRequired =
+    QStringLiteral("Se requiere de un password para continuar");
 const QString TForm1::kLoadCancelled = QStringLiteral("Error al cargar el archivo");
 const QString TForm1::kSaveCancelled = QStringLiteral("Error al guardar el archivo");
 
@@ -82,8 +83,9 @@ std::optional<std::string> MemoText8(const TMemo* memo) {
     try {
         return memo->Text8();
     } catch (const sigilano::EEncodingError& error) {
-        ShowInformationBox(QString::fromStdString(error.Message()) +
-                           QStringLiteral(".\n\nCambie o quite ese carácter y vuelva a intentarlo."));
+        ShowInformationBox(
+            QString::fromStdString(error.Message()) +
+            QStringLiteral(".\n\nCambie o quite ese carácter y vuelva a intentarlo."));
         return std::nullopt;
     }
 }
@@ -92,8 +94,9 @@ std::optional<std::string> MemoText8(const TMemo* memo) {
 // password is never shown.
 std::optional<std::string> Password8(const QString& password) {
     try {
-        return sigilano::Utf16ToAnsi(std::u16string_view(
-            reinterpret_cast<const char16_t*>(password.utf16()), static_cast<std::size_t>(password.size())));
+        return sigilano::Utf16ToAnsi(
+            std::u16string_view(reinterpret_cast<const char16_t*>(password.utf16()),
+                                static_cast<std::size_t>(password.size())));
     } catch (const sigilano::EEncodingError&) {
         ShowInformationBox(QStringLiteral(
             "El password tiene un carácter que no existe en el juego de caracteres de 8 bits "
@@ -105,7 +108,8 @@ std::optional<std::string> Password8(const QString& password) {
 } // namespace
 
 std::string LoadMemoFile(const QString& path) {
-    return sigilano::NormalizeLineBreaks(sigilano::ReadFileBytes(QFile::encodeName(path).toStdString()));
+    return sigilano::NormalizeLineBreaks(
+        sigilano::ReadFileBytes(QFile::encodeName(path).toStdString()));
 }
 
 void SaveMemoFile(const QString& path, std::string_view text) {
@@ -113,7 +117,7 @@ void SaveMemoFile(const QString& path, std::string_view text) {
 }
 
 TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
-    Form1 = this;  // set before the window is built, as the window variables are
+    Form1 = this; // set before the window is built, as the window variables are
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kWindowTitle);
     setFixedSize(798, 656);
@@ -168,8 +172,8 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
         {&BitBtn5, "BitBtn5", QStringLiteral("&Información del Programa"), kAboutGlyph, 378},
     };
     for (const ButtonRow& row : rows) {
-        *row.button = new TBitBtn(Panel1, QString::fromLatin1(row.name), row.caption,
-                                  LoadPicture(row.glyph));
+        *row.button =
+            new TBitBtn(Panel1, QString::fromLatin1(row.name), row.caption, LoadPicture(row.glyph));
         (*row.button)->setGeometry(7, row.top, 181, 77);
         (*row.button)->setFont(Tahoma(11, true));
     }
@@ -215,15 +219,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-void TForm1::TituloMouseDown() { StartWindowMove(this); }
+void TForm1::TituloMouseDown() {
+    StartWindowMove(this);
+}
 
-void TForm1::Label2MouseDown() { StartWindowMove(this); }
+void TForm1::Label2MouseDown() {
+    StartWindowMove(this);
+}
 
 void TForm1::MinimizarClick() {
     if (!isMinimized()) showMinimized();
 }
 
-void TForm1::CerrarClick() { Form1->close(); }
+void TForm1::CerrarClick() {
+    Form1->close();
+}
 
 void TForm1::TransformMemo(std::string (*operation)(std::string_view, std::string_view)) {
     if (TPassword->text().isEmpty()) {
@@ -247,10 +257,14 @@ void TForm1::TransformMemo(std::string (*operation)(std::string_view, std::strin
     if (result != *text) Texto->SetText8(result);
 }
 
-void TForm1::BitBtn1Click() { TransformMemo(&sigilano::EncryptMessage); }
+void TForm1::BitBtn1Click() {
+    TransformMemo(&sigilano::EncryptMessage);
+}
 
 // The memo holds the text up to its first NUL; that is all it is asked for.
-void TForm1::BitBtn2Click() { TransformMemo(&sigilano::DecryptMessageText); }
+void TForm1::BitBtn2Click() {
+    TransformMemo(&sigilano::DecryptMessageText);
+}
 
 void TForm1::BitBtn3Click() {
     const QString path = ChooseFile(OpenDialog1);

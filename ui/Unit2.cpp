@@ -18,19 +18,29 @@ const QStringList& TForm2::AboutLines() {
         QStringLiteral("Desarrollo de software y seguridad de la información"),
         QStringLiteral("www.sigilano.example "),
         QString(),
-        QStringLiteral("Este programa utiliza el estándar de Advanced Encryption Standard (AES) encriptando la "),
-        QStringLiteral("información en bloques, esto también se conoce como encriptación simétrica, con una llave de "),
-        QStringLiteral("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los Estados Unidos de Norte "),
-        QStringLiteral("América como estándar de cifrado; utiliza una llave única para cifrar/descifrar cualquier mensaje."),
+        QStringLiteral("Este programa utiliza el estándar de Advanced Encryption Standard (AES) "
+                       "encriptando la "),
+        QStringLiteral("información en bloques, esto también se conoce como encriptación "
+                       "simétrica, con una llave de "),
+        QStringLiteral("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
+                       "Estados Unidos de Norte "),
+        QStringLiteral("América como estándar de cifrado; utiliza una llave única para "
+                       "cifrar/descifrar cualquier mensaje."),
         QString(),
-        QStringLiteral("En estos días, es importante contar con un sistema de encriptación de información cuando "),
-        QStringLiteral("compartimos información, los servicios de transmisión de datos vía internet que utilizamos día "),
-        QStringLiteral("con día pueden ser leídos por terceros, generalmente no tiene mucha importancia si la "),
-        QStringLiteral("información es superficial o cotidiana, pero en el caso de información confidencial es "),
+        QStringLiteral("En estos días, es importante contar con un sistema de encriptación de "
+                       "información cuando "),
+        QStringLiteral("compartimos información, los servicios de transmisión de datos vía "
+                       "internet que utilizamos día "),
+        QStringLiteral("con día pueden ser leídos por terceros, generalmente no tiene mucha "
+                       "importancia si la "),
+        QStringLiteral("información es superficial o cotidiana, pero en el caso de información "
+                       "confidencial es "),
         QStringLiteral("recomendable utilizar este tipo de software."),
         QString(),
-        QStringLiteral("Una ves que la informacion sea encriptada, no podra ser recuperada si no se conoce el "),
-        QStringLiteral("password, lo que hace de este sistema extremadamente fiable para trasmitir datos "),
+        QStringLiteral("Una ves que la informacion sea encriptada, no podra ser recuperada si no "
+                       "se conoce el "),
+        QStringLiteral(
+            "password, lo que hace de este sistema extremadamente fiable para trasmitir datos "),
         QStringLiteral("confidenciales."),
         QString(),
         QStringLiteral("Más información sobre el estándar AES"),
@@ -38,7 +48,8 @@ const QStringList& TForm2::AboutLines() {
         QString(),
         QStringLiteral("Agradecimientos:"),
         QString(),
-        QStringLiteral("Al autor de las bibliotecas de cifrado (gracias por sus bibliotecas tan bien explicadas)"),
+        QStringLiteral("Al autor de las bibliotecas de cifrado (gracias por sus bibliotecas tan "
+                       "bien explicadas)"),
         QStringLiteral("https://www.sigilano.example/agradecimientos"),
         QString(),
         QStringLiteral("Dedicatoria:"),
@@ -60,7 +71,7 @@ const QStringList& TForm2::SampleLines() {
 }
 
 TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
-    Form2 = this;  // set before the window is built, as the window variables are
+    Form2 = this; // set before the window is built, as the window variables are
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Acerca del programa"));
     setFixedSize(468, 544);
@@ -125,8 +136,14 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TForm2::TituloMouseDown() { StartWindowMove(this); }
+void TForm2::TituloMouseDown() {
+    StartWindowMove(this);
+}
 
-void TForm2::Label2MouseDown() { StartWindowMove(this); }
+void TForm2::Label2MouseDown() {
+    StartWindowMove(this);
+}
 
-void TForm2::CerrarClick() { Form2->reject(); }
+void TForm2::CerrarClick() {
+    Form2->reject();
+}

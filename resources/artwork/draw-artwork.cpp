@@ -26,7 +26,7 @@ namespace {
 const QColor kDarkRed(0x9C, 0x06, 0x07);
 const QColor kDeepRed(0x5E, 0x03, 0x02);
 const QColor kGold(0xD8, 0xA5, 0x2A);
-const QColor kPaper(0xF6, 0xF6, 0xF2);  // never pure white: white is the glyphs' see-through colour
+const QColor kPaper(0xF6, 0xF6, 0xF2); // never pure white: white is the glyphs' see-through colour
 const QColor kInk(0x33, 0x33, 0x33);
 
 QImage Canvas(int width, int height, const QColor& fill = Qt::white) {
@@ -44,12 +44,13 @@ bool Save(const QImage& image, const QString& path, const char* format, int qual
 // --- the title and status strip: 1 x 21, row by row ---------------------------
 
 QImage TitleStrip() {
-    static const QRgb rows[21] = {
-        0x9C0607, 0x4B0706, 0x510708, 0x580706, 0x5F0706, 0x660607, 0x6D0607,
-        0x730707, 0x7A0607, 0x810608, 0x870706, 0x8E0606, 0x930706, 0x9B0707,
-        0xA10707, 0xA90705, 0xAF0707, 0xB60608, 0xBD0608, 0x5E0302, 0x9C0607};
+    static const QRgb rows[21] = {0x9C0607, 0x4B0706, 0x510708, 0x580706, 0x5F0706, 0x660607,
+                                  0x6D0607, 0x730707, 0x7A0607, 0x810608, 0x870706, 0x8E0606,
+                                  0x930706, 0x9B0707, 0xA10707, 0xA90705, 0xAF0707, 0xB60608,
+                                  0xBD0608, 0x5E0302, 0x9C0607};
     QImage image(1, 21, QImage::Format_RGB32);
-    for (int y = 0; y < 21; ++y) image.setPixel(0, y, 0xFF000000 | rows[y]);
+    for (int y = 0; y < 21; ++y)
+        image.setPixel(0, y, 0xFF000000 | rows[y]);
     return image;
 }
 
@@ -62,7 +63,8 @@ QImage KeyFace() {
                                  0xCECBCE, 0xDEDBDE, 0xEFEFEF, 0xFFFFFF};
     QImage image(16, 15, QImage::Format_RGB32);
     for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 16; ++x) image.setPixel(x, y, 0xFF000000 | half[y <= 7 ? y : 14 - y]);
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, 0xFF000000 | half[y <= 7 ? y : 14 - y]);
     return image;
 }
 
@@ -82,7 +84,8 @@ QImage ClosePicture() {
 QImage MinimisePicture() {
     QImage image = KeyFace();
     for (int y = 9; y <= 10; ++y)
-        for (int x = 3; x <= 12; ++x) image.setPixel(x, y, qRgb(0, 0, 0));
+        for (int x = 3; x <= 12; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
     return image;
 }
 
@@ -106,7 +109,8 @@ void Page(QPainter& p) {
     p.setBrush(QColor(0xDA, 0xDA, 0xD4));
     p.drawPath(fold);
     p.setPen(QPen(QColor(0x9A, 0x9A, 0xA8), 1.6));
-    for (int y = 18; y <= 38; y += 5) p.drawLine(QPointF(13, y), QPointF(y < 23 ? 27 : 35, y));
+    for (int y = 18; y <= 38; y += 5)
+        p.drawLine(QPointF(13, y), QPointF(y < 23 ? 27 : 35, y));
 }
 
 void Arrow(QPainter& p, bool right, const QColor& colour) {
@@ -225,7 +229,8 @@ QImage BarrierGlyph() {
     p.setBrush(QColor(0xD4, 0x14, 0x14));
     for (int x = -10; x < 50; x += 10) {
         QPolygonF stripe;
-        stripe << QPointF(x, 33) << QPointF(x + 5, 33) << QPointF(x + 16, 22) << QPointF(x + 11, 22);
+        stripe << QPointF(x, 33) << QPointF(x + 5, 33) << QPointF(x + 16, 22)
+               << QPointF(x + 11, 22);
         p.drawPolygon(stripe);
     }
     p.restore();
@@ -317,12 +322,14 @@ QImage Emblem() {
     font.setBold(true);
     p.setFont(font);
     p.setPen(kDeepRed);
-    const QString words = QStringLiteral("SIGILANO  \u2022  AES-256  \u2022  CIFRADO SIMÉTRICO  \u2022  ");
+    const QString words =
+        QStringLiteral("SIGILANO  \u2022  AES-256  \u2022  CIFRADO SIMÉTRICO  \u2022  ");
     const QFontMetricsF metrics(font);
     const double radius = 152;
     double total = 0;
-    for (const QChar ch : words) total += metrics.horizontalAdvance(ch);
-    const double scale = 2 * M_PI * radius / total;  // spread the words round the whole ring
+    for (const QChar ch : words)
+        total += metrics.horizontalAdvance(ch);
+    const double scale = 2 * M_PI * radius / total; // spread the words round the whole ring
     double angle = -M_PI / 2;
     for (const QChar ch : words) {
         const double advance = metrics.horizontalAdvance(ch) * scale;
@@ -352,8 +359,10 @@ QImage Banner() {
     small.setPixelSize(11);
     p.setFont(small);
     p.setPen(QColor(255, 255, 255, 24));
-    const QString digits = QStringLiteral("kwAAAB0GS2d6oyt9SYNQOkMG51lgRg8e1r+gfkHv5kQv/PiEtqH3N23poyNgXhD2wcwsDOo+xZF8REw+7fJfktB7qZ+cnKwE");
-    for (int row = 0; row < 6; ++row) p.drawText(QPointF(-row * 17, 12 + row * 12), digits + digits);
+    const QString digits = QStringLiteral("kwAAAB0GS2d6oyt9SYNQOkMG51lgRg8e1r+gfkHv5kQv/"
+                                          "PiEtqH3N23poyNgXhD2wcwsDOo+xZF8REw+7fJfktB7qZ+cnKwE");
+    for (int row = 0; row < 6; ++row)
+        p.drawText(QPointF(-row * 17, 12 + row * 12), digits + digits);
 
     p.translate(48, 37.5);
     Seal(p, 30, true);
@@ -396,7 +405,7 @@ std::vector<QRgb> Palette(const QImage& image) {
         ranked.push_back({n, qRgb(cell.second[0] / n, cell.second[1] / n, cell.second[2] / n)});
     }
     std::sort(ranked.begin(), ranked.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    std::vector<QRgb> palette{qRgb(0, 0, 0)};  // index 0: under the transparent pixels
+    std::vector<QRgb> palette{qRgb(0, 0, 0)}; // index 0: under the transparent pixels
     for (const auto& entry : ranked) {
         if (palette.size() == 256) break;
         palette.push_back(entry.second);
@@ -436,7 +445,7 @@ QByteArray IconBitmap(const QImage& source, int depth) {
     QByteArray out;
     Put32(out, 40);
     Put32(out, w);
-    Put32(out, 2 * h);  // the colour rows and the mask rows
+    Put32(out, 2 * h); // the colour rows and the mask rows
     Put16(out, 1);
     Put16(out, depth);
     Put32(out, 0);
@@ -479,10 +488,11 @@ QByteArray IconBitmap(const QImage& source, int depth) {
 
 bool WriteIconGroup(const QString& path) {
     // The ten images in the order the program's icon group lists them.
-    const std::pair<int, int> entries[] = {{48, 8},  {32, 8}, {16, 8}, {256, 32}, {128, 32},
-                                           {64, 32}, {48, 32}, {32, 32}, {24, 32}, {16, 32}};
+    const std::pair<int, int> entries[] = {{48, 8},  {32, 8},  {16, 8},  {256, 32}, {128, 32},
+                                           {64, 32}, {48, 32}, {32, 32}, {24, 32},  {16, 32}};
     std::vector<QByteArray> bitmaps;
-    for (const auto& [size, depth] : entries) bitmaps.push_back(IconBitmap(IconImage(size), depth));
+    for (const auto& [size, depth] : entries)
+        bitmaps.push_back(IconBitmap(IconImage(size), depth));
 
     QByteArray out;
     Put16(out, 0);
@@ -493,7 +503,7 @@ bool WriteIconGroup(const QString& path) {
         const auto [size, depth] = entries[i];
         out.append(char(size == 256 ? 0 : size));
         out.append(char(size == 256 ? 0 : size));
-        out.append('\0');  // colour count: 0 for 256 colours and more
+        out.append('\0'); // colour count: 0 for 256 colours and more
         out.append('\0');
         Put16(out, 1);
         Put16(out, static_cast<quint16>(depth));
@@ -501,7 +511,8 @@ bool WriteIconGroup(const QString& path) {
         Put32(out, offset);
         offset += static_cast<quint32>(bitmaps[i].size());
     }
-    for (const QByteArray& bitmap : bitmaps) out.append(bitmap);
+    for (const QByteArray& bitmap : bitmaps)
+        out.append(bitmap);
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) {
