@@ -8,6 +8,7 @@ build=${BUILD_DIR:-$root/build}
 jobs=$(nproc)
 
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
 BUILD_DIR=$build "$root/scripts/build.sh"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
