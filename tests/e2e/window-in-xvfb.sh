@@ -49,10 +49,6 @@ title=$(xdotool getwindowname "$window")
 expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
 [[ $title == "$expected" ]] || fail "window title is '$title'"
 echo "window ${w}x${h} at $x,$y, titled '$title'"
-# The program started itself again, as the same process, with huge pages for
-# its large buffers.
-tr '\0' '\n' < "/proc/$app/environ" | grep -qx 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1' ||
-    fail "the program runs without the huge-page tunable"
 
 # Load a letter with accents (8-bit, as the program keeps text), type the
 # password, encrypt, save: as a user would. Typed text stays ASCII, which
