@@ -1,14 +1,14 @@
-// The block cipher against the standard's examples and against OpenSSL's
-// AES-256 under the key with each group of four bytes reversed.
+// The block cipher against the standard's examples and against the
+// platform's own AES-256 (OpenSSL, or Windows' CNG) under the key with each
+// group of four bytes reversed.
 
 #include "cipher/AES.h"
 #include "cipher/AESInner.h"
 
+#include "Reference.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
-#include <openssl/aes.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,19 +31,6 @@ CipherKey ReverseGroups(CipherKey key) {
     for (std::size_t i = 0; i < key.size(); i += 4)
         std::reverse(key.begin() + i, key.begin() + i + 4);
     return key;
-}
-
-// Standard AES-256-ECB of one block, by OpenSSL.
-Block OpenSslBlock(const CipherKey& key, const Block& in, bool encrypt) {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    Block out{};
-    int length = 0;
-    EVP_CipherUpdate(ctx, out.data(), &length, in.data(), 16);
-    EVP_CIPHER_CTX_free(ctx);
-    EXPECT_EQ(length, 16);
-    return out;
 }
 
 std::uint8_t ShiftAndReduce(std::uint8_t a, std::uint8_t b) {
@@ -134,16 +121,20 @@ TEST(KeyExpansion, Fips197AppendixA3ThroughReversedKey) {
     for (const auto& [index, word] : printed)
         EXPECT_EQ(w[index], word) << "w[" << index << "]";
 
-    // All 60 words against OpenSSL's schedule. Its portable C code holds the
-    // words as numbers; its x86-64 assembly keeps them as bytes in memory
-    // order, which reads byte-swapped here.
-    AES_KEY reference;
-    AES_set_encrypt_key(standardKey.data(), 256, &reference);
-    const bool swapped = reference.rd_key[0] != 0x603deb10;
-    for (int i = 0; i < 60; ++i) {
-        const std::uint32_t word = reference.rd_key[i];
-        EXPECT_EQ(w[i], swapped ? __builtin_bswap32(word) : word) << "w[" << i << "]";
-    }
+}
+
+// All 60 words against the reference library's schedule.
+TEST(KeyExpansion, EveryWordEqualsTheReferenceSchedule) {
+    const CipherKey standardKey =
+        Bytes<32>("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    const auto reference = reference::KeySchedule(standardKey);
+    if (!reference)
+        GTEST_SKIP() << reference::Name() << " keeps its key schedules to itself; the words "
+                     << "printed in the standard are checked above";
+    KeySchedule w{};
+    AES::KeyExpansion(w, ReverseGroups(standardKey));
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(w[i], (*reference)[i]) << "w[" << i << "]";
 }
 
 // FIPS-197 Appendix C.3 and the all-zero key, through the key reversal.
@@ -183,7 +174,7 @@ TEST(Cipher, KeyInPrintedOrderGivesAnotherBlock) {
     EXPECT_NE(block, Bytes<16>("8ea2b7ca516745bfeafc49904b496089"));
 }
 
-TEST(Cipher, MatchesOpenSslUnderReversedKeyForRandomKeysAndBlocks) {
+TEST(Cipher, MatchesTheReferenceUnderReversedKeyForRandomKeysAndBlocks) {
     std::mt19937 rng(20261216);
     for (int trial = 0; trial < 2000; ++trial) {
         CipherKey key;
@@ -197,12 +188,12 @@ TEST(Cipher, MatchesOpenSslUnderReversedKeyForRandomKeysAndBlocks) {
 
         Block block = plain;
         AES::Cipher(block, schedule);
-        ASSERT_EQ(block, OpenSslBlock(ReverseGroups(key), plain, true)) << "trial " << trial;
+        ASSERT_EQ(block, reference::AesBlock(ReverseGroups(key), plain, true)) << "trial " << trial;
         AES::InvCipher(block, schedule);
         ASSERT_EQ(block, plain);
 
         AES::InvCipher(block, schedule);
-        ASSERT_EQ(block, OpenSslBlock(ReverseGroups(key), plain, false)) << "trial " << trial;
+        ASSERT_EQ(block, reference::AesBlock(ReverseGroups(key), plain, false)) << "trial " << trial;
         AES::Cipher(block, schedule);
         ASSERT_EQ(block, plain);
     }

@@ -6,7 +6,7 @@
 #include "message/Errors.h"
 #include "message/windows/Wide.h"
 
-#include <windows.h>
+#include "message/windows/System.h"
 
 #include <cstring>
 #include <io.h>
@@ -141,6 +141,17 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) CannotCreate(full, ERROR_DIRECTORY);
     // A read-only file is not replaced behind its owner's back.
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) CannotCreate(full, ERROR_ACCESS_DENIED);
+
+    // A file that another program holds open without sharing it cannot be
+    // replaced: find that out before anything is written, and say why.
+    // (ReplaceFileW would also fail, later, and wine's leaves a stray
+    // temporary of its own behind when it does.)
+    if (exists) {
+        Handle probe(::CreateFileW(target.c_str(), DELETE | GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+        if (!probe.valid()) CannotCreate(full, ::GetLastError());
+    }
 
     // The temporary lies beside the file, on the same volume, so that the
     // replacement is one rename. Written through to the disk before it

@@ -1,6 +1,6 @@
 #include "message/windows/Wide.h"
 
-#include <windows.h>
+#include "message/windows/System.h"
 
 namespace sigilano {
 

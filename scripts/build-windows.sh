@@ -1,0 +1,33 @@
+#!/bin/bash
+# Builds the Windows programs with Debian's MinGW-w64 cross compiler into
+# build-windows/ (or $BUILD_DIR): sigilano.exe, sigilano-cli.exe, the test
+# programs, and the installer sigilano-1.0.0-setup.exe. Installs what it needs
+# first. Extra arguments go to cmake.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-windows}
+
+# The cross compiler, wine to run the tests, the installer maker, the
+# GoogleTest sources to build for Windows, and what the window test drives
+# wine with.
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis googletest
+          cmake make xvfb xauth x11-utils xdotool imagemagick)
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing: ${missing[*]}"
+    as_root=()
+    [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+options=()
+[[ ${CI:-} == true ]] && options+=(-DSIGILANO_WERROR=ON)
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "${options[@]}" "$@"
+cmake --build "$build" -j "$(nproc)"
