@@ -7,10 +7,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-windows}
 
-# The cross compiler, wine to run the tests, the installer maker, the
+# The cross compiler, wine to run the tests (with its fonts, Tahoma among
+# them, and the TLS library behind its AES), the installer maker, the
 # GoogleTest sources to build for Windows, and what the window test drives
 # wine with.
-packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 nsis googletest
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine libgnutls30 nsis googletest
           cmake make xvfb xauth x11-utils xdotool imagemagick)
 missing=()
 for package in "${packages[@]}"; do
