@@ -303,8 +303,13 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         Paint();
         return 0;
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // Also what a themed group box asks for to show behind itself.
+        RECT client;
+        ::GetClientRect(window_, &client);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &client, white_);
         return 1;
+    }
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         DrawPicture(item->hDC, item->CtlID == kCerrar ? close_ : minimise_, item->rcItem);
@@ -317,6 +322,10 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetBkColor(reinterpret_cast<HDC>(wParam), kWhite);
         return reinterpret_cast<LRESULT>(white_);
     case WM_COMMAND:
+        // A button reports its click while it still holds the mouse; the
+        // About window, the dialogs and the boxes that a handler opens must
+        // get the mouse themselves.
+        if (::GetCapture()) ::ReleaseCapture();
         switch (LOWORD(wParam)) {
         case kBitBtn1: BitBtn1Click(); break;
         case kBitBtn2: BitBtn2Click(); break;

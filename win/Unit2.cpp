@@ -131,6 +131,8 @@ void TForm2::ShowModal() {
     closed_ = false;
     ::EnableWindow(owner_, FALSE);
     ::ShowWindow(window_, SW_SHOW);
+    ::SetForegroundWindow(window_);
+    ::SetActiveWindow(window_);
     ::SetFocus(focus_); // the memo that had it when the window was last hidden
     RunModalLoop(window_, closed_);
 }
