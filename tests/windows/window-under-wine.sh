@@ -130,7 +130,7 @@ sleep 0.5
 # Known: under wine in an X server without a window manager, clicks on the
 # About window do not reach it; on Windows its close picture closes it.
 visible "$about" && echo "KNOWN FAILURE under wine without a window manager: the About window's close picture did not close it"
-wineserver -k 2>/dev/null || true
+kill "$app" 2>/dev/null || true
 wait "$app" 2>/dev/null || true
 app=
 
