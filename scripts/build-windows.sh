@@ -12,7 +12,7 @@ build=${BUILD_DIR:-$root/build-windows}
 # GoogleTest sources to build for Windows, and what the window test drives
 # wine with.
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine libgnutls30 nsis googletest
-          cmake make xvfb xauth x11-utils xdotool imagemagick)
+          cmake make xvfb xauth x11-utils xdotool openbox imagemagick)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

@@ -37,8 +37,10 @@ std::wstring ControlText(HWND control) {
 
 namespace {
 
-LRESULT CALLBACK TabMovesOnProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
-                                UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK MemoKeysProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    // A multi-line edit would close its window on Esc.
+    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
     if (message == WM_GETDLGCODE) {
         LRESULT code = ::DefSubclassProc(edit, message, wParam, lParam);
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -51,8 +53,8 @@ LRESULT CALLBACK TabMovesOnProc(HWND edit, UINT message, WPARAM wParam, LPARAM l
 
 } // namespace
 
-void TabMovesOn(HWND edit) {
-    ::SetWindowSubclass(edit, TabMovesOnProc, 1, 0);
+void MemoKeys(HWND edit) {
+    ::SetWindowSubclass(edit, MemoKeysProc, 1, 0);
 }
 
 bool InArea(HWND window, LPARAM screenPoint, const RECT& area) {

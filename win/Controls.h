@@ -21,9 +21,9 @@ POINT CentredOnDesktop(int width, int height);
 // A control's whole text, and its text set.
 std::wstring ControlText(HWND control);
 
-// Keeps Tab for moving the focus on in a multi-line edit, which would
-// otherwise take it as a character.
-void TabMovesOn(HWND edit);
+// The keys of a memo (a multi-line edit): Tab moves the focus on instead
+// of being typed, and Esc does nothing instead of closing the window.
+void MemoKeys(HWND edit);
 
 // The title strip: a press of any mouse button on `area` of a frameless
 // window moves it, as a title bar does.

@@ -221,7 +221,7 @@ TForm1::TForm1() {
                           WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
                           3, 23, 599, 612, memoFont_, kTexto);
     ::SendMessageW(Texto, EM_SETLIMITTEXT, 0, 0); // no limit of the window's own
-    TabMovesOn(Texto);
+    MemoKeys(Texto);
 
     // Tooltips for the two fields.
     const HWND tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,

@@ -106,8 +106,8 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
                           font_);
     Memo2 = CreateControl(window_, L"EDIT", Joined(SampleLines()).c_str(), memo, 5, 424, 455, 53,
                           font_);
-    TabMovesOn(Memo1);
-    TabMovesOn(Memo2);
+    MemoKeys(Memo1);
+    MemoKeys(Memo2);
     focus_ = Memo1;
 }
 

@@ -3,9 +3,9 @@
 # Starts sigilano.exe, checks its size, place and title, types a password and
 # a letter with accents, encrypts it through the button, saves the armour
 # through the system's save dialog and compares it byte for byte with the
-# Linux tool's, ends the program through
-# its close picture with status 0, and leaves screenshots; in a second run
-# opens the About window and checks its size and place. Then a copy
+# Linux tool's, opens the About window and closes it, drags the window by
+# its title strip, ends the program through
+# its close picture with status 0, and leaves screenshots. Then a copy
 # without its resources must stop at start-up with the "Application Error"
 # box and status 1.
 #
@@ -27,9 +27,10 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
-app=
+app= wm=
 cleanup() {
     [[ -n $app ]] && kill "$app" 2>/dev/null || true
+    kill "$wm" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
@@ -38,6 +39,11 @@ trap cleanup EXIT
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display") SIGILANO_WINE_DISPLAY=:$(cat "$work/display")
+# A window manager, as every Windows desktop has one: without it wine leaves
+# the stacking of its windows to chance, and the About window can lie below
+# the main window it belongs to.
+openbox >/dev/null 2>&1 &
+wm=$!
 
 geometry() { xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
     /Width/ {w=$2} /Height/ {h=$2} END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h); print x, y, w, h}'; }
@@ -65,7 +71,10 @@ click 300 300
 xdotool type --delay 40 "Nos vemos mañana en el café."
 xdotool key Return
 xdotool type --delay 40 "Lleva el libro."
+# Esc in the memo neither closes the window nor types anything.
+xdotool key Escape
 sleep 0.5
+kill -0 "$app" 2>/dev/null && visible "$window" || fail "Esc in the memo closed the window"
 import -window "$window" "$shots-message.png"
 click $((609 + 90)) $((21 + 53 + 38))  # Encriptar Mensaje
 sleep 1
@@ -92,21 +101,7 @@ printf 'clave secreta\n' > "$work/password"
 cmp "$work/mensaje.txt" "$work/linux.txt" || fail "the window's armour differs from the Linux tool's"
 echo "the window's armour equals the Linux tool's ($(wc -c < "$work/linux.txt") bytes)"
 
-click $((777 + 8)) $((2 + 7))  # Cerrar
-status=0
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its close picture was clicked"
-wait "$app" || status=$?
-app=
-[[ $status == 0 ]] || fail "exit status $status"
-echo "closed with exit status 0"
-
-# The About window, in a run of its own: centred, modal.
-"$run" "$program" &
-app=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name "Encriptación de Texto Segura" | head -1) ||
-    fail "the main window did not appear"
-sleep 1
+# The About window: centred, modal, closed by its own close picture.
 click $((609 + 90)) $((21 + 378 + 38))  # Información del Programa
 about=$(timeout 20 xdotool search --sync --onlyvisible --name "^Acerca del programa$" | head -1) ||
     fail "the About window did not appear"
@@ -115,25 +110,36 @@ read -r ax ay aw ah < <(geometry "$about")
 [[ $aw == 468 && $ah == 544 ]] || fail "About window is ${aw}x${ah}, not 468x544"
 [[ $ax == $(( (width - 468) / 2 )) && $ay == $(( (height - 544) / 2 )) ]] || fail "About window at $ax,$ay is not centred"
 import -window root "$shots-about.png"
-# Under wine without a window manager the first clicks into the newly shown
-# window do not reach it (see the README); a click and keys into the About
-# text bring it the input. Enter and Esc leave it open.
+# The About text takes no typing; Enter and Esc leave the window open.
 xdotool mousemove $((ax + 200)) $((ay + 200)) click 1
 sleep 0.3
 xdotool type --delay 40 "abc"
 xdotool key Escape Return
 sleep 0.5
 visible "$about" || fail "Enter or Esc closed the About window"
-echo "About window ${aw}x${ah} at $ax,$ay; Enter and Esc leave it open"
 xdotool mousemove $((ax + 449 + 8)) $((ay + 2 + 7)) click 1
 sleep 0.5
-# Known: under wine in an X server without a window manager, clicks on the
-# About window do not reach it; on Windows its close picture closes it.
-visible "$about" && echo "KNOWN FAILURE under wine without a window manager: the About window's close picture did not close it"
-kill "$app" 2>/dev/null || true
-wait "$app" 2>/dev/null || true
-app=
+visible "$about" && fail "the About window's close picture left it open"
+echo "About window ${aw}x${ah} at $ax,$ay; Enter and Esc leave it open, its close picture closes it"
 
+# Dragged by its title strip, the window follows the pointer.
+xdotool mousemove $((x + 300)) $((y + 10)) mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove $((x + 300 + step * 10)) $((y + 10 + step * 6)); sleep 0.1; done
+xdotool mouseup 1
+sleep 0.5
+read -r nx ny _ _ < <(geometry "$window")
+[[ $nx != "$x" || $ny != "$y" ]] || fail "dragging the title strip did not move the window"
+echo "dragged to $nx,$ny"
+x=$nx y=$ny
+
+click $((777 + 8)) $((2 + 7))  # Cerrar
+status=0
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its close picture was clicked"
+wait "$app" || status=$?
+app=
+[[ $status == 0 ]] || fail "exit status $status"
+echo "closed with exit status 0"
 
 # Without its resources the main window cannot be built.
 x86_64-w64-mingw32-objcopy --remove-section=.rsrc "$program" "$work/sinrecursos.exe"
