@@ -12,23 +12,11 @@ build=${BUILD_DIR:-$root/build-windows}
 # GoogleTest sources to build for Windows, and what the window test drives
 # wine with.
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine libgnutls30 nsis googletest
-          cmake make xvfb xauth x11-utils xdotool openbox imagemagick)
-missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing: ${missing[*]}"
-    as_root=()
-    [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+          cmake make xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick)
+"$root/scripts/install-deps.sh" "${packages[@]}"
 
 options=()
 [[ ${CI:-} == true ]] && options+=(-DSIGILANO_WERROR=ON)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release "${options[@]}" "$@"
+    "${options[@]}" "$@"
 cmake --build "$build" -j "$(nproc)"

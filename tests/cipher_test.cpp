@@ -120,7 +120,6 @@ TEST(KeyExpansion, Fips197AppendixA3ThroughReversedKey) {
         {16, 0xd59aecb8}, {23, 0x2f6c79b3}, {56, 0xfe4890d1}, {58, 0x046df344}, {59, 0x706c631e}};
     for (const auto& [index, word] : printed)
         EXPECT_EQ(w[index], word) << "w[" << index << "]";
-
 }
 
 // All 60 words against the reference library's schedule.
@@ -193,7 +192,8 @@ TEST(Cipher, MatchesTheReferenceUnderReversedKeyForRandomKeysAndBlocks) {
         ASSERT_EQ(block, plain);
 
         AES::InvCipher(block, schedule);
-        ASSERT_EQ(block, reference::AesBlock(ReverseGroups(key), plain, false)) << "trial " << trial;
+        ASSERT_EQ(block, reference::AesBlock(ReverseGroups(key), plain, false))
+            << "trial " << trial;
         AES::Cipher(block, schedule);
         ASSERT_EQ(block, plain);
     }

@@ -1,5 +1,7 @@
 #include "win/Controls.h"
 
+#include "win/Pictures.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -76,4 +78,48 @@ void RunModalLoop(HWND window, const bool& done) {
         ::DispatchMessageW(&msg);
     }
     if (!done) ::PostQuitMessage(static_cast<int>(msg.wParam)); // a quit ends the program
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, HICON icon,
+                         HICON smallIcon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
+    windowClass.lpszClassName = name;
+    ::RegisterClassExW(&windowClass);
+}
+
+bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+        // Any mouse button moves it, not only the left one.
+        if (wParam == HTCAPTION) StartWindowMove(window);
+        return true;
+    case WM_NCLBUTTONDBLCLK:
+        return true; // a frameless window of fixed size is not maximised
+    default:
+        return false;
+    }
+}
+
+void PaintFrame(HDC dc, HBITMAP strip, const RECT& titleArea, const RECT& shape, HFONT font,
+                const wchar_t* label, POINT labelAt) {
+    DrawPicture(dc, strip, titleArea);
+    const HBRUSH white = ::CreateSolidBrush(kWhite);
+    ::FillRect(dc, &shape, white);
+    ::DeleteObject(white);
+    const HBRUSH maroon = ::CreateSolidBrush(kMaroon);
+    ::FrameRect(dc, &shape, maroon);
+    ::DeleteObject(maroon);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, kWhite);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    ::TextOutW(dc, labelAt.x, labelAt.y, label, static_cast<int>(wcslen(label)));
+    ::SelectObject(dc, old);
 }

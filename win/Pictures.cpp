@@ -17,8 +17,8 @@ public:
 } // namespace
 
 HBITMAP LoadBitmapPicture(const wchar_t* name) {
-    return static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0,
-                                             0, LR_CREATEDIBSECTION));
+    return static_cast<HBITMAP>(
+        ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 HBITMAP LoadJpegPicture(const wchar_t* name, int width, int height) {
@@ -44,9 +44,8 @@ HBITMAP LoadJpegPicture(const wchar_t* name, int width, int height) {
         FAILED(scaler->Initialize(frame.p, static_cast<UINT>(width), static_cast<UINT>(height),
                                   WICBitmapInterpolationModeFant)) ||
         FAILED(factory->CreateFormatConverter(&converter)) ||
-        FAILED(converter->Initialize(scaler.p, GUID_WICPixelFormat32bppBGR,
-                                     WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)))
+        FAILED(converter->Initialize(scaler.p, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone,
+                                     nullptr, 0, WICBitmapPaletteTypeCustom)))
         return nullptr;
 
     BITMAPINFO info{};

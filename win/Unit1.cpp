@@ -126,9 +126,8 @@ std::optional<std::wstring> ChooseFile(HWND owner, std::wstring& last, bool save
 std::string MemoTextFromFile(std::string_view bytes) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     const bool bom = bytes.substr(0, 3) == kBom;
-    const bool multiByte =
-        std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }) !=
-        bytes.end();
+    const bool multiByte = std::find_if(bytes.begin(), bytes.end(),
+                                        [](char c) { return (c & 0x80) != 0; }) != bytes.end();
     if (bom || multiByte) {
         try {
             return sigilano::NormalizeLineBreaks(
@@ -145,15 +144,9 @@ std::string MemoTextFromFile(std::string_view bytes) {
 TForm1::TForm1() {
     Form1 = this; // set before the window is built, as the window variables are
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hIcon = MainIcon(32);
-    windowClass.hIconSm = MainIcon(16);
-    windowClass.lpszClassName = kClassName;
-    ::RegisterClassExW(&windowClass);
+    RegisterWindowClass(kClassName, FormProcedure<TForm1>,
+                        static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), MainIcon(32),
+                        MainIcon(16));
 
     white_ = ::CreateSolidBrush(kWhite);
     font_ = MakeFont(L"Tahoma", 11, false);
@@ -167,10 +160,12 @@ TForm1::TForm1() {
         throw sigilano::EInvalidOperation("The main window's pictures are missing");
 
     // A popup: no frame, no title bar, no system buttons; a taskbar button
-    // with the system menu's minimise, restore and close.
+    // with the system menu's minimise, restore and close. It paints under
+    // its children too (no WS_CLIPCHILDREN): the group box leaves the white
+    // inside it to the window.
     window_ = ::CreateWindowExW(WS_EX_APPWINDOW, kClassName, kWindowTitle,
-                                WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0,
-                                798, 656, nullptr, nullptr, instance, this);
+                                WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 798, 656, nullptr,
+                                nullptr, instance, this);
     if (!window_) throw sigilano::EInvalidOperation("The main window cannot be created");
 
     // The pictures that act are controls of their own, named for a screen
@@ -184,8 +179,8 @@ TForm1::TForm1() {
     // 0, 21), placed in the window itself; created in tab order.
     CreateControl(window_, L"BUTTON", L" Password - Cifrado/Descifrado ", BS_GROUPBOX, 610, 24, 183,
                   45, font_);
-    TPassword = CreateControl(window_, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
-                              617, 40, 168, 21, font_, kTPassword, WS_EX_CLIENTEDGE);
+    TPassword = CreateControl(window_, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 617,
+                              40, 168, 21, font_, kTPassword, WS_EX_CLIENTEDGE);
     ::SendMessageW(TPassword, EM_SETPASSWORDCHAR, L'*', 0);
     ::SendMessageW(TPassword, EM_SETLIMITTEXT, 0, 0);
 
@@ -224,9 +219,9 @@ TForm1::TForm1() {
     MemoKeys(Texto);
 
     // Tooltips for the two fields.
-    const HWND tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                        WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, window_, nullptr,
-                                        instance, nullptr);
+    const HWND tips =
+        ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
+                          0, 0, window_, nullptr, instance, nullptr);
     ::SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);
     for (const auto& [field, hint] : {std::pair{TPassword, kPasswordHint}, {Texto, kMemoHint}}) {
         TOOLINFOW tool{};
@@ -269,22 +264,8 @@ void TForm1::Show(int showCommand) {
     ::SetFocus(TPassword);
 }
 
-LRESULT CALLBACK TForm1::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-        form->window_ = window;
-    }
-    auto* form = reinterpret_cast<TForm1*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form) return ::DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = 0;
-    // Every handler runs inside the window's dispatch: an error that leaves
-    // it is shown in the error box, and the window goes on.
-    Dispatch([&] { result = form->Handle(message, wParam, lParam); });
-    return result;
-}
-
-LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (HandleTitleStrip(window_, message, wParam)) return 0;
     switch (message) {
     case WM_NCHITTEST: {
         // The title strip, the title text and the credits text move the
@@ -293,18 +274,12 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return HTCAPTION;
         return HTCLIENT;
     }
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-        // Any mouse button moves it, not only the left one.
-        if (wParam == HTCAPTION) StartWindowMove(window_);
-        return 0;
-    case WM_NCLBUTTONDBLCLK:
-        return 0; // a frameless window of fixed size is not maximised
     case WM_PAINT:
         Paint();
         return 0;
-    case WM_ERASEBKGND: {
-        // Also what a themed group box asks for to show behind itself.
+    case WM_ERASEBKGND:
+    case WM_PRINTCLIENT: {
+        // Also what a themed control asks for to show behind itself.
         RECT client;
         ::GetClientRect(window_, &client);
         ::FillRect(reinterpret_cast<HDC>(wParam), &client, white_);
@@ -322,19 +297,30 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetBkColor(reinterpret_cast<HDC>(wParam), kWhite);
         return reinterpret_cast<LRESULT>(white_);
     case WM_COMMAND:
-        // A button reports its click while it still holds the mouse; the
-        // About window, the dialogs and the boxes that a handler opens must
-        // get the mouse themselves.
-        if (::GetCapture()) ::ReleaseCapture();
         switch (LOWORD(wParam)) {
-        case kBitBtn1: BitBtn1Click(); break;
-        case kBitBtn2: BitBtn2Click(); break;
-        case kBitBtn3: BitBtn3Click(); break;
-        case kBitBtn4: BitBtn4Click(); break;
-        case kBitBtn5: BitBtn5Click(); break;
-        case kMinimizar: MinimizarClick(); break;
-        case kCerrar: CerrarClick(); break;
-        default: break; // Enter and Esc press no button: there is no default one
+        case kBitBtn1:
+            BitBtn1Click();
+            break;
+        case kBitBtn2:
+            BitBtn2Click();
+            break;
+        case kBitBtn3:
+            BitBtn3Click();
+            break;
+        case kBitBtn4:
+            BitBtn4Click();
+            break;
+        case kBitBtn5:
+            BitBtn5Click();
+            break;
+        case kMinimizar:
+            MinimizarClick();
+            break;
+        case kCerrar:
+            CerrarClick();
+            break;
+        default:
+            break; // Enter and Esc press no button: there is no default one
         }
         return 0;
     case WM_CLOSE:
@@ -349,22 +335,10 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void TForm1::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(window_, &paint);
-    RECT client;
-    ::GetClientRect(window_, &client);
-    ::FillRect(dc, &client, white_);
     DrawPicture(dc, strip_, RECT{0, 638, 798, 656});
-    DrawPicture(dc, strip_, RECT{0, 0, 798, 21});
-    // The work area framed by a one-pixel maroon line.
-    const HBRUSH maroon = ::CreateSolidBrush(kMaroon);
-    const RECT shape{0, 21, 798, 638};
-    ::FrameRect(dc, &shape, maroon);
-    ::DeleteObject(maroon);
+    PaintFrame(dc, strip_, kTitleArea, RECT{0, 21, 798, 638}, boldFont_, kTitleText, {4, 3});
     DrawPicture(dc, emblem_, RECT{618, 485, 618 + 161, 485 + 145});
-
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, kWhite);
     const HGDIOBJ old = ::SelectObject(dc, boldFont_);
-    ::TextOutW(dc, 4, 3, kTitleText, static_cast<int>(wcslen(kTitleText)));
     ::TextOutW(dc, 3, 639, kCreditsText, static_cast<int>(wcslen(kCreditsText)));
     ::SelectObject(dc, old);
     ::EndPaint(window_, &paint);
@@ -415,8 +389,7 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::LoadFile(const std::wstring& path) {
     const BusyCursor busy;
-    const std::string text =
-        MemoTextFromFile(sigilano::ReadFileBytes(sigilano::WideToUtf8(path)));
+    const std::string text = MemoTextFromFile(sigilano::ReadFileBytes(sigilano::WideToUtf8(path)));
     // An unchanged text is left alone (with its cursor and undo); a memo
     // holding a character the 8-bit set lacks differs from any file.
     std::optional<std::string> current;

@@ -51,16 +51,18 @@ public:
     HWND Minimizar = nullptr;
     HWND Cerrar = nullptr;
 
+    // For the window procedure.
+    void Attach(HWND window) { window_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
     void TransformMemo(std::string (*operation)(std::string_view, std::string_view));
 
     HWND window_ = nullptr;
-    HFONT font_ = nullptr;      // Tahoma 11 px: the window's own
-    HFONT boldFont_ = nullptr;  // Tahoma bold 11 px: labels and buttons
-    HFONT memoFont_ = nullptr;  // Tahoma 13 px: the memo
+    HFONT font_ = nullptr;     // Tahoma 11 px: the window's own
+    HFONT boldFont_ = nullptr; // Tahoma bold 11 px: labels and buttons
+    HFONT memoFont_ = nullptr; // Tahoma 13 px: the memo
     HBITMAP strip_ = nullptr;
     HBITMAP minimise_ = nullptr;
     HBITMAP close_ = nullptr;

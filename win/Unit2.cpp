@@ -32,18 +32,27 @@ const std::vector<std::wstring>& TForm2::AboutLines() {
         L"Desarrollo de software y seguridad de la informaci\u00f3n",
         L"www.sigilano.example ",
         L"",
-        L"Este programa utiliza el est\u00e1ndar de Advanced Encryption Standard (AES) " L"encriptando la ",
-        L"informaci\u00f3n en bloques, esto tambi\u00e9n se conoce como encriptaci\u00f3n " L"sim\u00e9trica, con una llave de ",
-        L"cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los " L"Estados Unidos de Norte ",
-        L"Am\u00e9rica como est\u00e1ndar de cifrado; utiliza una llave \u00fanica para " L"cifrar/descifrar cualquier mensaje.",
+        L"Este programa utiliza el est\u00e1ndar de Advanced Encryption Standard (AES) "
+        L"encriptando la ",
+        L"informaci\u00f3n en bloques, esto tambi\u00e9n se conoce como encriptaci\u00f3n "
+        L"sim\u00e9trica, con una llave de ",
+        L"cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
+        L"Estados Unidos de Norte ",
+        L"Am\u00e9rica como est\u00e1ndar de cifrado; utiliza una llave \u00fanica para "
+        L"cifrar/descifrar cualquier mensaje.",
         L"",
-        L"En estos d\u00edas, es importante contar con un sistema de encriptaci\u00f3n de " L"informaci\u00f3n cuando ",
-        L"compartimos informaci\u00f3n, los servicios de transmisi\u00f3n de datos v\u00eda " L"internet que utilizamos d\u00eda ",
-        L"con d\u00eda pueden ser le\u00eddos por terceros, generalmente no tiene mucha " L"importancia si la ",
-        L"informaci\u00f3n es superficial o cotidiana, pero en el caso de informaci\u00f3n " L"confidencial es ",
+        L"En estos d\u00edas, es importante contar con un sistema de encriptaci\u00f3n de "
+        L"informaci\u00f3n cuando ",
+        L"compartimos informaci\u00f3n, los servicios de transmisi\u00f3n de datos v\u00eda "
+        L"internet que utilizamos d\u00eda ",
+        L"con d\u00eda pueden ser le\u00eddos por terceros, generalmente no tiene mucha "
+        L"importancia si la ",
+        L"informaci\u00f3n es superficial o cotidiana, pero en el caso de informaci\u00f3n "
+        L"confidencial es ",
         L"recomendable utilizar este tipo de software.",
         L"",
-        L"Una ves que la informacion sea encriptada, no podra ser recuperada si no " L"se conoce el ",
+        L"Una ves que la informacion sea encriptada, no podra ser recuperada si no "
+        L"se conoce el ",
         L"password, lo que hace de este sistema extremadamente fiable para trasmitir datos ",
         L"confidenciales.",
         L"",
@@ -52,7 +61,8 @@ const std::vector<std::wstring>& TForm2::AboutLines() {
         L"",
         L"Agradecimientos:",
         L"",
-        L"Al autor de las bibliotecas de cifrado (gracias por sus bibliotecas tan " L"bien explicadas)",
+        L"Al autor de las bibliotecas de cifrado (gracias por sus bibliotecas tan "
+        L"bien explicadas)",
         L"https://www.sigilano.example/agradecimientos",
         L"",
         L"Dedicatoria:",
@@ -76,16 +86,9 @@ const std::vector<std::wstring>& TForm2::SampleLines() {
 TForm2::TForm2(HWND owner) : owner_(owner) {
     Form2 = this; // set before the window is built, as the window variables are
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = Procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kClassName;
-    ::RegisterClassExW(&windowClass);
+    RegisterWindowClass(kClassName, FormProcedure<TForm2>,
+                        reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 
-    white_ = ::CreateSolidBrush(kWhite);
     font_ = MakeFont(L"MS Sans Serif", 11, false);
     labelFont_ = MakeFont(L"Tahoma", 11, true);
     strip_ = LoadBitmapPicture(L"TITULO");
@@ -102,8 +105,8 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     Cerrar = CreateControl(window_, L"STATIC", L"Cerrar", SS_OWNERDRAW | SS_NOTIFY, 449, 2, 16, 15,
                            nullptr, kCerrarId);
     const DWORD memo = WS_TABSTOP | ES_MULTILINE | ES_READONLY;
-    Memo1 = CreateControl(window_, L"EDIT", Joined(AboutLines()).c_str(), memo, 5, 25, 455, 392,
-                          font_);
+    Memo1 =
+        CreateControl(window_, L"EDIT", Joined(AboutLines()).c_str(), memo, 5, 25, 455, 392, font_);
     Memo2 = CreateControl(window_, L"EDIT", Joined(SampleLines()).c_str(), memo, 5, 424, 455, 53,
                           font_);
     MemoKeys(Memo1);
@@ -115,7 +118,7 @@ TForm2::~TForm2() {
     if (window_) ::DestroyWindow(window_);
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(labelFont_),
                            static_cast<HGDIOBJ>(strip_), static_cast<HGDIOBJ>(close_),
-                           static_cast<HGDIOBJ>(banner_), static_cast<HGDIOBJ>(white_)})
+                           static_cast<HGDIOBJ>(banner_)})
         if (object) ::DeleteObject(object);
     Form2 = nullptr;
 }
@@ -148,29 +151,11 @@ void TForm2::CerrarClick() {
     closed_ = true;
 }
 
-LRESULT CALLBACK TForm2::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* form = static_cast<TForm2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-        form->window_ = window;
-    }
-    auto* form = reinterpret_cast<TForm2*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form) return ::DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = 0;
-    Dispatch([&] { result = form->Handle(message, wParam, lParam); });
-    return result;
-}
-
-LRESULT TForm2::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (HandleTitleStrip(window_, message, wParam)) return 0;
     switch (message) {
     case WM_NCHITTEST:
         return InArea(window_, lParam, kTitleArea) ? HTCAPTION : HTCLIENT;
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-        if (wParam == HTCAPTION) StartWindowMove(window_);
-        return 0;
-    case WM_NCLBUTTONDBLCLK:
-        return 0;
     case WM_PAINT:
         Paint();
         return 0;
@@ -194,18 +179,8 @@ LRESULT TForm2::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void TForm2::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(window_, &paint);
-    DrawPicture(dc, strip_, RECT{0, 0, 468, 21});
-    const RECT shape{0, 21, 468, 544};
-    ::FillRect(dc, &shape, white_);
-    const HBRUSH maroon = ::CreateSolidBrush(kMaroon);
-    ::FrameRect(dc, &shape, maroon);
-    ::DeleteObject(maroon);
+    PaintFrame(dc, strip_, kTitleArea, RECT{0, 21, 468, 544}, labelFont_,
+               L"Acerca de Sigilano v1.0", {5, 3});
     DrawPicture(dc, banner_, RECT{3, 484, 3 + 462, 484 + 55});
-    ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, kWhite);
-    const HGDIOBJ old = ::SelectObject(dc, labelFont_);
-    const wchar_t* const label = L"Acerca de Sigilano v1.0";
-    ::TextOutW(dc, 5, 3, label, static_cast<int>(wcslen(label)));
-    ::SelectObject(dc, old);
     ::EndPaint(window_, &paint);
 }

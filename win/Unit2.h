@@ -30,9 +30,11 @@ public:
     HWND Memo2 = nullptr;
     HWND Cerrar = nullptr;
 
+    // For the window procedure.
+    void Attach(HWND window) { window_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
 
     HWND window_ = nullptr;
@@ -43,7 +45,6 @@ private:
     HBITMAP strip_ = nullptr;
     HBITMAP close_ = nullptr;
     HBITMAP banner_ = nullptr;
-    HBRUSH white_ = nullptr;
     bool shownBefore_ = false;
     bool closed_ = true;
 };

@@ -60,18 +60,18 @@ std::string ReadFirstLine(const std::string& path) {
 }
 
 std::string AskPassword() {
-    const HANDLE input = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       0, nullptr);
+    const HANDLE input =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD saved = 0;
     if (input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &saved)) {
         if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
         throw sigilano::EInvalidOperation(
             "No hay terminal donde pedir el password; use --password-file FICHERO");
     }
-    const HANDLE output = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, 0, nullptr);
+    const HANDLE output =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     // Echo goes off before the prompt shows, so nothing typed after it is
     // echoed. Whole lines, with Ctrl+C still ending the program.
     gConsoleInput = input;

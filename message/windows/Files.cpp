@@ -23,8 +23,8 @@ std::string Reason(DWORD error) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason = length ? WideToUtf8(std::wstring_view(text, length))
-                                : "Error " + std::to_string(error);
+    std::string reason =
+        length ? WideToUtf8(std::wstring_view(text, length)) : "Error " + std::to_string(error);
     if (text) ::LocalFree(text);
     while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' ||
                                reason.back() == '\n' || reason.back() == '\r'))

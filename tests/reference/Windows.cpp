@@ -23,17 +23,17 @@ Block AesBlock(const Key& key, const Block& in, bool encrypt) {
                               sizeof BCRYPT_CHAIN_MODE_ECB, 0),
           "ECB");
     BCRYPT_KEY_HANDLE handle = nullptr;
-    Check(::BCryptGenerateSymmetricKey(algorithm, &handle, nullptr, 0, const_cast<PUCHAR>(key.data()),
+    Check(::BCryptGenerateSymmetricKey(algorithm, &handle, nullptr, 0,
+                                       const_cast<PUCHAR>(key.data()),
                                        static_cast<ULONG>(key.size()), 0),
           "key");
     Block out{};
     ULONG written = 0;
     Block copy = in;
-    const NTSTATUS status =
-        encrypt ? ::BCryptEncrypt(handle, copy.data(), 16, nullptr, nullptr, 0, out.data(), 16,
-                                  &written, 0)
-                : ::BCryptDecrypt(handle, copy.data(), 16, nullptr, nullptr, 0, out.data(), 16,
-                                  &written, 0);
+    const NTSTATUS status = encrypt ? ::BCryptEncrypt(handle, copy.data(), 16, nullptr, nullptr, 0,
+                                                      out.data(), 16, &written, 0)
+                                    : ::BCryptDecrypt(handle, copy.data(), 16, nullptr, nullptr, 0,
+                                                      out.data(), 16, &written, 0);
     ::BCryptDestroyKey(handle);
     ::BCryptCloseAlgorithmProvider(algorithm, 0);
     Check(status, encrypt ? "encrypt" : "decrypt");

@@ -87,8 +87,7 @@ TEST_F(WindowsFiles, AReplacementThatCannotBeDoneLeavesTheOldFileWhole) {
         sigilano::ReplaceFile(target, "la carta nueva");
         FAIL() << "a read-only file was replaced";
     } catch (const sigilano::EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + target + "\". ", 0),
-                  0u)
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot create file \"" + target + "\". ", 0), 0u)
             << error.what();
     }
     EXPECT_EQ(sigilano::ReadFileBytes(target), "la carta de antes");
@@ -123,9 +122,8 @@ TEST_F(WindowsFiles, OpenAndCreateErrorsNameTheFullPathAndTheSystemsReason) {
             EXPECT_STREQ(error.Kind(), row.create ? "EFCreateError" : "EFOpenError");
             message = error.what();
         }
-        const std::string start =
-            std::string(row.create ? "Cannot create" : "Cannot open") + " file \"" + row.path +
-            "\". ";
+        const std::string start = std::string(row.create ? "Cannot create" : "Cannot open") +
+                                  " file \"" + row.path + "\". ";
         ASSERT_EQ(message.rfind(start, 0), 0u) << message;
         const std::string reason = message.substr(start.size());
         EXPECT_FALSE(reason.empty());

@@ -39,6 +39,10 @@ trap cleanup EXIT
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display") SIGILANO_WINE_DISPLAY=:$(cat "$work/display")
+# The accented letters get keys of their own before wine reads the keyboard:
+# typed through a key that xdotool maps for a moment, a busy wine can read
+# the key after it is mapped back, and the letter is lost.
+xmodmap -e "keycode 93 = ntilde Ntilde" -e "keycode 97 = eacute Eacute"
 # A window manager, as every Windows desktop has one: without it wine leaves
 # the stacking of its windows to chance, and the About window can lie below
 # the main window it belongs to.
@@ -109,7 +113,7 @@ sleep 0.5
 read -r ax ay aw ah < <(geometry "$about")
 [[ $aw == 468 && $ah == 544 ]] || fail "About window is ${aw}x${ah}, not 468x544"
 [[ $ax == $(( (width - 468) / 2 )) && $ay == $(( (height - 544) / 2 )) ]] || fail "About window at $ax,$ay is not centred"
-import -window root "$shots-about.png"
+import -window "$about" "$shots-about.png"
 # The About text takes no typing; Enter and Esc leave the window open.
 xdotool mousemove $((ax + 200)) $((ay + 200)) click 1
 sleep 0.3
@@ -147,8 +151,9 @@ x86_64-w64-mingw32-objcopy --remove-section=.rsrc "$program" "$work/sinrecursos.
 app=$!
 box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Application Error$" | head -1) ||
     fail "no Application Error box"
-xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-xdotool key --window "$box" Return
+sleep 0.5
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key Return
 status=0
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || status=$?
