@@ -1,5 +1,7 @@
 // The tool's input and output on Windows: files through the wide-character
-// API, standard input and output as bytes, and the console for the password.
+// API, standard input and output as bytes (through their system handles, so
+// the C runtime's text mode never touches them), and the console for the
+// password.
 #include "cli/Io.h"
 
 #include "cipher/Wipe.h"
@@ -8,9 +10,6 @@
 #include "message/windows/Wide.h"
 
 #include "message/windows/System.h"
-
-#include <fcntl.h>
-#include <io.h>
 
 namespace cli {
 namespace {
@@ -28,13 +27,6 @@ BOOL WINAPI RestoreConsole(DWORD) {
     return FALSE; // and the program ends as it would have
 }
 
-// Standard input and output carry bytes: no CR LF translation, no end at
-// Ctrl+Z.
-int Binary(int fd) {
-    ::_setmode(fd, _O_BINARY);
-    return fd;
-}
-
 void WriteConsole(HANDLE console, const wchar_t* text) {
     DWORD written = 0;
     ::WriteConsoleW(console, text, static_cast<DWORD>(wcslen(text)), &written, nullptr);
@@ -43,12 +35,12 @@ void WriteConsole(HANDLE console, const wchar_t* text) {
 } // namespace
 
 std::string ReadAll(const std::string& path) {
-    if (path == "-") return sigilano::ReadDescriptor(Binary(kStandardInput));
+    if (path == "-") return sigilano::ReadDescriptor(kStandardInput);
     return sigilano::ReadFileBytes(path);
 }
 
 std::string ReadFirstLine(const std::string& path) {
-    std::string line = path == "-" ? sigilano::ReadDescriptor(Binary(kStandardInput), true)
+    std::string line = path == "-" ? sigilano::ReadDescriptor(kStandardInput, true)
                                    : sigilano::ReadFileBytes(path);
     const std::size_t end = line.find('\n');
     if (end != std::string::npos) {
@@ -104,7 +96,7 @@ std::string AskPassword() {
 
 void WriteAll(const std::string& path, const std::string& bytes) {
     if (path == "-")
-        sigilano::WriteDescriptor(Binary(kStandardOutput), bytes);
+        sigilano::WriteDescriptor(kStandardOutput, bytes);
     else
         sigilano::ReplaceFile(path, bytes);
 }
