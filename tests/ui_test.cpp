@@ -282,19 +282,19 @@ void UiTest::mainWindowLayout() {
 
     // Each control: its place, what it says, its hint and the font it asks
     // for (the family it was designed with, at its size).
-    const QString credits = QString::fromUtf8(
-        "Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
-        "                    Programa gratuito, de libre distribución");
-    const QString title = QString::fromUtf8("Sigilano v1.0  -  Encriptación de Texto Seguro - "
-                                            "[Estandard AES - 256] Criptografía Simétrica");
-    const QString memoHint = QString::fromUtf8(
+    const QString credits =
+        QString("Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
+                "                    Programa gratuito, de libre distribución");
+    const QString title = QString("Sigilano v1.0  -  Encriptación de Texto Seguro - "
+                                  "[Estandard AES - 256] Criptografía Simétrica");
+    const QString memoHint = QString(
         "Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para "
         "realizar la acción seleccionada");
     const QString passwordHint = "El password de Cifrado/Descifrado debera ser siempre el mismo";
     struct Row {
         const char* name;
         const char* parent;
-        QRect geometry; // an empty one: the height is the style's
+        QRect geometry; // a width or height of 0: the control's own
         QString caption;
         QString hint;
         int pixels;
@@ -316,13 +316,7 @@ void UiTest::mainWindowLayout() {
         {"BitBtn2", "Panel1", {7, 134, 181, 77}, "&DesEncriptar Mensaje", "", 11, true},
         {"BitBtn3", "Panel1", {7, 215, 181, 77}, "&Abrir Archivo Encriptado", "", 11, true},
         {"BitBtn4", "Panel1", {7, 297, 181, 77}, "&Guardar Archivo Encriptado", "", 11, true},
-        {"BitBtn5",
-         "Panel1",
-         {7, 378, 181, 77},
-         QString::fromUtf8("&Información del Programa"),
-         "",
-         11,
-         true},
+        {"BitBtn5", "Panel1", {7, 378, 181, 77}, "&Información del Programa", "", 11, true},
         {"Texto", "Panel2", {3, 2, 599, 612}, "", memoHint, 13, false},
     };
     for (const Row& row : rows) {
