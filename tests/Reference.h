@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace reference {
@@ -16,15 +15,7 @@ using Key = std::array<std::uint8_t, 32>;
 // One block of standard AES-256 under `key`, encrypted or decrypted.
 Block AesBlock(const Key& key, const Block& in, bool encrypt);
 
-// The 60 words of the standard key schedule, the first byte of each word
-// its most significant, where the library shows them; nothing where it
-// keeps them to itself.
-std::optional<std::array<std::uint32_t, 60>> KeySchedule(const Key& key);
-
 // Plain base64 of `bytes`, one line, no line breaks.
 std::string Base64(const std::string& bytes);
-
-// Which library answers, for the test log.
-const char* Name();
 
 } // namespace reference

@@ -41,12 +41,16 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    // Runs the tool in a session of its own, so it has no terminal to ask on.
-    Result Run(std::vector<std::string> args, const std::string& input = "") {
+    // Runs the tool in a session of its own, so it has no terminal to ask on;
+    // with `addressLimit`, in no more address space than that.
+    Result Run(std::vector<std::string> args, const std::string& input = "",
+               rlim_t addressLimit = RLIM_INFINITY) {
         WriteFile(Path("stdin"), input);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setsid();
+            const rlimit limit{addressLimit, addressLimit};
+            if (addressLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_AS, &limit);
             const int in = ::open(Path("stdin").c_str(), O_RDONLY);
             const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -105,6 +109,36 @@ TEST_F(CliTest, TextModeWorksAsTheWindowDoes) {
     ASSERT_EQ(decrypted.status, 0) << decrypted.err;
     EXPECT_EQ(decrypted.out, "Se\xC3\xB1or\nma\xC3\xB1"
                              "ana\n");
+}
+
+TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
+    // Under 256 MiB of address space: text mode asks the core only for the
+    // text up to its first NUL, so a length field claiming 2^31 - 1 bytes
+    // builds none of them and is the empty text at once.
+#if defined(__SANITIZE_ADDRESS__)
+    const rlim_t limit = RLIM_INFINITY; // AddressSanitizer reserves far more
+#else
+    const rlim_t limit = rlim_t{256} << 20;
+#endif
+    struct Row {
+        const char* what;
+        const char* command;
+        std::string input, output;
+        int status;
+    } rows[] = {
+        {"a byte-order mark at the start is no text", "encrypt", "\xEF\xBB\xBFhola\n",
+         sigilano::EncryptMessage("hola\r\n", "clave"), 0},
+        {"one further on is a character outside the set", "encrypt", "a\xEF\xBB\xBF", "", 1},
+        {"decryption stops at the first NUL", "decrypt",
+         sigilano::EncryptMessage(std::string("antes\r\n\0despu\xE9s", 15), "clave"), "antes\n", 0},
+        {"a huge stored length of zeros", "decrypt", "////fw==\r\n", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, limit);
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_EQ(r.out, row.output);
+    }
 }
 
 TEST_F(CliTest, TextModePasswordIsConvertedToo) {
@@ -182,13 +216,21 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
 
 TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
     WriteFile(Path("in"), "hola");
-    int status = -1;
-    const std::string shown =
-        OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, "no-lo-muestres\n", status);
-    EXPECT_EQ(status, 0) << shown;
-    EXPECT_NE(shown.find("Password: "), std::string::npos);
-    EXPECT_EQ(shown.find("no-lo-muestres"), std::string::npos) << shown;
-    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", "no-lo-muestres"));
+    struct Row {
+        const char* typed;
+        const char* password;
+    } rows[] = {{"no-lo-muestres\n", "no-lo-muestres"},
+                {"termina en espacio \n", "termina en espacio "}}; // a space is a character
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        int status = -1;
+        const std::string shown =
+            OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed, status);
+        EXPECT_EQ(status, 0) << shown;
+        EXPECT_NE(shown.find("Password: "), std::string::npos);
+        EXPECT_EQ(shown.find(std::string(row.password).substr(0, 6)), std::string::npos) << shown;
+        EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
+    }
 }
 
 TEST_F(CliTest, ThePasswordAppearsInNoOutputAndNoMessage) {

@@ -29,13 +29,21 @@ TEST(Charset, AllBytesRoundTripThroughUtf16AndUtf8AsDistinctCharacters) {
 }
 
 TEST(Charset, MapsTheWindows1252Characters) {
-    const std::pair<int, char16_t> rows[] = {
-        {0x41, u'A'},      {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8A, u'\u0160'},
-        {0x8D, u'\u008D'}, {0x8F, u'\u008F'}, {0x90, u'\u0090'}, {0x99, u'\u2122'},
-        {0x9D, u'\u009D'}, {0x9F, u'\u0178'}, {0xA0, u'\u00A0'}, {0xE1, u'\u00E1'},
-        {0xF1, u'\u00F1'}, {0xFF, u'\u00FF'}};
-    for (const auto& [byte, character] : rows)
+    // 0x80-0x9F from the Windows-1252 chart (Unicode's CP1252.TXT); the five it leaves unassigned
+    // (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 control of their value.
+    const char16_t high[32] = {
+        u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+        u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t character =
+            byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : static_cast<char16_t>(byte);
         EXPECT_EQ(sigilano::AnsiCharacter(static_cast<unsigned char>(byte)), character) << byte;
+        EXPECT_EQ(sigilano::Utf16ToAnsi(std::u16string(1, character)),
+                  std::string(1, static_cast<char>(byte)))
+            << byte;
+    }
     EXPECT_EQ(sigilano::Utf8ToAnsi("Espa\xC3\xB1ol \xE2\x82\xAC"), "Espa\xF1ol \x80");
 }
 

@@ -42,6 +42,7 @@ struct Seen {
     QString text;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList nameFilters; // a file dialog's
 };
 
 using Answer = std::function<void(QWidget*)>;
@@ -94,6 +95,8 @@ QList<Seen> Answering(const std::function<void()>& action, QList<Answer> answers
                 for (QAbstractButton* button : box->buttons())
                     record.buttons << button->text();
             }
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                record.nameFilters = dialog->nameFilters();
             seen << record;
             const Answer answer = answers.isEmpty() ? Answer(PressDefault) : answers.takeFirst();
             QMetaObject::invokeMethod(
@@ -173,10 +176,8 @@ private slots:
     void encryptAndDecryptRoundTrip();
     void windowArmourMatchesTheKnownVectors();
     void longMemoKeepsItsLinesExactly();
-    void emptyPasswordIsRefused();
-    void decryptingTheEmptyMemoShowsTheReadError();
-    void characterOutsideTheSetIsRefused();
-    void passwordWithoutTheSetIsRefusedUnnamed();
+    void refusalsLeaveTheMemo_data();
+    void refusalsLeaveTheMemo();
     void passwordCannotBeCopiedOrCut();
 
     void loadNormalisesLineBreaksAndCutsAtNul_data();
@@ -279,32 +280,64 @@ void UiTest::mainWindowLayout() {
     QCOMPARE(Form1->pos(), QPoint(std::max(0, (screen.width() - 798) / 2),
                                   std::max(0, (screen.height() - 656) / 2)));
 
+    // Each control: its place, what it says, its hint and the font it asks
+    // for (the family it was designed with, at its size).
+    const QString credits =
+        QString("Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
+                "                    Programa gratuito, de libre distribución");
+    const QString title = QString("Sigilano v1.0  -  Encriptación de Texto Seguro - "
+                                  "[Estandard AES - 256] Criptografía Simétrica");
+    const QString memoHint = QString(
+        "Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para "
+        "realizar la acción seleccionada");
+    const QString passwordHint = "El password de Cifrado/Descifrado debera ser siempre el mismo";
     struct Row {
         const char* name;
         const char* parent;
-        QRect geometry;
+        QRect geometry; // a width or height of 0: the control's own
+        QString caption;
+        QString hint;
+        int pixels;
+        bool bold;
     } rows[] = {
-        {"Status", "Form1", {0, 638, 798, 18}},   {"Titulo", "Form1", {0, 0, 798, 21}},
-        {"Minimizar", "Form1", {759, 2, 16, 15}}, {"Cerrar", "Form1", {777, 2, 16, 15}},
-        {"Shape1", "Form1", {0, 21, 798, 617}},   {"Panel2", "Form1", {0, 21, 798, 617}},
-        {"Panel1", "Panel2", {602, 0, 196, 617}}, {"Image1", "Panel1", {16, 464, 161, 145}},
-        {"GroupBox1", "Panel1", {8, 3, 183, 45}}, {"BitBtn1", "Panel1", {7, 53, 181, 77}},
-        {"BitBtn2", "Panel1", {7, 134, 181, 77}}, {"BitBtn3", "Panel1", {7, 215, 181, 77}},
-        {"BitBtn4", "Panel1", {7, 297, 181, 77}}, {"BitBtn5", "Panel1", {7, 378, 181, 77}},
-        {"Texto", "Panel2", {3, 2, 599, 612}},
+        {"Status", "Form1", {0, 638, 798, 18}, "", "", 11, false},
+        {"Titulo", "Form1", {0, 0, 798, 21}, "", "", 11, false},
+        {"Minimizar", "Form1", {759, 2, 16, 15}, "", "", 11, false},
+        {"Cerrar", "Form1", {777, 2, 16, 15}, "", "", 11, false},
+        {"Label2", "Form1", {4, 3, 0, 0}, title, "", 11, true},
+        {"Shape1", "Form1", {0, 21, 798, 617}, "", "", 11, false},
+        {"Label1", "Form1", {3, 639, 0, 0}, credits, "", 11, true},
+        {"Panel2", "Form1", {0, 21, 798, 617}, "", "", 11, false},
+        {"Panel1", "Panel2", {602, 0, 196, 617}, "", "", 11, false},
+        {"Image1", "Panel1", {16, 464, 161, 145}, "", "", 11, false},
+        {"GroupBox1", "Panel1", {8, 3, 183, 45}, " Password - Cifrado/Descifrado ", "", 11, false},
+        {"TPassword", "GroupBox1", {7, 16, 168, 0}, "", passwordHint, 11, false},
+        {"BitBtn1", "Panel1", {7, 53, 181, 77}, "&Encriptar Mensaje", "", 11, true},
+        {"BitBtn2", "Panel1", {7, 134, 181, 77}, "&DesEncriptar Mensaje", "", 11, true},
+        {"BitBtn3", "Panel1", {7, 215, 181, 77}, "&Abrir Archivo Encriptado", "", 11, true},
+        {"BitBtn4", "Panel1", {7, 297, 181, 77}, "&Guardar Archivo Encriptado", "", 11, true},
+        {"BitBtn5", "Panel1", {7, 378, 181, 77}, "&Información del Programa", "", 11, true},
+        {"Texto", "Panel2", {3, 2, 599, 612}, "", memoHint, 13, false},
     };
     for (const Row& row : rows) {
         auto* widget = Form1->findChild<QWidget*>(row.name);
         QVERIFY2(widget, row.name);
         QCOMPARE(widget->parentWidget()->objectName(), QString(row.parent));
-        QCOMPARE(widget->geometry(), row.geometry);
+        QCOMPARE(widget->pos(), row.geometry.topLeft());
+        if (row.geometry.width() > 0) QCOMPARE(widget->width(), row.geometry.width());
+        if (row.geometry.height() > 0) QCOMPARE(widget->height(), row.geometry.height());
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
+        QCOMPARE(caption, row.caption);
+        QCOMPARE(widget->toolTip(), row.hint);
+        QCOMPARE(widget->font().family(), QString("Tahoma"));
+        QCOMPARE(widget->font().pixelSize(), row.pixels);
+        QCOMPARE(widget->font().bold(), row.bold);
     }
-    QCOMPARE(Form1->TPassword->parentWidget(), Form1->GroupBox1);
-    QCOMPARE(Form1->TPassword->pos(), QPoint(7, 16));
-    QCOMPARE(Form1->TPassword->width(), 168);
-    QCOMPARE(Form1->Label2->pos(), QPoint(4, 3));
-    QCOMPARE(Form1->Label1->pos(), QPoint(3, 639));
     QVERIFY2(Form1->Label1->width() <= 789, "the credits fit the status strip");
+    QCOMPARE(Form1->Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // Stacking: the panels lie above the pictures, labels and the shape.
     const QObjectList& children = Form1->children();
@@ -312,32 +345,13 @@ void UiTest::mainWindowLayout() {
     QVERIFY(children.indexOf(Form1->Shape1) < children.indexOf(Form1->Label1));
     QVERIFY(children.indexOf(Form1->Label1) < children.indexOf(Form1->Panel2));
 
-    QCOMPARE(Form1->Label2->text(),
-             QString("Sigilano v1.0  -  Encriptación de Texto Seguro - [Estandard AES - 256] "
-                     "Criptografía Simétrica"));
-    QCOMPARE(Form1->GroupBox1->title(), QString(" Password - Cifrado/Descifrado "));
-    QCOMPARE(Form1->TPassword->toolTip(),
-             QString("El password de Cifrado/Descifrado debera ser siempre el mismo"));
-    QVERIFY(Form1->Texto->toolTip().startsWith("Escribe cualquier mensaje en esta área"));
-    const QStringList captions = {"&Encriptar Mensaje", "&DesEncriptar Mensaje",
-                                  "&Abrir Archivo Encriptado", "&Guardar Archivo Encriptado",
-                                  "&Información del Programa"};
-    const TBitBtn* buttons[] = {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3, Form1->BitBtn4,
-                                Form1->BitBtn5};
-    for (int i = 0; i < 5; ++i) {
-        QCOMPARE(buttons[i]->text(), captions[i]);
-        QVERIFY(!buttons[i]->isDefault() && !buttons[i]->autoDefault());
-        QCOMPARE(buttons[i]->font().family(), QString("Tahoma"));
-        QVERIFY(buttons[i]->font().bold());
-        QCOMPARE(buttons[i]->Glyph().size(), QSize(48, 48));
+    for (const TBitBtn* button :
+         {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3, Form1->BitBtn4, Form1->BitBtn5}) {
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+        QCOMPARE(button->Glyph().size(), QSize(48, 48));
     }
-
-    // Fonts ask for the families they were designed with, at their sizes.
     QCOMPARE(Form1->font().family(), QString("Tahoma"));
     QCOMPARE(Form1->font().pixelSize(), 11);
-    QCOMPARE(Form1->Texto->font().pixelSize(), 13);
-    QCOMPARE(Form1->Label2->font().bold(), true);
-    QCOMPARE(Form1->Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // The password shows stars and gives nothing to copy.
     QCOMPARE(Form1->TPassword->echoMode(), QLineEdit::Password);
@@ -459,14 +473,13 @@ void UiTest::windowArmourMatchesTheKnownVectors() {
 }
 
 void UiTest::longMemoKeepsItsLinesExactly() {
-    // Long texts are held several lines to a paragraph; that must not show
-    // in what the memo gives back, nor in what it copies.
+    // A long text shows, reads back and copies as exactly its lines,
+    // however the memo holds them.
     std::string text;
     for (int line = 0; line < 5000; ++line)
         text += "l\xEDnea " + std::to_string(line) + "\r\n";
     text += "\r\n\r\nfin";
     SetMemo8(text);
-    QVERIFY(Form1->Texto->blockCount() < 5000);
     QCOMPARE(Form1->Texto->Text8(), text);
 
     Form1->Texto->selectAll();
@@ -481,68 +494,89 @@ void UiTest::longMemoKeepsItsLinesExactly() {
     QCOMPARE(Form1->Texto->Text8(), text);
 }
 
-void UiTest::emptyPasswordIsRefused() {
-    Form1->Texto->setPlainText("sin tocar");
-    for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2}) {
-        button->setFocus();
-        const QList<Seen> seen =
-            Answering([button] { QTest::mouseClick(button, Qt::LeftButton); }, {});
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].name, QString("InformationBox"));
-        QCOMPARE(seen[0].title, Application()->Title());
-        QCOMPARE(seen[0].text, QString("Se requiere de un password para continuar"));
-        QCOMPARE(seen[0].buttons, QStringList{"OK"});
-        QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->TPassword);
-        QCOMPARE(Memo(), QString("sin tocar"));
-    }
+void UiTest::refusalsLeaveTheMemo_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");          // the box's object name
+    QTest::addColumn<QString>("text");         // the box's whole text, when it is fixed
+    QTest::addColumn<QStringList>("mentions"); // what the box's text must name
+    QTest::addColumn<QStringList>("hides");    // what it must never show
+    QTest::addColumn<QString>("focus");        // where the focus is afterwards
+    const QString noPassword = "Se requiere de un password para continuar";
+    const QString readError = "Stream read error.";
+    QTest::newRow("no password, encrypt")
+        << "sin tocar"
+        << ""
+        << "BitBtn1"
+        << "InformationBox" << noPassword << QStringList() << QStringList() << "TPassword";
+    QTest::newRow("no password, decrypt")
+        << "sin tocar"
+        << ""
+        << "BitBtn2"
+        << "InformationBox" << noPassword << QStringList() << QStringList() << "TPassword";
+    QTest::newRow("empty memo") << ""
+                                << "p"
+                                << "BitBtn2"
+                                << "ErrorBox" << readError << QStringList() << QStringList()
+                                << "BitBtn2";
+    QTest::newRow("not base64") << "no#es#base64"
+                                << "p"
+                                << "BitBtn2"
+                                << "ErrorBox" << readError << QStringList() << QStringList()
+                                << "BitBtn2";
+    QTest::newRow("short armour") << "Zm9v"
+                                  << "p"
+                                  << "BitBtn2"
+                                  << "ErrorBox" << readError << QStringList() << QStringList()
+                                  << "BitBtn2";
+    QTest::newRow("character outside the set")
+        << QString::fromUtf8("línea uno\nok 中 fin") << "p"
+        << "BitBtn1"
+        << "InformationBox" << QString()
+        << QStringList{"U+4E2D", QString::fromUtf8("línea 2, columna 4")} << QStringList()
+        << "BitBtn1";
+    QTest::newRow("password outside the set")
+        << "texto" << QString::fromUtf8("clave中") << "BitBtn1"
+        << "InformationBox" << QString() << QStringList()
+        << QStringList{"clave", QString::fromUtf8("中")} << "BitBtn1";
 }
 
-void UiTest::decryptingTheEmptyMemoShowsTheReadError() {
-    TypePassword("p");
-    Form1->BitBtn2->setFocus();
-    for (const QString& memo : {QString(), QString("no#es#base64"), QString("Zm9v")}) {
-        Form1->Texto->setPlainText(memo);
-        const QList<Seen> seen =
-            Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, {});
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].name, QString("ErrorBox"));
-        QCOMPARE(seen[0].title, Application()->Title());
-        QCOMPARE(seen[0].text, QString("Stream read error."));
-        QCOMPARE(seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(seen[0].buttons.size(), 1);
-        QCOMPARE(Memo(), memo);
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn2);
-    }
+void UiTest::refusalsLeaveTheMemo() {
+    QFETCH(QString, memo);
+    QFETCH(QString, password);
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QStringList, mentions);
+    QFETCH(QStringList, hides);
+    QFETCH(QString, focus);
+    Form1->Texto->setPlainText(memo);
+    TypePassword(password);
+    auto* pressed = Form1->findChild<TBitBtn*>(button);
+    pressed->setFocus();
+    const QList<Seen> seen =
+        Answering([pressed] { QTest::mouseClick(pressed, Qt::LeftButton); }, {});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, box);
+    QCOMPARE(seen[0].title, Application()->Title());
+    if (!text.isEmpty()) QCOMPARE(seen[0].text, text);
+    for (const QString& named : mentions)
+        QVERIFY2(seen[0].text.contains(named), qPrintable(seen[0].text));
+    for (const QString& secret : hides)
+        QVERIFY2(!seen[0].text.contains(secret), qPrintable(seen[0].text));
+    // An information box answers "OK", the error box "Aceptar".
+    const bool error = box == "ErrorBox";
+    QCOMPARE(seen[0].buttons, QStringList{error ? "Aceptar" : "OK"});
+    QCOMPARE(seen[0].icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QCOMPARE(Memo(), memo);
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->findChild<QWidget*>(focus));
+
     // The program goes on: the next click works as usual.
     Form1->Texto->clear();
+    TypePassword("p");
     QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
     QCOMPARE(Memo(), QString("AAAAAA==\n"));
-}
-
-void UiTest::characterOutsideTheSetIsRefused() {
-    const QString memo = QString::fromUtf8("línea uno\nok 中 fin");
-    Form1->Texto->setPlainText(memo);
-    TypePassword("p");
-    const QList<Seen> seen =
-        Answering([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); }, {});
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].name, QString("InformationBox"));
-    QVERIFY2(seen[0].text.contains("U+4E2D") &&
-                 seen[0].text.contains(QString::fromUtf8("línea 2, columna 4")),
-             qPrintable(seen[0].text));
-    QCOMPARE(Memo(), memo);
-}
-
-void UiTest::passwordWithoutTheSetIsRefusedUnnamed() {
-    Form1->Texto->setPlainText("texto");
-    TypePassword(QString::fromUtf8("clave中"));
-    const QList<Seen> seen =
-        Answering([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); }, {});
-    QCOMPARE(seen.size(), 1);
-    QVERIFY(!seen[0].text.contains(QString::fromUtf8("中")));
-    QVERIFY(!seen[0].text.contains("clave"));
-    QCOMPARE(Memo(), QString("texto"));
 }
 
 void UiTest::passwordCannotBeCopiedOrCut() {
@@ -584,6 +618,7 @@ void UiTest::loadNormalisesLineBreaksAndCutsAtNul() {
                                        {ChooseFileAnswer(Path("in.txt"))});
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].name, QString("OpenDialog1"));
+    QCOMPARE(seen[0].nameFilters, QStringList{"Archivo de Texto (*.txt)"});
     QCOMPARE(QByteArray::fromStdString(Form1->Texto->Text8()), memo);
 }
 
@@ -592,8 +627,11 @@ void UiTest::saveWritesTheBytesAndReplacesTheFile() {
     testutil::WriteFile(target, "an older and longer content that must go");
     const std::string text = "l\xEDnea 1\r\nl\xEDnea 2\r\n";
     SetMemo8(text);
-    Answering([] { QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier); },
-              {ChooseFileAnswer(Path("out.txt"))});
+    const QList<Seen> seen = Answering([] { QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier); },
+                                       {ChooseFileAnswer(Path("out.txt"))});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, QString("SaveDialog1"));
+    QCOMPARE(seen[0].nameFilters, QStringList{"Archivo de Texto (*.txt)"});
     QCOMPARE(testutil::ReadFile(target), text);
 
     // Loading what was saved gives the same text, one final CR LF included.
@@ -720,18 +758,28 @@ void UiTest::aboutWindowLayoutAndText() {
     QVERIFY(!Form2->isVisible());
     struct Row {
         const char* name;
-        QRect geometry;
-    } rows[] = {{"Titulo", {0, 0, 468, 21}},  {"Shape1", {0, 21, 468, 523}},
-                {"Cerrar", {449, 2, 16, 15}}, {"Image1", {3, 484, 462, 55}},
-                {"Memo1", {5, 25, 455, 392}}, {"Memo2", {5, 424, 455, 53}}};
+        QRect geometry; // an empty size: the text's own
+        QString caption;
+        const char* family;
+        bool bold;
+    } rows[] = {{"Titulo", {0, 0, 468, 21}, "", "MS Sans Serif", false},
+                {"Shape1", {0, 21, 468, 523}, "", "MS Sans Serif", false},
+                {"Cerrar", {449, 2, 16, 15}, "", "MS Sans Serif", false},
+                {"Label2", {5, 3, 0, 0}, "Acerca de Sigilano v1.0", "Tahoma", true},
+                {"Image1", {3, 484, 462, 55}, "", "MS Sans Serif", false},
+                {"Memo1", {5, 25, 455, 392}, "", "MS Sans Serif", false},
+                {"Memo2", {5, 424, 455, 53}, "", "MS Sans Serif", false}};
     for (const Row& row : rows) {
         auto* widget = Form2->findChild<QWidget*>(row.name);
         QVERIFY2(widget, row.name);
-        QCOMPARE(widget->geometry(), row.geometry);
+        QCOMPARE(widget->pos(), row.geometry.topLeft());
+        if (!row.geometry.isEmpty()) QCOMPARE(widget->size(), row.geometry.size());
+        const auto* label = qobject_cast<QLabel*>(widget);
+        QCOMPARE(label ? label->text() : QString(), row.caption);
+        QCOMPARE(widget->font().family(), QString(row.family));
+        QCOMPARE(widget->font().pixelSize(), 11);
+        QCOMPARE(widget->font().bold(), row.bold);
     }
-    QCOMPARE(Form2->Label2->text(), QString("Acerca de Sigilano v1.0"));
-    QCOMPARE(Form2->Label2->pos(), QPoint(5, 3));
-    QCOMPARE(Form2->Memo1->font().family(), QString("MS Sans Serif"));
 
     const QStringList& lines = TForm2::AboutLines();
     QCOMPARE(lines.size(), 30);

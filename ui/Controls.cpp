@@ -191,6 +191,29 @@ TMemo::TMemo(QWidget* parent, const QString& name, const QFont& font, bool readO
     }
 }
 
+namespace {
+
+// A text document spends most of its time per paragraph, and armoured text
+// is a paragraph every 64 characters: a memo of 16 MiB would take several
+// times as long as the encryption to take it in. In a long text, lines are
+// therefore kept 16 to a paragraph, joined by line separators; they show,
+// scroll, copy and read back (Text8) exactly as lines.
+void GroupLongTextLines(QString& text) {
+    constexpr qsizetype kGroupFromLines = 4096;
+    constexpr int kLinesPerParagraph = 16;
+    if (text.count(QLatin1Char('\n')) < kGroupFromLines) return;
+    int inParagraph = 0;
+    for (QChar& ch : text) {
+        if (ch != QLatin1Char('\n')) continue;
+        if (++inParagraph < kLinesPerParagraph)
+            ch = QChar::LineSeparator;
+        else
+            inParagraph = 0;
+    }
+}
+
+} // namespace
+
 std::string TMemo::Text8() const {
     // The raw text keeps no-break spaces as they are (toPlainText would make
     // them spaces) and separates paragraphs with U+2029.
@@ -208,25 +231,8 @@ void TMemo::SetText8(std::string_view bytes) {
     QString converted(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     converted.resize(static_cast<qsizetype>(sigilano::AnsiToUtf16(
         text, sigilano::LineEnds::Translate, reinterpret_cast<char16_t*>(converted.data()))));
-    GroupLines(converted);
+    GroupLongTextLines(converted);
     setUpdatesEnabled(false);
     setPlainText(converted);
     setUpdatesEnabled(true);
-}
-
-void TMemo::GroupLines(QString& text) {
-    // A text document spends most of its time per paragraph, and armoured
-    // text is a paragraph every 64 characters. In a long text, lines are
-    // therefore kept kLinesPerParagraph to a paragraph, joined by line
-    // separators: they show, scroll and read back (Text8) exactly as lines.
-    const qsizetype lines = text.count(QLatin1Char('\n'));
-    if (lines < kGroupFromLines) return;
-    int inParagraph = 0;
-    for (QChar& ch : text) {
-        if (ch != QLatin1Char('\n')) continue;
-        if (++inParagraph < kLinesPerParagraph)
-            ch = QChar::LineSeparator;
-        else
-            inParagraph = 0;
-    }
 }

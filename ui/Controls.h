@@ -105,12 +105,6 @@ public:
     // Replaces the whole text with 8-bit `bytes` (cut at the first NUL), in
     // one edit, with repainting held back meanwhile.
     void SetText8(std::string_view bytes);
-
-    static constexpr qsizetype kGroupFromLines = 4096;
-    static constexpr int kLinesPerParagraph = 16;
-
-private:
-    static void GroupLines(QString& text);
 };
 
 // A picture from the program's resources. Throws EInvalidOperation when it

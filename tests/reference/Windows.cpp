@@ -41,10 +41,6 @@ Block AesBlock(const Key& key, const Block& in, bool encrypt) {
     return out;
 }
 
-std::optional<std::array<std::uint32_t, 60>> KeySchedule(const Key&) {
-    return std::nullopt; // CNG never shows a key's schedule
-}
-
 std::string Base64(const std::string& bytes) {
     if (bytes.empty()) return {};
     const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
@@ -57,10 +53,6 @@ std::string Base64(const std::string& bytes) {
         throw std::runtime_error("CryptBinaryToStringA failed");
     text.resize(length);
     return text;
-}
-
-const char* Name() {
-    return "Windows CNG and CryptoAPI";
 }
 
 } // namespace reference
