@@ -219,9 +219,9 @@ TForm1::TForm1() {
     MemoKeys(Texto);
 
     // Tooltips for the two fields.
-    const HWND tips =
-        ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0,
-                          0, 0, window_, nullptr, instance, nullptr);
+    const HWND tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOFADE | TTS_NOANIMATE, 0, 0,
+                                        0, 0, window_, nullptr, instance, nullptr);
     ::SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);
     for (const auto& [field, hint] : {std::pair{TPassword, kPasswordHint}, {Texto, kMemoHint}}) {
         TOOLINFOW tool{};

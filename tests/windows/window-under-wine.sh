@@ -72,13 +72,21 @@ click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
 click 700 50
 xdotool type --delay 40 "clave secreta"
 click 300 300
-xdotool type --delay 40 "Nos vemos mañana en el café."
+accent() { sleep 0.2; xdotool key "$1"; sleep 0.2; } # a mapped key, pressed alone
+xdotool type --delay 40 "Nos vemos ma"
+accent ntilde
+xdotool type --delay 40 "ana en el caf"
+accent eacute
+xdotool type --delay 40 "."
 xdotool key Return
 xdotool type --delay 40 "Lleva el libro."
 # Esc in the memo neither closes the window nor types anything.
 xdotool key Escape
 sleep 0.5
 kill -0 "$app" 2>/dev/null && visible "$window" || fail "Esc in the memo closed the window"
+# The pointer off the memo, so that its tooltip is not in the pictures.
+xdotool mousemove $((x + 700)) $((y + 560))
+sleep 0.5
 import -window "$window" "$shots-message.png"
 click $((609 + 90)) $((21 + 53 + 38))  # Encriptar Mensaje
 sleep 1
