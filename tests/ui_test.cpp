@@ -4,6 +4,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/FileDialog.h"
 #include "ui/HugePages.h"
 #include "ui/Look.h"
 #include "ui/Startup.h"
@@ -610,7 +611,7 @@ void UiTest::saveWritesTheBytesAndReplacesTheFile() {
     Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
               {ChooseFileAnswer(Path("vacio"))});
     QCOMPARE(QFileInfo(Path("vacio.txt")).size(), 0);
-    QCOMPARE(Form1->SaveDialog1->property("lastPath").toString(), Path("vacio.txt"));
+    QCOMPARE(Form1->SaveDialog1->FileName(), Path("vacio.txt"));
     QList<QString> offered;
     Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
               {[&offered](QWidget* modal) {

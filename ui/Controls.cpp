@@ -5,6 +5,7 @@
 
 #include <QBitmap>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -212,6 +213,31 @@ void TMemo::SetText8(std::string_view bytes) {
     setUpdatesEnabled(false);
     setPlainText(converted);
     setUpdatesEnabled(true);
+}
+
+namespace {
+
+// The first local file among what is dropped, or an empty path.
+QString DroppedFile(const QMimeData* source) {
+    if (!source->hasUrls()) return {};
+    for (const QUrl& url : source->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+    if (!isReadOnly() && !DroppedFile(source).isEmpty()) return true;
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+    if (const QString file = DroppedFile(source); !isReadOnly() && !file.isEmpty()) {
+        emit FileDropped(file);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void TMemo::GroupLines(QString& text) {

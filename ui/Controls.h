@@ -92,7 +92,8 @@ public:
 };
 
 // A multi-line plain-text memo without a border, wrapping at word boundaries;
-// Tab moves the focus on instead of inserting a tab.
+// Tab moves the focus on instead of inserting a tab. An editable memo takes
+// files dropped on it.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -108,6 +109,15 @@ public:
 
     static constexpr qsizetype kGroupFromLines = 4096;
     static constexpr int kLinesPerParagraph = 16;
+
+signals:
+    // A file from the desktop was dropped on the memo (the first one, when
+    // several were). Dropped text is inserted as usual.
+    void FileDropped(const QString& path);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     static void GroupLines(QString& text);
