@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "message/Errors.h"
+#include "ui/Controls.h"
 #include "ui/Look.h"
 
 #include <QFileInfo>
@@ -101,6 +102,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // Lets the desktop (Wayland shells above all) match the windows to the
     // installed desktop entry and its icon.
     setDesktopFileName(QStringLiteral("com.example.Sigilano"));
+
+    InstallControlAccessibility();
 
     const QIcon icon(kIconResource);
     if (!icon.isNull()) setWindowIcon(icon); // else the desktop's default icon

@@ -14,11 +14,17 @@
 #include <string_view>
 
 // A picture, stretched to the control or at its own size. Reports presses
-// (any button) and clicks (left button released over it).
+// (any button) and clicks (left button released over it). Screen readers
+// see a decorative picture, or a push button once it has a name.
 class TImage : public QLabel {
     Q_OBJECT
 public:
     TImage(QWidget* parent, const QString& name, const QPixmap& picture, bool stretch);
+
+    // Makes the picture a button to screen readers, named `name`; their
+    // press action clicks it.
+    void SetButtonName(const QString& name);
+    bool IsButton() const { return button_; }
 
 signals:
     void MouseDown();
@@ -27,7 +33,17 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool button_ = false;
 };
+
+// What a screen reader says of a decorative picture.
+inline const QString kDecorativeDescription = QStringLiteral("Imagen decorativa");
+
+// Lets screen readers see the pictures as TImage describes. Called once,
+// when the application starts.
+void InstallControlAccessibility();
 
 // A transparent text label that reports presses of any mouse button.
 class TLabel : public QLabel {

@@ -116,6 +116,8 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Minimizar->move(759, 2);
     Cerrar = new TImage(this, QStringLiteral("Cerrar"), LoadPicture(kClosePicture), false);
     Cerrar->move(777, 2);
+    Minimizar->SetButtonName(QStringLiteral("Minimizar"));
+    Cerrar->SetButtonName(QStringLiteral("Cerrar"));
     Label2 = new TLabel(this, QStringLiteral("Label2"), kTitleText, Tahoma(11, true), Qt::white);
     Label2->move(4, 3);
     Shape1 = new TShape(this, QStringLiteral("Shape1"), kMaroon);
@@ -135,6 +137,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     TPassword = new TEdit(GroupBox1, QStringLiteral("TPassword"));
     TPassword->setGeometry(7, 16, 168, TPassword->sizeHint().height());
     TPassword->setToolTip(kPasswordHint);
+    TPassword->setAccessibleName(QStringLiteral("Password"));
 
     struct ButtonRow {
         TBitBtn** button;
@@ -159,6 +162,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Texto = new TMemo(Panel2, QStringLiteral("Texto"), Tahoma(13), false, true);
     Texto->setGeometry(3, 2, 599, 612);
     Texto->setToolTip(kMemoHint);
+    Texto->setAccessibleName(QStringLiteral("Mensaje"));
 
     setTabOrder(TPassword, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
