@@ -4,15 +4,12 @@
 // the window's share (taking the text out of the memo with its conversion,
 // putting the result in with its conversion, painting what shows), each
 // timed on its own, beside the whole click and the page faults it took.
-// Like the program, it first starts itself again with huge pages for large
-// buffers; GLIBC_TUNABLES=glibc.malloc.hugetlb=0 runs it with ordinary pages.
 //
 //   build/bench/bench_window [MIB ...]     (default: 1 16; the targets
 //                                          compare 16 MiB with 1 MiB)
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
-#include "ui/HugePages.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
 
@@ -107,7 +104,6 @@ Measure Action(const std::string& before, const std::string& after, TBitBtn* but
 } // namespace
 
 int main(int argc, char** argv) {
-    RestartWithHugePages(argv); // as the program starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication application(argc, argv);
     CreateWindows();

@@ -1,20 +1,9 @@
 #include "cipher/AES.h"
 
-#include "cipher/AESSteps.h"
-
-#include <cstring>
+#include "cipher/AESInner.h"
+#include "cipher/Wipe.h"
 
 namespace AES {
-
-void (*gWipeObserver)(const void* data, std::size_t size) = nullptr;
-
-void Wipe(void* data, std::size_t size) {
-    std::memset(data, 0, size);
-    // The empty asm that may read `data` keeps the memset from being dropped
-    // as a dead store, even when the object dies right after.
-    __asm__ __volatile__("" : : "r"(data) : "memory");
-    if (gWipeObserver) gWipeObserver(data, size);
-}
 
 void KeyExpansion(KeySchedule& w, CipherKey key) {
     // Little-endian loading: K[4i + 3] lands in row 0. This is the format's

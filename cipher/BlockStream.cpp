@@ -1,5 +1,8 @@
 #include "cipher/BlockStream.h"
 
+#include "cipher/AESInner.h"
+#include "cipher/Wipe.h"
+
 namespace AES {
 namespace {
 

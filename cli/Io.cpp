@@ -1,6 +1,6 @@
 #include "cli/Io.h"
 
-#include "cipher/AES.h"
+#include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Files.h"
 

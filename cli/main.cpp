@@ -3,7 +3,7 @@
 
 #include "cli/Io.h"
 
-#include "cipher/AES.h"
+#include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Message.h"
 #include "message/Text.h"
@@ -101,20 +101,11 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
 }
 
 std::string ReadPassword(const Options& options) {
-    std::string password =
+    std::string typed =
         options.passwordFile ? cli::ReadFirstLine(*options.passwordFile) : cli::AskPassword();
-    if (!options.raw) {
-        std::string converted;
-        try {
-            converted = sigilano::Utf8ToAnsi(password);
-        } catch (...) {
-            AES::Wipe(password.data(), password.size());
-            throw;
-        }
-        AES::Wipe(password.data(), password.size());
-        password = std::move(converted);
-    }
-    return password;
+    if (options.raw) return typed;
+    AES::WipeGuard guard(typed);
+    return sigilano::Utf8ToAnsi(typed);
 }
 
 // The input as the window would hold it: 8-bit, cut at its first NUL, every
@@ -133,17 +124,14 @@ std::string Run(const Options& options) {
     if (password.empty()) throw sigilano::EInvalidOperation(kEmptyPassword);
 
     std::string result;
-    try {
+    {
+        AES::WipeGuard guard(password);
         // Text mode cuts the result at its first NUL anyway: ask only for
         // that much, so a damaged length field builds no zero bytes.
         result = options.encrypt ? sigilano::EncryptMessage(input, password)
                  : options.raw   ? sigilano::DecryptMessage(input, password)
                                  : sigilano::DecryptMessageText(input, password);
-    } catch (...) {
-        AES::Wipe(password.data(), password.size());
-        throw;
     }
-    AES::Wipe(password.data(), password.size());
     std::string().swap(input);
 
     if (!options.encrypt && !options.raw)

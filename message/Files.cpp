@@ -61,7 +61,6 @@ std::string ReadDescriptor(int fd, bool firstLineOnly) {
     struct stat info {};
     if (!firstLineOnly && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
-        AdviseHugePages(bytes.data(), bytes.capacity());
     }
     char chunk[65536];
     for (;;) {

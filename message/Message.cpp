@@ -7,6 +7,7 @@
 
 #include "cipher/AES.h"
 #include "cipher/BlockStream.h"
+#include "cipher/Wipe.h"
 
 #include <algorithm>
 #include <cstdint>

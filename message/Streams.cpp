@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <sys/mman.h>
 
 namespace sigilano {
 namespace {
@@ -23,14 +22,6 @@ std::int64_t ReadFrom(std::string_view data, std::int64_t& position, void* buffe
 }
 
 } // namespace
-
-void AdviseHugePages(const void* data, std::size_t size) {
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (start + size) & ~(kHuge - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
 
 void Stream::ReadBuffer(void* buffer, std::int64_t count) {
     if (count > 0 && Read(buffer, count) != count) throw EReadError(kStreamReadError);
@@ -79,7 +70,6 @@ void MemoryStream::SetSize(std::int64_t size) {
 void MemoryStream::Reserve(std::int64_t capacity) {
     try {
         data_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(capacity, 0)));
-        AdviseHugePages(data_.data(), data_.capacity());
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kOutOfMemory);
     } catch (const std::length_error&) {

@@ -10,10 +10,6 @@
 
 namespace sigilano {
 
-// Asks the system to back a large buffer with huge pages, which it then
-// faults in 512 times less often. A hint: nothing changes if it is ignored.
-void AdviseHugePages(const void* data, std::size_t size);
-
 class Stream : public AES::ByteSource, public AES::ByteSink {
 public:
     // Reads up to `count` bytes; returns how many, 0 at the end.

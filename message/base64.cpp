@@ -155,7 +155,6 @@ std::string BytesToBase64(const void* data, std::size_t count) {
     std::string text;
     try {
         text.reserve(ArmouredLength(count));
-        AdviseHugePages(text.data(), text.capacity());
         text.resize(ArmouredLength(count));
     } catch (const std::bad_alloc&) {
         return {};

@@ -2,7 +2,7 @@
 // AES-256 under the key with each group of four bytes reversed.
 
 #include "cipher/AES.h"
-#include "cipher/AESSteps.h"
+#include "cipher/AESInner.h"
 
 #include "TestUtil.h"
 

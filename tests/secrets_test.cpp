@@ -2,6 +2,7 @@
 // object while it is still alive and checks that it is all zeros.
 
 #include "cipher/AES.h"
+#include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Message.h"
 

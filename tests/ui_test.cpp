@@ -5,7 +5,6 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
-#include "ui/HugePages.h"
 #include "ui/Look.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
@@ -226,7 +225,6 @@ private slots:
 
     void draggingByTheStripsMovesTheWindow();
     void minimiseAndRestore();
-    void hugePageTunableJoinsTheUsersOwn();
     void startupFailureShowsApplicationError();
     void closingTheMainWindowEndsTheLoop(); // last: the window stays closed
 
@@ -1203,26 +1201,6 @@ void UiTest::closingTheMainWindowEndsTheLoop() {
     closed = !Form1->isVisible();
     QCOMPARE(status, 0);
     QVERIFY(closed);
-}
-
-void UiTest::hugePageTunableJoinsTheUsersOwn() {
-    const struct {
-        const char* present;
-        std::optional<std::string> restartWith; // nullopt: no restart
-    } rows[] = {
-        {nullptr, "glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.check=3:", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlb=1", std::nullopt},
-        {"glibc.malloc.hugetlb=0", std::nullopt}, // the user's choice stands
-        {"glibc.malloc.check=3:glibc.malloc.hugetlb=2", std::nullopt},
-        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
-    };
-    for (const auto& row : rows) {
-        const std::optional<std::string> got = TunablesWithHugePages(row.present);
-        QVERIFY2(got == row.restartWith, row.present ? row.present : "(unset)");
-    }
 }
 
 int main(int argc, char** argv) {

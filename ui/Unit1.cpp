@@ -7,7 +7,7 @@
 #include "ui/Unit2.h"
 #include "ui/WindowMove.h"
 
-#include "cipher/AES.h"
+#include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Files.h"
 #include "message/Message.h"
@@ -235,14 +235,8 @@ void TForm1::TransformMemo(std::string (*operation)(std::string_view, std::strin
     std::optional<std::string> password = Password8(TPassword->text());
     if (!password) return;
 
-    std::string result;
-    try {
-        result = operation(*text, *password);
-    } catch (...) {
-        AES::Wipe(password->data(), password->size());
-        throw;
-    }
-    AES::Wipe(password->data(), password->size());
+    AES::WipeGuard guard(*password);
+    const std::string result = operation(*text, *password);
     if (result != *text) Texto->SetText8(result);
 }
 

@@ -1,0 +1,42 @@
+// Wiping secrets: keys, schedules, passwords and the buffers that held them.
+// The cipher wipes its own key material; the front-ends wipe the password
+// strings they read, with the same calls.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+namespace AES {
+
+// Overwrites `size` bytes at `data` with zeros in a way the optimiser keeps.
+void Wipe(void* data, std::size_t size);
+
+// Test hook: when set, Wipe calls it with the bytes it has just wiped, while
+// they are still alive, so a test can see that each secret is zero.
+extern void (*gWipeObserver)(const void* data, std::size_t size);
+
+// A fixed-size object (a key, a schedule, a block) in full.
+template <typename T> void Wipe(T& object) {
+    static_assert(std::is_trivially_copyable_v<T>, "wipe the buffer a class owns, not the class");
+    Wipe(&object, sizeof object);
+}
+
+// The characters of a string; its length stays as it was.
+inline void Wipe(std::string& text) {
+    Wipe(text.data(), text.size());
+}
+
+// Wipes what it guards when the scope ends, by return or by exception.
+template <typename T> class WipeGuard {
+public:
+    explicit WipeGuard(T& object) : object_(object) {}
+    ~WipeGuard() { Wipe(object_); }
+    WipeGuard(const WipeGuard&) = delete;
+    WipeGuard& operator=(const WipeGuard&) = delete;
+
+private:
+    T& object_;
+};
+
+} // namespace AES
