@@ -106,3 +106,41 @@ TEST(CutAtNul, KeepsThePartBeforeTheFirstNul) {
 }
 
 } // namespace
+
+namespace {
+
+// A loaded file: UTF-8 with a multi-byte sequence (or a byte-order mark) is
+// converted; anything else is 8-bit text as other copies write it.
+TEST(FileText, Utf8LettersConvertAndEightBitFilesStayAsTheyAre) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string loaded;
+    } rows[] = {
+        {"utf-8 letter", "canci\xC3\xB3n \xE2\x82\xAC\r\n", "canci\xF3n \x80\r\n"},
+        {"byte-order mark dropped", "\xEF\xBB\xBFhola", "hola"},
+        {"only the mark", "\xEF\xBB\xBF", ""},
+        {"8-bit letter", "canci\xF3n", "canci\xF3n"},
+        {"ascii", "hola\nque tal", "hola\nque tal"},
+        {"invalid utf-8 after a valid sequence", "\xC3\xB3 \xF3", "\xC3\xB3 \xF3"},
+        {"mark before invalid utf-8", "\xEF\xBB\xBF\xE9", "\xEF\xBB\xBF\xE9"},
+        {"overlong form is not utf-8", "\xC0\xAF", "\xC0\xAF"},
+        {"cut sequence at the end", "caf\xC3", "caf\xC3"},
+        {"nul kept for the memo to cut", std::string("\xC3\xB1\0x", 4), std::string("\xF1\0x", 3)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sigilano::FileTextToAnsi(row.bytes), row.loaded) << row.name;
+}
+
+TEST(FileText, Utf8CharacterOutsideTheSetIsRefusedWhereItStands) {
+    try {
+        sigilano::FileTextToAnsi("l\xC3\xADnea\nni\xC3\xB1o \xE4\xB8\xAD");
+        FAIL() << "converted";
+    } catch (const sigilano::EEncodingError& error) {
+        EXPECT_EQ(error.CodePoint(), U'\u4E2D');
+        EXPECT_EQ(error.Line(), 2);
+        EXPECT_EQ(error.Column(), 6);
+    }
+}
+
+} // namespace

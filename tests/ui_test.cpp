@@ -4,6 +4,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/FileDialog.h"
 #include "ui/Look.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
@@ -28,10 +29,22 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QAbstractFileIconProvider>
+#include <QAccessible>
+#include <QMimeData>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +55,9 @@ struct Seen {
     QString text;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QStringList nameFilters; // a file dialog's
+    QStringList nameFilters;  // a file dialog's
+    QRect geometry;           // where it stood once shown
+    bool busyPointer = false; // it showed the busy cursor
 };
 
 using Answer = std::function<void(QWidget*)>;
@@ -99,8 +114,16 @@ QList<Seen> Answering(const std::function<void()>& action, QList<Answer> answers
                 record.nameFilters = dialog->nameFilters();
             seen << record;
             const Answer answer = answers.isEmpty() ? Answer(PressDefault) : answers.takeFirst();
+            const qsizetype index = seen.size() - 1;
             QMetaObject::invokeMethod(
-                modal, [answer, modal] { answer(modal); }, Qt::QueuedConnection);
+                modal,
+                [this, index, answer, modal] {
+                    seen[index].geometry = modal->geometry();
+                    const QCursor* cursor = QGuiApplication::overrideCursor();
+                    seen[index].busyPointer = cursor && cursor->shape() == Qt::WaitCursor;
+                    answer(modal);
+                },
+                Qt::QueuedConnection);
             return false;
         }
     } watcher;
@@ -186,6 +209,16 @@ private slots:
     void cancelledDialogsSaySo();
     void loadAndSaveFailuresAreReported();
     void saveFailingPartWayKeepsTheOldFile();
+
+    void dialogsAreBuiltWhenAskedForAndKeepNothing();
+    void dialogsReadNoFileToTellItsType();
+    void offeredNameIsSelectedAndDialogIsWide();
+    void fileFromCommandLineOrDropLoadsLikeTheButton();
+    void utf8LetterLoadsConvertedOrIsRefused();
+    void boxesShowThePointer();
+    void busyCursorWhileLoading();
+    void enterAndSpacePressTheFocusedButton();
+    void screenReadersFindNamedControls();
 
     void aboutWindowLayoutAndText();
     void aboutWindowRemembersPlaceAndFocus();
@@ -646,7 +679,7 @@ void UiTest::saveWritesTheBytesAndReplacesTheFile() {
     Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
               {ChooseFileAnswer(Path("vacio"))});
     QCOMPARE(QFileInfo(Path("vacio.txt")).size(), 0);
-    QCOMPARE(Form1->SaveDialog1->property("lastPath").toString(), Path("vacio.txt"));
+    QCOMPARE(Form1->SaveDialog1->FileName(), Path("vacio.txt"));
     QList<QString> offered;
     Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
               {[&offered](QWidget* modal) {
@@ -747,6 +780,251 @@ void UiTest::saveFailingPartWayKeepsTheOldFile() {
     QCOMPARE(testutil::ReadFile(target), std::string("el contenido anterior"));
     const QStringList left = QDir(dir_.path()).entryList({"grande.txt*"}, QDir::Files);
     QCOMPARE(left, QStringList{"grande.txt"});
+}
+
+// --- the file dialogs, loading, boxes, keys and screen readers ------------------------
+
+namespace {
+
+QStringList Written(const char* variable) {
+    return QDir(qEnvironmentVariable(variable))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+void UiTest::dialogsAreBuiltWhenAskedForAndKeepNothing() {
+    // A settings file of the dialogs, shared by every Qt program, pointing at
+    // a folder: nothing lists it, and nothing writes the file.
+    const QString shared = qEnvironmentVariable("XDG_CONFIG_HOME") + "/QtProject.conf";
+    testutil::WriteFile(shared.toStdString(), "[FileDialog]\nlastVisited=file:///proc\n");
+    TFileDialog fresh(Form1, "Fresh", QFileDialog::AcceptOpen);
+    QVERIFY(!fresh.Dialog());
+    for (TBitBtn* button : {Form1->BitBtn3, Form1->BitBtn4})
+        Answering([button] { QTest::mouseClick(button, Qt::LeftButton); },
+                  {[](QWidget* modal) {
+                       auto* dialog = qobject_cast<QFileDialog*>(modal);
+                       QVERIFY(dialog->directory().absolutePath() != "/proc");
+                       dialog->reject();
+                   },
+                   PressDefault});
+    // A dialog writes its settings when it is destroyed; the next use builds
+    // it again.
+    delete Form1->OpenDialog1->Dialog();
+    QVERIFY(!Form1->OpenDialog1->Dialog());
+    QCOMPARE(testutil::ReadFile(shared.toStdString()),
+             std::string("[FileDialog]\nlastVisited=file:///proc\n"));
+    QFile::remove(shared);
+    QCOMPARE(Written("HOME"), QStringList());
+    QCOMPARE(Written("XDG_CONFIG_HOME"), QStringList());
+}
+
+void UiTest::dialogsReadNoFileToTellItsType() {
+    // Opening a FIFO blocks until someone writes to it: a type taken from
+    // the content would never come.
+    const QString fifo = Path("tubo.txt");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QFileDialog* dialog = nullptr;
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {[&dialog](QWidget* modal) {
+                   dialog = qobject_cast<QFileDialog*>(modal);
+                   dialog->reject();
+               },
+               PressDefault});
+    QVERIFY(dialog && dialog->iconProvider());
+    const QAbstractFileIconProvider* provider = dialog->iconProvider();
+    testutil::WriteFile(Path("tipo.txt").toStdString(), "texto");
+    const QString plain = Path("tipo.txt");
+    auto typed = std::async(std::launch::async, [provider, fifo, plain] {
+        return std::make_pair(provider->type(QFileInfo(fifo)), provider->type(QFileInfo(plain)));
+    });
+    if (typed.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the reader go before failing.
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        QFAIL("telling a FIFO's type read it");
+    }
+    QVERIFY(!typed.get().second.isEmpty());
+    QFile::remove(fifo);
+}
+
+void UiTest::offeredNameIsSelectedAndDialogIsWide() {
+    Form1->SaveDialog1->SetFileName(Path("ofrecido.txt"));
+    QString shown, selected;
+    bool focused = false;
+    QSize size;
+    Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
+              {[&](QWidget* modal) {
+                   auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+                   shown = name->text();
+                   selected = name->selectedText();
+                   focused = modal->focusWidget() == name;
+                   size = modal->size();
+                   QTest::keyClicks(name, "nuevo.txt");
+                   shown += " -> " + name->text();
+                   qobject_cast<QDialog*>(modal)->reject();
+               },
+               PressDefault});
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(selected, shown.section(" -> ", 0, 0));
+    QVERIFY(focused);
+    QCOMPARE(shown.section(" -> ", 1), QString("nuevo.txt"));
+    QVERIFY(size.width() >= TFileDialog::kSize.width() &&
+            size.height() >= TFileDialog::kSize.height());
+}
+
+void UiTest::fileFromCommandLineOrDropLoadsLikeTheButton() {
+    testutil::WriteFile(Path("linea.txt").toStdString(), "una\nl\xEDnea\r");
+    Form1->OpenFile(Path("linea.txt"));
+    QCOMPARE(Memo(), QString::fromUtf8("una\nlínea\n"));
+    QCOMPARE(Form1->OpenDialog1->FileName(), Path("linea.txt"));
+    QCOMPARE(Form1->SaveDialog1->FileName(), Path("linea.txt"));
+
+    // Dropped on the memo: a file loads the same way; text is inserted.
+    testutil::WriteFile(Path("soltado.txt").toStdString(), "soltado");
+    const auto drop = [](QMimeData* data) {
+        QWidget* target = Form1->Texto->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(Path("soltado.txt"))});
+    QVERIFY(drop(&file));
+    QTRY_COMPARE(Memo(), QString("soltado"));
+    QCOMPARE(Form1->SaveDialog1->FileName(), Path("soltado.txt"));
+    QMimeData text;
+    text.setText("X");
+    Form1->Texto->setPlainText("ab");
+    QVERIFY(drop(&text));
+    QVERIFY(Memo().contains('X') && Memo().size() == 3);
+
+    // A file that cannot be opened: the error box (start-up runs it through
+    // the event dispatch), the memo as it was.
+    const QList<Seen> seen = Answering(
+        [this] { Dispatch([this] { Form1->OpenFile(Path("no-existe.txt")); }); }, {PressDefault});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, QString("ErrorBox"));
+    QVERIFY(Memo().contains('X'));
+}
+
+void UiTest::utf8LetterLoadsConvertedOrIsRefused() {
+    testutil::WriteFile(Path("utf8.txt").toStdString(), "canci\xC3\xB3n\n");
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {ChooseFileAnswer(Path("utf8.txt"))});
+    QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
+
+    testutil::WriteFile(Path("chino.txt").toStdString(), "hola\n\xE4\xB8\xAD");
+    const QList<Seen> seen = Answering(
+        [this] { Dispatch([this] { Form1->OpenFile(Path("chino.txt")); }); }, {PressDefault});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, QString("InformationBox"));
+    QVERIFY2(seen[0].text.contains("U+4E2D") && seen[0].text.contains("2"),
+             qPrintable(seen[0].text));
+    QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
+}
+
+void UiTest::boxesShowThePointer() {
+    Form1->Texto->setPlainText("x");
+    for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2}) {
+        const QList<Seen> seen =
+            Answering([button] { QTest::mouseClick(button, Qt::LeftButton); }, {});
+        QCOMPARE(seen.size(), 1);
+        // Where it stands is checked under a real X server (end-to-end).
+        QVERIFY(!seen[0].busyPointer);
+    }
+    // An error box during long work shows the pointer; the busy cursor is
+    // gone once the handler has left, error or not.
+    TypePassword("p");
+    Form1->Texto->clear();
+    const QList<Seen> seen =
+        Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, {});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QString("Stream read error."));
+    QVERIFY(!seen[0].busyPointer);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void UiTest::busyCursorWhileLoading() {
+    // The load blocks reading a FIFO until another thread writes it; that
+    // thread sees the cursor the user sees meanwhile.
+    const QString fifo = Path("lento.txt");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    std::atomic<int> shape{-1};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        // The reader has opened its end; it is inside the load now.
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) shape = cursor->shape();
+        (void)!::write(fd, "lento", 5);
+        ::close(fd);
+    });
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); }, {ChooseFileAnswer(fifo)});
+    writer.join();
+    QCOMPARE(shape.load(), int(Qt::WaitCursor));
+    QCOMPARE(Memo(), QString("lento"));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QFile::remove(fifo);
+}
+
+void UiTest::enterAndSpacePressTheFocusedButton() {
+    // With the password empty, a pressed encrypt or decrypt button says so.
+    for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2})
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            button->setFocus();
+            const QList<Seen> seen =
+                Answering([button, key] { QTest::keyClick(button, key); }, {}, 1);
+            QVERIFY2(seen.size() == 1 && seen[0].text == TForm1::kPasswordRequired,
+                     qPrintable(button->objectName() + " " + QString::number(key)));
+            QVERIFY(ActivateMainWindow());
+        }
+}
+
+namespace {
+
+QList<QAccessibleInterface*> AccessibleTree(QAccessibleInterface* node) {
+    QList<QAccessibleInterface*> all{node};
+    for (int i = 0; i < node->childCount(); ++i)
+        all += AccessibleTree(node->child(i));
+    return all;
+}
+
+} // namespace
+
+void UiTest::screenReadersFindNamedControls() {
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+        for (QAccessibleInterface* node :
+             AccessibleTree(QAccessible::queryAccessibleInterface(window))) {
+            if (node->state().focusable)
+                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                         qPrintable(node->object()->objectName()));
+        }
+    }
+    const auto of = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+    for (TImage* picture : {Form1->Cerrar, Form1->Minimizar, Form2->Cerrar}) {
+        QCOMPARE(of(picture)->role(), QAccessible::Button);
+        QVERIFY(of(picture)->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
+    QCOMPARE(of(Form1->Cerrar)->text(QAccessible::Name), QString("Cerrar"));
+    QCOMPARE(of(Form1->Minimizar)->text(QAccessible::Name), QString("Minimizar"));
+    QCOMPARE(of(Form1->Texto)->text(QAccessible::Name), QString("Mensaje"));
+    QCOMPARE(of(Form1->TPassword)->text(QAccessible::Name), QString("Password"));
+    QVERIFY(of(Form1->TPassword)->state().passwordEdit);
+    for (TImage* picture : {Form1->Status, Form1->Titulo, Form1->Image1, Form2->Image1}) {
+        QCOMPARE(of(picture)->role(), QAccessible::Graphic);
+        QCOMPARE(of(picture)->text(QAccessible::Description), kDecorativeDescription);
+        QVERIFY(of(picture)->actionInterface()->actionNames().isEmpty());
+    }
+
+    // Pressed by a screen reader, the minimise picture minimises.
+    of(Form1->Minimizar)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(Form1->isMinimized());
+    Form1->showNormal();
+    QTRY_VERIFY(!Form1->isMinimized());
 }
 
 // --- the About window ------------------------------------------------------------------
@@ -975,6 +1253,10 @@ void UiTest::closingTheMainWindowEndsTheLoop() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An empty home and configuration folder, which the program must leave so.
+    QTemporaryDir home, config;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     TApplication application(argc, argv);
     CreateWindows();
     UiTest test;

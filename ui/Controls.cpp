@@ -3,8 +3,10 @@
 #include "message/Errors.h"
 #include "message/Text.h"
 
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -49,6 +51,51 @@ TImage::TImage(QWidget* parent, const QString& name, const QPixmap& picture, boo
     setScaledContents(stretch);
     if (!stretch) setFixedSize(picture.size());
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TImage::SetButtonName(const QString& name) {
+    setAccessibleName(name);
+    button_ = true;
+}
+
+namespace {
+
+// A picture as a screen reader sees it: a button with its press action, or
+// a decorative image with no name and no action.
+class PictureAccessible : public QAccessibleWidget {
+public:
+    explicit PictureAccessible(TImage* picture) : QAccessibleWidget(picture) {}
+
+    // Asked each time: the interface may exist before the picture is named.
+    QAccessible::Role role() const override {
+        return Picture()->IsButton() ? QAccessible::Button : QAccessible::Graphic;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (!Picture()->IsButton() && kind == QAccessible::Description)
+            return kDecorativeDescription;
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override {
+        if (Picture()->IsButton()) return {pressAction()};
+        return {};
+    }
+    void doAction(const QString& action) override {
+        if (Picture()->IsButton() && action == pressAction()) emit Picture()->Click();
+    }
+
+private:
+    TImage* Picture() const { return static_cast<TImage*>(widget()); }
+};
+
+QAccessibleInterface* ControlAccessible(const QString&, QObject* object) {
+    if (auto* picture = qobject_cast<TImage*>(object)) return new PictureAccessible(picture);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallControlAccessibility() {
+    QAccessible::installFactory(ControlAccessible);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -235,4 +282,29 @@ void TMemo::SetText8(std::string_view bytes) {
     setUpdatesEnabled(false);
     setPlainText(converted);
     setUpdatesEnabled(true);
+}
+
+namespace {
+
+// The first local file among what is dropped, or an empty path.
+QString DroppedFile(const QMimeData* source) {
+    if (!source->hasUrls()) return {};
+    for (const QUrl& url : source->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+    if (!isReadOnly() && !DroppedFile(source).isEmpty()) return true;
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+    if (const QString file = DroppedFile(source); !isReadOnly() && !file.isEmpty()) {
+        emit FileDropped(file);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
