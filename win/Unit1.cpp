@@ -15,7 +15,6 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -122,24 +121,6 @@ std::optional<std::wstring> ChooseFile(HWND owner, std::wstring& last, bool save
 }
 
 } // namespace
-
-std::string MemoTextFromFile(std::string_view bytes) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    const bool bom = bytes.substr(0, 3) == kBom;
-    const bool multiByte = std::find_if(bytes.begin(), bytes.end(),
-                                        [](char c) { return (c & 0x80) != 0; }) != bytes.end();
-    if (bom || multiByte) {
-        try {
-            return sigilano::NormalizeLineBreaks(
-                sigilano::Utf8ToAnsi(bom ? bytes.substr(3) : bytes));
-        } catch (const sigilano::EEncodingError& error) {
-            // Bytes that are not UTF-8 are a file of the 8-bit set, as other
-            // copies of the program write them.
-            if (bom || error.CodePoint() != 0) throw;
-        }
-    }
-    return sigilano::NormalizeLineBreaks(bytes);
-}
 
 TForm1::TForm1() {
     Form1 = this; // set before the window is built, as the window variables are
@@ -389,7 +370,16 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::LoadFile(const std::wstring& path) {
     const BusyCursor busy;
-    const std::string text = MemoTextFromFile(sigilano::ReadFileBytes(sigilano::WideToUtf8(path)));
+    // A UTF-8 letter is converted to the 8-bit set; a character the set
+    // lacks is named and the file is not loaded.
+    std::string text;
+    try {
+        text = sigilano::NormalizeLineBreaks(
+            sigilano::FileTextToAnsi(sigilano::ReadFileBytes(sigilano::WideToUtf8(path))));
+    } catch (const sigilano::EEncodingError& error) {
+        ShowInformationBox(Wide(error.Message()) + L".\n\nEl archivo no se ha cargado.");
+        return;
+    }
     // An unchanged text is left alone (with its cursor and undo); a memo
     // holding a character the 8-bit set lacks differs from any file.
     std::optional<std::string> current;

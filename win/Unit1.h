@@ -75,9 +75,3 @@ private:
 };
 
 extern TForm1* Form1;
-
-// A loaded memo text file as 8-bit text: a UTF-8 letter (one with a
-// multi-byte sequence or the byte-order mark) converted, any other file
-// taken byte for byte; every kind of line end made CR LF. Throws
-// EEncodingError for a UTF-8 letter holding a character the set lacks.
-std::string MemoTextFromFile(std::string_view bytes);

@@ -153,6 +153,28 @@ app=
 [[ $status == 0 ]] || fail "exit status $status"
 echo "closed with exit status 0"
 
+# Started with a file, as "Open with" does: a UTF-8 letter is loaded as 8-bit
+# text, and the save dialog offers its path; saving there replaces it with
+# the 8-bit text, unasked.
+printf 'Caf\xc3\xa9 con le\xc3\xb1a\n' > "$work/utf8.txt"
+"$run" "$program" "Z:${work//\//\\}\\utf8.txt" &
+app=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Encriptación de Texto Segura" | head -1) ||
+    fail "the main window did not appear with a file"
+sleep 1
+read -r x y _ _ < <(geometry "$window")
+click $((609 + 90)) $((21 + 297 + 38))  # Guardar Archivo Encriptado
+sleep 2
+xdotool key Return
+for _ in $(seq 100); do [[ $(od -An -tx1 "$work/utf8.txt" | tr -d ' \n') == 436166e920636f6e206c65f1610d0a ]] && break; sleep 0.1; done
+[[ $(od -An -tx1 "$work/utf8.txt" | tr -d ' \n') == 436166e920636f6e206c65f1610d0a ]] ||
+    fail "the UTF-8 letter given at start did not come back as 8-bit text: $(od -An -c "$work/utf8.txt")"
+echo "a UTF-8 letter given at start is loaded, offered by the save dialog and saved as 8-bit text"
+click $((777 + 8)) $((2 + 7))  # Cerrar
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || fail "exit status $? after a run with a file"
+app=
+
 # Without its resources the main window cannot be built.
 x86_64-w64-mingw32-objcopy --remove-section=.rsrc "$program" "$work/sinrecursos.exe"
 "$run" "$work/sinrecursos.exe" &
