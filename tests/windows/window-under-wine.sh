@@ -71,15 +71,43 @@ echo "window ${w}x${h} at $x,$y, titled '$title'"
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
 click 700 50
 xdotool type --delay 40 "clave secreta"
+# An accented letter's key, pressed alone and held a moment: wine reads the
+# key's state, and a key released at once is now and then missed.
+accent() { sleep 0.3; xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.3; }
+type_letter() {
+    click 300 300
+    xdotool key ctrl+a Delete
+    xdotool type --delay 40 "Nos vemos ma"
+    accent ntilde
+    xdotool type --delay 40 "ana en el caf"
+    accent eacute
+    xdotool type --delay 40 "."
+    xdotool key Return
+    xdotool type --delay 40 "Lleva el libro."
+}
+save_as() { # Windows path: through the save dialog
+    click $((609 + 90)) $((21 + 297 + 38))  # Guardar Archivo Encriptado
+    sleep 1.5
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+# Should a synthetic key still be lost on its way into wine on a busy
+# machine, the letter as the window holds it is saved and, if a key went
+# missing, typed again (at most five times). What the window then encrypts
+# is checked byte for byte below.
+printf 'Nos vemos ma\xf1ana en el caf\xe9.\r\nLleva el libro.' > "$work/carta.txt"
+for attempt in 1 2 3 4 5; do
+    type_letter
+    rm -f "$work/escrita.txt"
+    save_as "Z:${work//\//\\}\\escrita.txt"
+    for _ in $(seq 100); do [[ -e $work/escrita.txt ]] && break; sleep 0.1; done
+    cmp -s "$work/escrita.txt" "$work/carta.txt" && break
+    echo "attempt $attempt: the typed letter arrived as '$(tr -d '\r' < "$work/escrita.txt" 2>/dev/null | iconv -f cp1252 -t utf-8 | tr '\n' '|')'"
+    [[ $attempt == 5 ]] && fail "the letter could not be typed in five attempts"
+done
+echo "the typed letter is in the memo as 8-bit text with CR LF (attempt $attempt)"
 click 300 300
-accent() { sleep 0.2; xdotool key "$1"; sleep 0.2; } # a mapped key, pressed alone
-xdotool type --delay 40 "Nos vemos ma"
-accent ntilde
-xdotool type --delay 40 "ana en el caf"
-accent eacute
-xdotool type --delay 40 "."
-xdotool key Return
-xdotool type --delay 40 "Lleva el libro."
 # Esc in the memo neither closes the window nor types anything.
 xdotool key Escape
 sleep 0.5
@@ -95,19 +123,9 @@ echo "screenshots: $shots-message.png $shots.png"
 
 # The armour, saved through the system's dialog, is the Linux tool's for the
 # same 8-bit letter and password.
-click $((609 + 90)) $((21 + 297 + 38))  # Guardar Archivo Encriptado
-for _ in $(seq 100); do
-    dialog=$(xdotool search --onlyvisible --name "." 2>/dev/null | grep -v "^$window$" | head -1 || true)
-    [[ -n $dialog ]] && break
-    sleep 0.1
-done
-[[ -n $dialog ]] || fail "the save dialog did not appear"
-sleep 1
-xdotool type --delay 20 "Z:${work//\//\\}\\mensaje"
-xdotool key Return
+save_as "Z:${work//\//\\}\\mensaje"
 for _ in $(seq 100); do [[ -s $work/mensaje.txt ]] && break; sleep 0.1; done
 [[ -s $work/mensaje.txt ]] || fail "the save dialog wrote no file"
-printf 'Nos vemos ma\xf1ana en el caf\xe9.\r\nLleva el libro.' > "$work/carta.txt"
 printf 'clave secreta\n' > "$work/password"
 "$cli" encrypt --raw --password-file "$work/password" "$work/carta.txt" > "$work/linux.txt"
 cmp "$work/mensaje.txt" "$work/linux.txt" || fail "the window's armour differs from the Linux tool's"
