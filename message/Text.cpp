@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 namespace sigilano {
 namespace {
@@ -31,12 +30,6 @@ inline int ToAnsiByte(char32_t c) {
     for (int i = 0; i < 32; ++i)
         if (kHighControls[i] == c) return 0x80 + i;
     return -1;
-}
-
-std::string CodePointName(char32_t c) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-    return name;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -76,24 +69,14 @@ public:
             return;
         }
         const int byte = ToAnsiByte(c);
-        if (byte < 0) {
-            std::string shown;
-            AppendUtf8(shown, c);
-            throw EEncodingError(
-                "El carácter «" + shown + "» (" + CodePointName(c) + ") de la línea " +
-                    std::to_string(line_) + ", columna " + std::to_string(column_) +
-                    " no existe en el juego de caracteres de 8 bits (Windows-1252)",
-                c, line_, column_);
-        }
+        if (byte < 0)
+            throw EEncodingError("Character outside the 8-bit character set", c, line_, column_);
         out_ += static_cast<char>(byte);
         ++column_;
     }
 
-    [[noreturn]] void BadUtf8(std::size_t offset) const {
-        throw EEncodingError("El texto no es UTF-8 válido (byte " + std::to_string(offset + 1) +
-                                 ", línea " + std::to_string(line_) + ", columna " +
-                                 std::to_string(column_) + ")",
-                             0, line_, column_);
+    [[noreturn]] void BadUtf8() const {
+        throw EEncodingError("Text is not valid UTF-8", 0, line_, column_);
     }
 
     std::string Take() { return std::move(out_); }
@@ -135,6 +118,12 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
 
 } // namespace
 
+std::string Utf8Character(char32_t codePoint) {
+    std::string out;
+    AppendUtf8(out, codePoint);
+    return out;
+}
+
 char16_t AnsiCharacter(unsigned char byte) {
     return kToUnicode[byte];
 }
@@ -144,7 +133,7 @@ std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
         const std::size_t length = DecodeUtf8(utf8, i, c);
-        if (length == 0) writer.BadUtf8(i);
+        if (length == 0) writer.BadUtf8();
         writer.Put(c);
         i += length;
     }

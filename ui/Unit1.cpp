@@ -77,6 +77,17 @@ QString ChooseFile(QFileDialog* dialog) {
     return path;
 }
 
+// The refusal of a character of the memo, in words.
+QString InWords(const sigilano::EEncodingError& error) {
+    const char32_t character = error.CodePoint();
+    return QStringLiteral("El carácter «%1» (U+%2) de la línea %3, columna %4 no existe en el "
+                          "juego de caracteres de 8 bits (Windows-1252)")
+        .arg(QString::fromUcs4(&character, 1),
+             QString::number(static_cast<uint>(character), 16).toUpper().rightJustified(4, '0'))
+        .arg(error.Line())
+        .arg(error.Column());
+}
+
 // The memo's text as 8-bit bytes, or nothing after telling the user which
 // character stands in the way.
 std::optional<std::string> MemoText8(const TMemo* memo) {
@@ -84,7 +95,7 @@ std::optional<std::string> MemoText8(const TMemo* memo) {
         return memo->Text8();
     } catch (const sigilano::EEncodingError& error) {
         ShowInformationBox(
-            QString::fromStdString(error.Message()) +
+            InWords(error) +
             QStringLiteral(".\n\nCambie o quite ese carácter y vuelva a intentarlo."));
         return std::nullopt;
     }
