@@ -2,13 +2,48 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace testutil {
+
+// The user that permissions refuse: the tests run as root in CI, and root
+// passes every permission check.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+
+// While it lives, this thread's file access is checked as "nobody"'s when
+// the tests run as root (the file system identity changes, and with it the
+// powers to override permissions and to give files away). Otherwise it
+// changes nothing: the user running the tests is refused alike.
+class FileAccessAsNobody {
+public:
+    FileAccessAsNobody() : root_(::geteuid() == 0) {
+        if (!root_) return;
+        ::setfsgid(kNoGroup);
+        ::setfsuid(kNobody);
+    }
+    ~FileAccessAsNobody() {
+        if (!root_) return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    FileAccessAsNobody(const FileAccessAsNobody&) = delete;
+    FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
+    // Gives `path` to the user the access will be checked as; called before.
+    static void GiveAway(const std::string& path) {
+        if (::geteuid() == 0 && ::chown(path.c_str(), kNobody, kNoGroup) != 0) std::abort();
+    }
+
+private:
+    bool root_;
+};
 
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
