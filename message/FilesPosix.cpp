@@ -133,6 +133,7 @@ std::string FollowLinks(const std::string& full) {
             std::free(real);
             return resolved;
         }
+        if (errno == ENOMEM) throw EOutOfMemory(kOutOfMemory);
         if (errno != ENOENT) return path; // creating it says what is wrong
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
