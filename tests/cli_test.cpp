@@ -173,9 +173,16 @@ TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
         "(EInvalidOperation)\n";
     WriteFile(Path("pw-largo"), std::string(1025, 'a') + "\n");
     WriteFile(Path("pw-justo"), std::string(1024, 'a') + "\r\n");
-    for (const char* file : {"/dev/zero", "pw-largo"}) {
-        const Result r =
-            Run({"encrypt", "--password-file", file[0] == '/' ? file : Path(file)}, "x");
+    // A tool that read all of /dev/zero would run the machine out of memory
+    // first; bounded, it fails in a moment.
+    const auto boundedMemory = [] {
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{256u << 20, 256u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+    };
+    for (const std::string& file : {std::string("/dev/zero"), Path("pw-largo")}) {
+        const Result r = Run({"encrypt", "--password-file", file}, "x", boundedMemory);
         EXPECT_EQ(r.status, 1) << file;
         EXPECT_EQ(r.err, tooLong) << file;
     }
@@ -469,13 +476,11 @@ TEST_F(CliTest, OutputIsWrittenAsWhatItNames) {
 
     const std::string fifo = Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = ReadFile(fifo); });
+    testutil::FifoReader reader(fifo, armour.size());
     const Result intoFifo =
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", fifo}, "secreto");
-    reader.join();
     EXPECT_EQ(intoFifo.status, 0) << intoFifo.err;
-    EXPECT_EQ(received, armour);
+    EXPECT_EQ(reader.Take(), armour);
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 

@@ -17,7 +17,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -162,32 +162,20 @@ TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsWrittenInto) {
     const std::string fifo = Path("tubo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string bytes(200000, 'z'); // more than a pipe holds at once
-    // Opened without waiting for a writer, and read until all came or time
-    // is up: a FIFO replaced by a plain file gets no writer at all.
-    const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(in, 0);
-    std::string received;
-    std::thread reader([&] {
-        char chunk[65536];
-        for (int idle = 0; received.size() < bytes.size() && idle < 500;) {
-            const ssize_t n = ::read(in, chunk, sizeof chunk);
-            if (n > 0) {
-                received.append(chunk, static_cast<std::size_t>(n));
-            } else {
-                ++idle;
-                ::usleep(10000);
-            }
-        }
-        ::close(in);
-    });
+    testutil::FifoReader reader(fifo, bytes.size());
     sigilano::ReplaceFile(fifo, bytes);
-    reader.join();
+    const std::string received = reader.Take();
     EXPECT_TRUE(received == bytes) << received.size() << " of " << bytes.size() << " bytes";
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(Names(dir_), std::vector<std::string>{"tubo"});
 
-    sigilano::ReplaceFile("/dev/null", "nada");
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    // A device: a null device of this test's own, so that a writer that
+    // replaced it would harm nothing but the test's folder.
+    if (::geteuid() != 0) return;
+    const std::string device = Path("nulo");
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    sigilano::ReplaceFile(device, "nada");
+    EXPECT_TRUE(fs::is_character_file(device));
 }
 
 TEST_F(ReplaceFileTest, AFileWithSeveralLinksIsOverwrittenForEveryName) {
