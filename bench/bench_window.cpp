@@ -1,12 +1,12 @@
 // Encrypting and decrypting large memos in the real window (offscreen
-// platform), from the click until the memo shows the result. Prints the
-// core's share (EncryptMessage / DecryptMessageText on the same bytes) and
-// the window's share (taking the text out of the memo with its conversion,
-// putting the result in with its conversion, painting what shows), each
-// timed on its own, beside the whole click and the page faults it took.
+// platform), timed as the user waits: from the click until the window
+// answers the next event, that is until every event the click posted (the
+// memo's layout, its scroll bar, the repaint) has been handled. Beside it,
+// the core's time on the same bytes (EncryptMessage / DecryptMessageText);
+// the window's own share is the difference.
 //
-//   build/bench/bench_window [MIB ...]     (default: 1 16; the targets
-//                                          compare 16 MiB with 1 MiB)
+//   build/bench/bench_window [MIB ...]     (default: 1 16; the targets are
+//                                          for 1 and 16 MiB)
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
@@ -14,18 +14,17 @@
 #include "ui/Unit1.h"
 
 #include "message/Message.h"
-#include "message/Text.h"
 
 #include "SampleText.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QScrollBar>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <sys/resource.h>
 #include <vector>
 
@@ -37,6 +36,37 @@ long PageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+long PeakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Runs the event loop until an event posted now at the lowest priority
+// arrives: by then every event posted before it, and every one posted at a
+// higher priority while they were handled, has been handled too. This is
+// the moment a key press or a click would be answered.
+void UntilTheNextEventIsAnswered() {
+    class Answer : public QObject {
+    public:
+        explicit Answer(QEventLoop& loop) : loop_(loop) {}
+        bool event(QEvent* event) override {
+            if (event->type() != QEvent::User) return QObject::event(event);
+            loop_.quit();
+            return true;
+        }
+
+    private:
+        QEventLoop& loop_;
+    };
+    QEventLoop loop;
+    Answer answer(loop);
+    QCoreApplication::postEvent(&answer, new QEvent(QEvent::User), Qt::LowEventPriority);
+    loop.exec();
 }
 
 // The best of three runs, in milliseconds: the machines are shared. Counts
@@ -56,48 +86,35 @@ double BestOf3(const std::function<void()>& setUp, const std::function<void()>& 
     return best;
 }
 
-// The click and everything until the memo has painted its first screen.
-void ClickAndShow(TBitBtn* button) {
-    button->click();
-    Form1->Texto->viewport()->repaint();
-    QCoreApplication::processEvents();
-}
-
-long PeakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
+// The memo holding `text`, shown and settled, scrolled to its top, with the
+// focus on the button about to be clicked.
+void Prepare(const std::string& text, TBitBtn* button) {
+    Form1->Texto->SetText8(text);
+    Form1->Texto->verticalScrollBar()->setValue(0);
+    button->setFocus();
+    UntilTheNextEventIsAnswered();
 }
 
 struct Measure {
-    double total, core, window;
+    double click, core;
     long faults; // in the whole click
+    int scrollRange;
 };
 
-// The handler's own steps around the core, as it takes them.
-double WindowShare(const std::string& before, const std::string& after) {
-    return BestOf3([&] { Form1->Texto->SetText8(before); },
-                   [&] {
-                       const std::string taken = Form1->Texto->Text8();
-                       Form1->Texto->SetText8(after);
-                       Form1->Texto->viewport()->repaint();
-                       QCoreApplication::processEvents();
-                   });
-}
-
-// One button on a memo holding `before`, which must leave `after`: the
-// whole click, the core's call alone, and the window's own steps.
+// One button on a memo holding `before`, which must leave `after`.
 Measure Action(const std::string& before, const std::string& after, TBitBtn* button,
                const std::function<void()>& core) {
-    Measure m;
-    m.total =
-        BestOf3([&] { Form1->Texto->SetText8(before); }, [&] { ClickAndShow(button); }, &m.faults);
+    Measure m{};
+    m.click = BestOf3([&] { Prepare(before, button); },
+                      [&] {
+                          button->click();
+                          UntilTheNextEventIsAnswered();
+                      },
+                      &m.faults);
     if (Form1->Texto->Text8() != after)
         std::printf("%s gave another text!\n", qPrintable(button->objectName()));
+    m.scrollRange = Form1->Texto->verticalScrollBar()->maximum();
     m.core = BestOf3([] {}, core);
-    m.window = WindowShare(before, after);
     return m;
 }
 
@@ -108,17 +125,17 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     CreateWindows();
     Form1->show();
-    QCoreApplication::processEvents();
+    UntilTheNextEventIsAnswered();
     const std::string password = "clave secreta";
     Form1->TPassword->setText(QString::fromLatin1(password.c_str()));
 
-    std::printf("%-8s %-8s %12s %12s %12s %14s %12s\n", "memo", "action", "total ms", "core ms",
-                "window ms", "window/core", "page faults");
     std::vector<qint64> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.push_back(std::atoll(argv[i]) * MiB);
     if (sizes.empty()) sizes = {MiB, 16 * MiB};
-    Measure encrypt1{}, decrypt1{};
+
+    std::printf("%-8s %-8s %10s %10s %10s %13s %7s %12s %12s\n", "memo", "action", "click ms",
+                "core ms", "window ms", "window/core", "target", "page faults", "scroll range");
     for (const qint64 size : sizes) {
         const std::string text = SampleText(size);
         const std::string armoured = sigilano::EncryptMessage(text, password);
@@ -128,30 +145,29 @@ int main(int argc, char** argv) {
         const Measure decrypt = Action(armoured, text, Form1->BitBtn2,
                                        [&] { sigilano::DecryptMessageText(armoured, password); });
 
-        for (const auto& [name, m] : {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}})
-            std::printf(
-                "%4lld MiB %-8s %12.1f %12.1f %12.1f %14.2f %12ld   %s (target 3.00 at 1 MiB)\n",
-                static_cast<long long>(size / MiB), name, m.total, m.core, m.window,
-                m.window / m.core, m.faults,
-                size == MiB ? (m.window <= 3 * m.core ? "met" : "NOT MET") : "");
-        if (size == MiB) {
-            encrypt1 = encrypt, decrypt1 = decrypt;
-        } else if (size == 16 * MiB && encrypt1.total > 0) {
-            for (const auto& [name, m, m1] : {std::tuple{"encrypt", encrypt, encrypt1},
-                                              std::tuple{"decrypt", decrypt, decrypt1}})
-                std::printf("window share 16 MiB / 1 MiB, %s: %.2f   %s (target 20.00)\n", name,
-                            m.window / m1.window, m.window <= 20 * m1.window ? "met" : "NOT MET");
+        const double target = size <= MiB ? 1.0 : size <= 16 * MiB ? 2.0 : 0.0;
+        for (const auto& [name, m] :
+             {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}}) {
+            const double ratio = (m.click - m.core) / m.core;
+            std::printf("%4lld MiB %-8s %10.1f %10.1f %10.1f %13.2f %7s %12ld %12d   %s\n",
+                        static_cast<long long>(size / MiB), name, m.click, m.core, m.click - m.core,
+                        ratio, target > 0 ? qPrintable(QString::number(target, 'f', 2)) : "-",
+                        m.faults, m.scrollRange,
+                        target == 0       ? ""
+                        : ratio <= target ? "met"
+                                          : "NOT MET");
         }
     }
 
     // A damaged paste: a 10-character armour whose length field says
     // 2^31 - 1. The result is cut at its first NUL before any conversion.
     const std::string hostile = "////fw==\r\n";
-    Form1->Texto->SetText8(hostile);
+    Prepare(hostile, Form1->BitBtn2);
     const long before = PeakKiB();
     QElapsedTimer clock;
     clock.start();
-    ClickAndShow(Form1->BitBtn2);
+    Form1->BitBtn2->click();
+    UntilTheNextEventIsAnswered();
     std::printf("\nstored length 2^31-1 in 10 characters: decrypted in %.0f ms, memo now %lld "
                 "characters, peak memory %ld MiB before, %ld MiB after\n",
                 clock.nsecsElapsed() / 1e6,

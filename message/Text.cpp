@@ -140,6 +140,36 @@ std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
     return writer.Take();
 }
 
+namespace {
+
+// Valid UTF-8 holding at least one sequence of more than one byte.
+bool IsMultiByteUtf8(std::string_view s) {
+    bool multiByte = false;
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c;
+        const std::size_t length = DecodeUtf8(s, i, c);
+        if (length == 0) return false;
+        multiByte = true;
+        i += length;
+    }
+    return multiByte;
+}
+
+} // namespace
+
+std::string FileTextToAnsi(std::string bytes) {
+    if (!IsMultiByteUtf8(bytes)) return bytes;
+    std::string_view text = bytes;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    return Utf8ToAnsi(text);
+}
+
 std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
     // Every unit gives one byte and, when translated, every line break two:
     // count those first, so the result is allocated once and filled by a

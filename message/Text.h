@@ -44,6 +44,13 @@ std::string Utf8Character(char32_t codePoint);
 // The Unicode character that 8-bit `byte` stands for.
 char16_t AnsiCharacter(unsigned char byte);
 
+// A loaded file's bytes as 8-bit text. Editors on Linux save UTF-8: a file
+// that is valid UTF-8 and holds at least one multi-byte sequence (a leading
+// byte-order mark is one) is converted, the mark dropped, and a character
+// outside the set throws EEncodingError. Any other file is 8-bit text, as
+// other copies of the program write it, and comes back unchanged.
+std::string FileTextToAnsi(std::string bytes);
+
 // Every CR LF, lone CR and lone LF becomes one CR LF: how a loaded file's
 // lines are read.
 std::string NormalizeLineBreaks(std::string_view text);

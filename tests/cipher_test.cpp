@@ -7,7 +7,6 @@
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
-#include <openssl/aes.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -121,29 +120,32 @@ TEST(Rcon, RoundConstants) {
 
 // --- key expansion and the block cipher -----------------------------------------
 
-// FIPS-197 Appendix A.3: the expansion of a 256-bit key.
+// FIPS-197 Appendix A.3: the expansion of a 256-bit key, all 60 words as
+// the appendix prints them.
 TEST(KeyExpansion, Fips197AppendixA3ThroughReversedKey) {
     const CipherKey standardKey =
         Bytes<32>("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+    const std::uint32_t printed[60] = {
+        0x603deb10, 0x15ca71be, 0x2b73aef0, 0x857d7781, // w[0..3]
+        0x1f352c07, 0x3b6108d7, 0x2d9810a3, 0x0914dff4, // w[4..7]
+        0x9ba35411, 0x8e6925af, 0xa51a8b5f, 0x2067fcde, // w[8..11]
+        0xa8b09c1a, 0x93d194cd, 0xbe49846e, 0xb75d5b9a, // w[12..15]
+        0xd59aecb8, 0x5bf3c917, 0xfee94248, 0xde8ebe96, // w[16..19]
+        0xb5a9328a, 0x2678a647, 0x98312229, 0x2f6c79b3, // w[20..23]
+        0x812c81ad, 0xdadf48ba, 0x24360af2, 0xfab8b464, // w[24..27]
+        0x98c5bfc9, 0xbebd198e, 0x268c3ba7, 0x09e04214, // w[28..31]
+        0x68007bac, 0xb2df3316, 0x96e939e4, 0x6c518d80, // w[32..35]
+        0xc814e204, 0x76a9fb8a, 0x5025c02d, 0x59c58239, // w[36..39]
+        0xde136967, 0x6ccc5a71, 0xfa256395, 0x9674ee15, // w[40..43]
+        0x5886ca5d, 0x2e2f31d7, 0x7e0af1fa, 0x27cf73c3, // w[44..47]
+        0x749c47ab, 0x18501dda, 0xe2757e4f, 0x7401905a, // w[48..51]
+        0xcafaaae3, 0xe4d59b34, 0x9adf6ace, 0xbd10190d, // w[52..55]
+        0xfe4890d1, 0xe6188d0b, 0x046df344, 0x706c631e, // w[56..59]
+    };
     KeySchedule w{};
     AES::KeyExpansion(w, ReverseGroups(standardKey));
-
-    const std::pair<int, std::uint32_t> printed[] = {
-        {0, 0x603deb10},  {7, 0x0914dff4},  {8, 0x9ba35411},  {9, 0x8e6925af},  {15, 0xb75d5b9a},
-        {16, 0xd59aecb8}, {23, 0x2f6c79b3}, {56, 0xfe4890d1}, {58, 0x046df344}, {59, 0x706c631e}};
-    for (const auto& [index, word] : printed)
-        EXPECT_EQ(w[index], word) << "w[" << index << "]";
-
-    // All 60 words against OpenSSL's schedule. Its portable C code holds the
-    // words as numbers; its x86-64 assembly keeps them as bytes in memory
-    // order, which reads byte-swapped here.
-    AES_KEY reference;
-    AES_set_encrypt_key(standardKey.data(), 256, &reference);
-    const bool swapped = reference.rd_key[0] != 0x603deb10;
-    for (int i = 0; i < 60; ++i) {
-        const std::uint32_t word = reference.rd_key[i];
-        EXPECT_EQ(w[i], swapped ? __builtin_bswap32(word) : word) << "w[" << i << "]";
-    }
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(w[i], printed[i]) << "w[" << i << "]";
 }
 
 // FIPS-197 Appendix C.3 and the all-zero key, through the key reversal.

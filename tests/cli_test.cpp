@@ -127,6 +127,39 @@ TEST_F(CliTest, TextModeWorksAsTheWindowDoes) {
                              "ana\n");
 }
 
+TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
+    // Under 256 MiB of address space: text mode asks the core only for the
+    // text up to its first NUL, so a length field claiming 2^31 - 1 bytes
+    // builds none of them and is the empty text at once.
+#if defined(__SANITIZE_ADDRESS__)
+    const rlim_t limit = RLIM_INFINITY; // AddressSanitizer reserves far more
+#else
+    const rlim_t limit = rlim_t{256} << 20;
+#endif
+    struct Row {
+        const char* what;
+        const char* command;
+        std::string input, output;
+        int status;
+    } rows[] = {
+        {"a byte-order mark at the start is no text", "encrypt", "\xEF\xBB\xBFhola\n",
+         sigilano::EncryptMessage("hola\r\n", "clave"), 0},
+        {"one further on is a character outside the set", "encrypt", "a\xEF\xBB\xBF", "", 1},
+        {"decryption stops at the first NUL", "decrypt",
+         sigilano::EncryptMessage(std::string("antes\r\n\0despu\xE9s", 15), "clave"), "antes\n", 0},
+        {"a huge stored length of zeros", "decrypt", "////fw==\r\n", "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, [limit] {
+            const rlimit bounded{limit, limit};
+            if (limit != RLIM_INFINITY) ::setrlimit(RLIMIT_AS, &bounded);
+        });
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_EQ(r.out, row.output);
+    }
+}
+
 TEST_F(CliTest, TextModePasswordIsConvertedToo) {
     WriteFile(Path("pw8"), "contrase\xC3\xB1"
                            "a\r\n");
@@ -282,13 +315,21 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
 
 TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
     WriteFile(Path("in"), "hola");
-    int status = -1;
-    const std::string shown =
-        OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, "no-lo-muestres\n", status);
-    EXPECT_EQ(status, 0) << shown;
-    EXPECT_NE(shown.find("Password: "), std::string::npos);
-    EXPECT_EQ(shown.find("no-lo-muestres"), std::string::npos) << shown;
-    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", "no-lo-muestres"));
+    struct Row {
+        const char* typed;
+        const char* password;
+    } rows[] = {{"no-lo-muestres\n", "no-lo-muestres"},
+                {"termina en espacio \n", "termina en espacio "}}; // a space is a character
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        int status = -1;
+        const std::string shown =
+            OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed, status);
+        EXPECT_EQ(status, 0) << shown;
+        EXPECT_NE(shown.find("Password: "), std::string::npos);
+        EXPECT_EQ(shown.find(std::string(row.password).substr(0, 6)), std::string::npos) << shown;
+        EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
+    }
 }
 
 TEST_F(CliTest, ThePasswordAppearsInNoOutputAndNoMessage) {

@@ -1,7 +1,12 @@
 // Key material is wiped on every way out: the wipe hook sees each wiped
-// object while it is still alive and checks that it is all zeros.
+// object while it is still alive and checks that it is all zeros. Each
+// owner is named, in the order it is done with its secret; owners alive at
+// the same time must be wiped in places of their own, so wiping one twice
+// does not pass for wiping two.
 
 #include "cipher/AES.h"
+#include "cipher/AESInner.h"
+#include "cipher/BlockStream.h"
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Message.h"
@@ -10,49 +15,106 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace {
 
-std::map<std::size_t, int> gWipedSizes; // size -> how many objects of it
-bool gAllZero = true;
+struct Wiped {
+    const void* at;
+    std::size_t size;
+    bool zero;
+};
+std::vector<Wiped> gWiped;
 
 void Observe(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    gAllZero = gAllZero && std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
-    ++gWipedSizes[size];
+    gWiped.push_back(
+        {data, size, std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; })});
 }
+
+struct Owner {
+    const char* name;
+    std::size_t size;
+    int together; // owners with the same number are alive at the same time
+};
+
+const Owner kExpansionCopy{"the expansion's copy of the key", sizeof(AES::CipherKey), 1};
+const Owner kKey{"the key", sizeof(AES::CipherKey), 1};
+const Owner kBlock{"the block loop's block", sizeof(AES::Block), 2};
+const Owner kRoundKeys{"the block loop's round keys", sizeof(AES::RoundKeys), 2};
+const Owner kLoopCopy{"the block loop's copy of the schedule", sizeof(AES::KeySchedule), 2};
+const Owner kSchedule{"the schedule", sizeof(AES::KeySchedule), 2};
 
 class Wiping : public testing::Test {
 protected:
     void SetUp() override {
-        gWipedSizes.clear();
-        gAllZero = true;
+        gWiped.clear();
         AES::gWipeObserver = Observe;
     }
     void TearDown() override { AES::gWipeObserver = nullptr; }
 
-    // The key, its copy inside the expansion, the schedule, the block loop's
-    // copy of it and its round keys: all wiped, all zero afterwards.
-    void ExpectKeyMaterialWiped() {
-        EXPECT_TRUE(gAllZero);
-        EXPECT_GE(gWipedSizes[sizeof(AES::CipherKey)], 2);   // the key and the expansion's copy
-        EXPECT_GE(gWipedSizes[sizeof(AES::KeySchedule)], 1); // 240 bytes: schedules and round keys
+    // Exactly `owners` were wiped, in that order, each in full and to zeros.
+    void ExpectWiped(const std::vector<Owner>& owners) {
+        ASSERT_EQ(gWiped.size(), owners.size());
+        std::map<int, std::set<const void*>> places;
+        for (std::size_t i = 0; i < owners.size(); ++i) {
+            EXPECT_EQ(gWiped[i].size, owners[i].size) << owners[i].name;
+            EXPECT_TRUE(gWiped[i].zero) << owners[i].name;
+            EXPECT_TRUE(places[owners[i].together].insert(gWiped[i].at).second)
+                << owners[i].name << " was wiped where another owner was";
+        }
+        gWiped.clear();
     }
 };
 
-TEST_F(Wiping, EncryptAndDecryptWipeTheirKeys) {
+TEST_F(Wiping, EncryptAndDecryptWipeEveryOwnerOfKeyMaterial) {
     const std::string armoured = sigilano::EncryptMessage("mensaje secreto", "clave");
-    ExpectKeyMaterialWiped();
-    EXPECT_GE(gWipedSizes[sizeof(AES::KeySchedule)], 3); // schedule, the loop's copy, round keys
+    ExpectWiped({kExpansionCopy, kKey, kBlock, kRoundKeys, kLoopCopy, kSchedule});
 
-    SetUp();
     EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), "mensaje secreto");
-    ExpectKeyMaterialWiped();
+    ExpectWiped({kExpansionCopy, kKey, kBlock, kRoundKeys, kLoopCopy, kSchedule});
 }
 
 TEST_F(Wiping, AFailedDecryptionWipesTooOnTheWayOut) {
     EXPECT_THROW(sigilano::DecryptMessage("AA==", "clave"), sigilano::EReadError);
-    ExpectKeyMaterialWiped();
+    ExpectWiped({kExpansionCopy, kKey, kSchedule});
+}
+
+TEST_F(Wiping, KeyExpansionWipesItsCopyAndLeavesTheCallersKey) {
+    AES::CipherKey key;
+    key.fill(0x5A);
+    AES::KeySchedule schedule{};
+    AES::KeyExpansion(schedule, key);
+    ASSERT_EQ(gWiped.size(), 1u);
+    EXPECT_NE(gWiped[0].at, static_cast<const void*>(&key));
+    ExpectWiped({kExpansionCopy});
+    EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0x5A; }));
+}
+
+// One block at a time: each call lays out round keys of its own from the
+// schedule, which it only reads, and wipes them before it returns.
+TEST_F(Wiping, OneBlockCipherAndInvCipherWipeTheirRoundKeys) {
+    AES::CipherKey key;
+    key.fill(7);
+    AES::KeySchedule schedule{};
+    AES::KeyExpansion(schedule, key);
+    gWiped.clear();
+    const AES::KeySchedule before = schedule;
+    const Owner oneBlockKeys{"the single block's round keys", sizeof(AES::RoundKeys), 3};
+
+    using OneBlock = void (*)(AES::Block&, const AES::KeySchedule&);
+    for (const OneBlock transform :
+         {static_cast<OneBlock>(&AES::Cipher), static_cast<OneBlock>(&AES::InvCipher)}) {
+        AES::Block block{};
+        block[0] = 1;
+        transform(block, schedule);
+        ASSERT_EQ(gWiped.size(), 1u);
+        EXPECT_NE(gWiped[0].at, static_cast<const void*>(&schedule));
+        EXPECT_NE(gWiped[0].at, static_cast<const void*>(&block));
+        ExpectWiped({oneBlockKeys});
+        EXPECT_EQ(schedule, before);
+    }
 }
 
 } // namespace

@@ -29,13 +29,21 @@ TEST(Charset, AllBytesRoundTripThroughUtf16AndUtf8AsDistinctCharacters) {
 }
 
 TEST(Charset, MapsTheWindows1252Characters) {
-    const std::pair<int, char16_t> rows[] = {
-        {0x41, u'A'},      {0x80, u'\u20AC'}, {0x81, u'\u0081'}, {0x8A, u'\u0160'},
-        {0x8D, u'\u008D'}, {0x8F, u'\u008F'}, {0x90, u'\u0090'}, {0x99, u'\u2122'},
-        {0x9D, u'\u009D'}, {0x9F, u'\u0178'}, {0xA0, u'\u00A0'}, {0xE1, u'\u00E1'},
-        {0xF1, u'\u00F1'}, {0xFF, u'\u00FF'}};
-    for (const auto& [byte, character] : rows)
+    // 0x80-0x9F from the Windows-1252 chart (Unicode's CP1252.TXT); the five it leaves unassigned
+    // (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 control of their value.
+    const char16_t high[32] = {
+        u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+        u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char16_t character =
+            byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : static_cast<char16_t>(byte);
         EXPECT_EQ(sigilano::AnsiCharacter(static_cast<unsigned char>(byte)), character) << byte;
+        EXPECT_EQ(sigilano::Utf16ToAnsi(std::u16string(1, character)),
+                  std::string(1, static_cast<char>(byte)))
+            << byte;
+    }
     EXPECT_EQ(sigilano::Utf8ToAnsi("Espa\xC3\xB1ol \xE2\x82\xAC"), "Espa\xF1ol \x80");
 }
 
@@ -95,6 +103,44 @@ TEST(CutAtNul, KeepsThePartBeforeTheFirstNul) {
     EXPECT_EQ(sigilano::CutAtNul(std::string_view("ab\0cd\0", 6)), "ab");
     EXPECT_EQ(sigilano::CutAtNul("abc"), "abc");
     EXPECT_EQ(sigilano::CutAtNul(std::string_view("\0x", 2)), "");
+}
+
+} // namespace
+
+namespace {
+
+// A loaded file: UTF-8 with a multi-byte sequence (or a byte-order mark) is
+// converted; anything else is 8-bit text as other copies write it.
+TEST(FileText, Utf8LettersConvertAndEightBitFilesStayAsTheyAre) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string loaded;
+    } rows[] = {
+        {"utf-8 letter", "canci\xC3\xB3n \xE2\x82\xAC\r\n", "canci\xF3n \x80\r\n"},
+        {"byte-order mark dropped", "\xEF\xBB\xBFhola", "hola"},
+        {"only the mark", "\xEF\xBB\xBF", ""},
+        {"8-bit letter", "canci\xF3n", "canci\xF3n"},
+        {"ascii", "hola\nque tal", "hola\nque tal"},
+        {"invalid utf-8 after a valid sequence", "\xC3\xB3 \xF3", "\xC3\xB3 \xF3"},
+        {"mark before invalid utf-8", "\xEF\xBB\xBF\xE9", "\xEF\xBB\xBF\xE9"},
+        {"overlong form is not utf-8", "\xC0\xAF", "\xC0\xAF"},
+        {"cut sequence at the end", "caf\xC3", "caf\xC3"},
+        {"nul kept for the memo to cut", std::string("\xC3\xB1\0x", 4), std::string("\xF1\0x", 3)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(sigilano::FileTextToAnsi(row.bytes), row.loaded) << row.name;
+}
+
+TEST(FileText, Utf8CharacterOutsideTheSetIsRefusedWhereItStands) {
+    try {
+        sigilano::FileTextToAnsi("l\xC3\xADnea\nni\xC3\xB1o \xE4\xB8\xAD");
+        FAIL() << "converted";
+    } catch (const sigilano::EEncodingError& error) {
+        EXPECT_EQ(error.CodePoint(), U'\u4E2D');
+        EXPECT_EQ(error.Line(), 2);
+        EXPECT_EQ(error.Column(), 6);
+    }
 }
 
 } // namespace

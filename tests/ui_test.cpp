@@ -4,6 +4,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/FileDialog.h"
 #include "ui/Look.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
@@ -28,12 +29,21 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QAbstractFileIconProvider>
+#include <QAccessible>
+#include <QMimeData>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +55,9 @@ struct Seen {
     QString text;
     QStringList buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList nameFilters;  // a file dialog's
+    QRect geometry;           // where it stood once shown
+    bool busyPointer = false; // it showed the busy cursor
 };
 
 using Answer = std::function<void(QWidget*)>;
@@ -97,10 +110,20 @@ QList<Seen> Answering(const std::function<void()>& action, QList<Answer> answers
                 for (QAbstractButton* button : box->buttons())
                     record.buttons << button->text();
             }
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                record.nameFilters = dialog->nameFilters();
             seen << record;
             const Answer answer = answers.isEmpty() ? Answer(PressDefault) : answers.takeFirst();
+            const qsizetype index = seen.size() - 1;
             QMetaObject::invokeMethod(
-                modal, [answer, modal] { answer(modal); }, Qt::QueuedConnection);
+                modal,
+                [this, index, answer, modal] {
+                    seen[index].geometry = modal->geometry();
+                    const QCursor* cursor = QGuiApplication::overrideCursor();
+                    seen[index].busyPointer = cursor && cursor->shape() == Qt::WaitCursor;
+                    answer(modal);
+                },
+                Qt::QueuedConnection);
             return false;
         }
     } watcher;
@@ -176,10 +199,8 @@ private slots:
     void encryptAndDecryptRoundTrip();
     void windowArmourMatchesTheKnownVectors();
     void longMemoKeepsItsLinesExactly();
-    void emptyPasswordIsRefused();
-    void decryptingTheEmptyMemoShowsTheReadError();
-    void characterOutsideTheSetIsRefused();
-    void passwordWithoutTheSetIsRefusedUnnamed();
+    void refusalsLeaveTheMemo_data();
+    void refusalsLeaveTheMemo();
     void passwordCannotBeCopiedOrCut();
 
     void loadNormalisesLineBreaksAndCutsAtNul_data();
@@ -190,6 +211,16 @@ private slots:
     void saveFailingPartWayKeepsTheOldFile();
     void saveWritesTheFileAsWhatItIs_data();
     void saveWritesTheFileAsWhatItIs();
+
+    void dialogsAreBuiltWhenAskedForAndKeepNothing();
+    void dialogsReadNoFileToTellItsType();
+    void offeredNameIsSelectedAndDialogIsWide();
+    void fileFromCommandLineOrDropLoadsLikeTheButton();
+    void utf8LetterLoadsConvertedOrIsRefused();
+    void boxesShowThePointer();
+    void busyCursorWhileLoading();
+    void enterAndSpacePressTheFocusedButton();
+    void screenReadersFindNamedControls();
 
     void aboutWindowLayoutAndText();
     void aboutWindowRemembersPlaceAndFocus();
@@ -284,32 +315,64 @@ void UiTest::mainWindowLayout() {
     QCOMPARE(Form1->pos(), QPoint(std::max(0, (screen.width() - 798) / 2),
                                   std::max(0, (screen.height() - 656) / 2)));
 
+    // Each control: its place, what it says, its hint and the font it asks
+    // for (the family it was designed with, at its size).
+    const QString credits =
+        QString("Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
+                "                    Programa gratuito, de libre distribución");
+    const QString title = QString("Sigilano v1.0  -  Encriptación de Texto Seguro - "
+                                  "[Estandard AES - 256] Criptografía Simétrica");
+    const QString memoHint = QString(
+        "Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para "
+        "realizar la acción seleccionada");
+    const QString passwordHint = "El password de Cifrado/Descifrado debera ser siempre el mismo";
     struct Row {
         const char* name;
         const char* parent;
-        QRect geometry;
+        QRect geometry; // a width or height of 0: the control's own
+        QString caption;
+        QString hint;
+        int pixels;
+        bool bold;
     } rows[] = {
-        {"Status", "Form1", {0, 638, 798, 18}},   {"Titulo", "Form1", {0, 0, 798, 21}},
-        {"Minimizar", "Form1", {759, 2, 16, 15}}, {"Cerrar", "Form1", {777, 2, 16, 15}},
-        {"Shape1", "Form1", {0, 21, 798, 617}},   {"Panel2", "Form1", {0, 21, 798, 617}},
-        {"Panel1", "Panel2", {602, 0, 196, 617}}, {"Image1", "Panel1", {16, 464, 161, 145}},
-        {"GroupBox1", "Panel1", {8, 3, 183, 45}}, {"BitBtn1", "Panel1", {7, 53, 181, 77}},
-        {"BitBtn2", "Panel1", {7, 134, 181, 77}}, {"BitBtn3", "Panel1", {7, 215, 181, 77}},
-        {"BitBtn4", "Panel1", {7, 297, 181, 77}}, {"BitBtn5", "Panel1", {7, 378, 181, 77}},
-        {"Texto", "Panel2", {3, 2, 599, 612}},
+        {"Status", "Form1", {0, 638, 798, 18}, "", "", 11, false},
+        {"Titulo", "Form1", {0, 0, 798, 21}, "", "", 11, false},
+        {"Minimizar", "Form1", {759, 2, 16, 15}, "", "", 11, false},
+        {"Cerrar", "Form1", {777, 2, 16, 15}, "", "", 11, false},
+        {"Label2", "Form1", {4, 3, 0, 0}, title, "", 11, true},
+        {"Shape1", "Form1", {0, 21, 798, 617}, "", "", 11, false},
+        {"Label1", "Form1", {3, 639, 0, 0}, credits, "", 11, true},
+        {"Panel2", "Form1", {0, 21, 798, 617}, "", "", 11, false},
+        {"Panel1", "Panel2", {602, 0, 196, 617}, "", "", 11, false},
+        {"Image1", "Panel1", {16, 464, 161, 145}, "", "", 11, false},
+        {"GroupBox1", "Panel1", {8, 3, 183, 45}, " Password - Cifrado/Descifrado ", "", 11, false},
+        {"TPassword", "GroupBox1", {7, 16, 168, 0}, "", passwordHint, 11, false},
+        {"BitBtn1", "Panel1", {7, 53, 181, 77}, "&Encriptar Mensaje", "", 11, true},
+        {"BitBtn2", "Panel1", {7, 134, 181, 77}, "&DesEncriptar Mensaje", "", 11, true},
+        {"BitBtn3", "Panel1", {7, 215, 181, 77}, "&Abrir Archivo Encriptado", "", 11, true},
+        {"BitBtn4", "Panel1", {7, 297, 181, 77}, "&Guardar Archivo Encriptado", "", 11, true},
+        {"BitBtn5", "Panel1", {7, 378, 181, 77}, "&Información del Programa", "", 11, true},
+        {"Texto", "Panel2", {3, 2, 599, 612}, "", memoHint, 13, false},
     };
     for (const Row& row : rows) {
         auto* widget = Form1->findChild<QWidget*>(row.name);
         QVERIFY2(widget, row.name);
         QCOMPARE(widget->parentWidget()->objectName(), QString(row.parent));
-        QCOMPARE(widget->geometry(), row.geometry);
+        QCOMPARE(widget->pos(), row.geometry.topLeft());
+        if (row.geometry.width() > 0) QCOMPARE(widget->width(), row.geometry.width());
+        if (row.geometry.height() > 0) QCOMPARE(widget->height(), row.geometry.height());
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
+        QCOMPARE(caption, row.caption);
+        QCOMPARE(widget->toolTip(), row.hint);
+        QCOMPARE(widget->font().family(), QString("Tahoma"));
+        QCOMPARE(widget->font().pixelSize(), row.pixels);
+        QCOMPARE(widget->font().bold(), row.bold);
     }
-    QCOMPARE(Form1->TPassword->parentWidget(), Form1->GroupBox1);
-    QCOMPARE(Form1->TPassword->pos(), QPoint(7, 16));
-    QCOMPARE(Form1->TPassword->width(), 168);
-    QCOMPARE(Form1->Label2->pos(), QPoint(4, 3));
-    QCOMPARE(Form1->Label1->pos(), QPoint(3, 639));
     QVERIFY2(Form1->Label1->width() <= 789, "the credits fit the status strip");
+    QCOMPARE(Form1->Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // Stacking: the panels lie above the pictures, labels and the shape.
     const QObjectList& children = Form1->children();
@@ -317,32 +380,13 @@ void UiTest::mainWindowLayout() {
     QVERIFY(children.indexOf(Form1->Shape1) < children.indexOf(Form1->Label1));
     QVERIFY(children.indexOf(Form1->Label1) < children.indexOf(Form1->Panel2));
 
-    QCOMPARE(Form1->Label2->text(),
-             QString("Sigilano v1.0  -  Encriptación de Texto Seguro - [Estandard AES - 256] "
-                     "Criptografía Simétrica"));
-    QCOMPARE(Form1->GroupBox1->title(), QString(" Password - Cifrado/Descifrado "));
-    QCOMPARE(Form1->TPassword->toolTip(),
-             QString("El password de Cifrado/Descifrado debera ser siempre el mismo"));
-    QVERIFY(Form1->Texto->toolTip().startsWith("Escribe cualquier mensaje en esta área"));
-    const QStringList captions = {"&Encriptar Mensaje", "&DesEncriptar Mensaje",
-                                  "&Abrir Archivo Encriptado", "&Guardar Archivo Encriptado",
-                                  "&Información del Programa"};
-    const TBitBtn* buttons[] = {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3, Form1->BitBtn4,
-                                Form1->BitBtn5};
-    for (int i = 0; i < 5; ++i) {
-        QCOMPARE(buttons[i]->text(), captions[i]);
-        QVERIFY(!buttons[i]->isDefault() && !buttons[i]->autoDefault());
-        QCOMPARE(buttons[i]->font().family(), QString("Tahoma"));
-        QVERIFY(buttons[i]->font().bold());
-        QCOMPARE(buttons[i]->Glyph().size(), QSize(48, 48));
+    for (const TBitBtn* button :
+         {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3, Form1->BitBtn4, Form1->BitBtn5}) {
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+        QCOMPARE(button->Glyph().size(), QSize(48, 48));
     }
-
-    // Fonts ask for the families they were designed with, at their sizes.
     QCOMPARE(Form1->font().family(), QString("Tahoma"));
     QCOMPARE(Form1->font().pixelSize(), 11);
-    QCOMPARE(Form1->Texto->font().pixelSize(), 13);
-    QCOMPARE(Form1->Label2->font().bold(), true);
-    QCOMPARE(Form1->Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // The password shows stars and gives nothing to copy.
     QCOMPARE(Form1->TPassword->echoMode(), QLineEdit::Password);
@@ -464,14 +508,13 @@ void UiTest::windowArmourMatchesTheKnownVectors() {
 }
 
 void UiTest::longMemoKeepsItsLinesExactly() {
-    // Long texts are held several lines to a paragraph; that must not show
-    // in what the memo gives back, nor in what it copies.
+    // A long text shows, reads back and copies as exactly its lines,
+    // however the memo holds them.
     std::string text;
     for (int line = 0; line < 5000; ++line)
         text += "l\xEDnea " + std::to_string(line) + "\r\n";
     text += "\r\n\r\nfin";
     SetMemo8(text);
-    QVERIFY(Form1->Texto->blockCount() < 5000);
     QCOMPARE(Form1->Texto->Text8(), text);
 
     Form1->Texto->selectAll();
@@ -486,68 +529,89 @@ void UiTest::longMemoKeepsItsLinesExactly() {
     QCOMPARE(Form1->Texto->Text8(), text);
 }
 
-void UiTest::emptyPasswordIsRefused() {
-    Form1->Texto->setPlainText("sin tocar");
-    for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2}) {
-        button->setFocus();
-        const QList<Seen> seen =
-            Answering([button] { QTest::mouseClick(button, Qt::LeftButton); }, {});
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].name, QString("InformationBox"));
-        QCOMPARE(seen[0].title, Application()->Title());
-        QCOMPARE(seen[0].text, QString("Se requiere de un password para continuar"));
-        QCOMPARE(seen[0].buttons, QStringList{"OK"});
-        QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->TPassword);
-        QCOMPARE(Memo(), QString("sin tocar"));
-    }
+void UiTest::refusalsLeaveTheMemo_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");          // the box's object name
+    QTest::addColumn<QString>("text");         // the box's whole text, when it is fixed
+    QTest::addColumn<QStringList>("mentions"); // what the box's text must name
+    QTest::addColumn<QStringList>("hides");    // what it must never show
+    QTest::addColumn<QString>("focus");        // where the focus is afterwards
+    const QString noPassword = "Se requiere de un password para continuar";
+    const QString readError = "Stream read error.";
+    QTest::newRow("no password, encrypt")
+        << "sin tocar"
+        << ""
+        << "BitBtn1"
+        << "InformationBox" << noPassword << QStringList() << QStringList() << "TPassword";
+    QTest::newRow("no password, decrypt")
+        << "sin tocar"
+        << ""
+        << "BitBtn2"
+        << "InformationBox" << noPassword << QStringList() << QStringList() << "TPassword";
+    QTest::newRow("empty memo") << ""
+                                << "p"
+                                << "BitBtn2"
+                                << "ErrorBox" << readError << QStringList() << QStringList()
+                                << "BitBtn2";
+    QTest::newRow("not base64") << "no#es#base64"
+                                << "p"
+                                << "BitBtn2"
+                                << "ErrorBox" << readError << QStringList() << QStringList()
+                                << "BitBtn2";
+    QTest::newRow("short armour") << "Zm9v"
+                                  << "p"
+                                  << "BitBtn2"
+                                  << "ErrorBox" << readError << QStringList() << QStringList()
+                                  << "BitBtn2";
+    QTest::newRow("character outside the set")
+        << QString::fromUtf8("línea uno\nok 中 fin") << "p"
+        << "BitBtn1"
+        << "InformationBox" << QString()
+        << QStringList{"U+4E2D", QString::fromUtf8("línea 2, columna 4")} << QStringList()
+        << "BitBtn1";
+    QTest::newRow("password outside the set")
+        << "texto" << QString::fromUtf8("clave中") << "BitBtn1"
+        << "InformationBox" << QString() << QStringList()
+        << QStringList{"clave", QString::fromUtf8("中")} << "BitBtn1";
 }
 
-void UiTest::decryptingTheEmptyMemoShowsTheReadError() {
-    TypePassword("p");
-    Form1->BitBtn2->setFocus();
-    for (const QString& memo : {QString(), QString("no#es#base64"), QString("Zm9v")}) {
-        Form1->Texto->setPlainText(memo);
-        const QList<Seen> seen =
-            Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, {});
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].name, QString("ErrorBox"));
-        QCOMPARE(seen[0].title, Application()->Title());
-        QCOMPARE(seen[0].text, QString("Stream read error."));
-        QCOMPARE(seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(seen[0].buttons.size(), 1);
-        QCOMPARE(Memo(), memo);
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn2);
-    }
+void UiTest::refusalsLeaveTheMemo() {
+    QFETCH(QString, memo);
+    QFETCH(QString, password);
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QStringList, mentions);
+    QFETCH(QStringList, hides);
+    QFETCH(QString, focus);
+    Form1->Texto->setPlainText(memo);
+    TypePassword(password);
+    auto* pressed = Form1->findChild<TBitBtn*>(button);
+    pressed->setFocus();
+    const QList<Seen> seen =
+        Answering([pressed] { QTest::mouseClick(pressed, Qt::LeftButton); }, {});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, box);
+    QCOMPARE(seen[0].title, Application()->Title());
+    if (!text.isEmpty()) QCOMPARE(seen[0].text, text);
+    for (const QString& named : mentions)
+        QVERIFY2(seen[0].text.contains(named), qPrintable(seen[0].text));
+    for (const QString& secret : hides)
+        QVERIFY2(!seen[0].text.contains(secret), qPrintable(seen[0].text));
+    // An information box answers "OK", the error box "Aceptar".
+    const bool error = box == "ErrorBox";
+    QCOMPARE(seen[0].buttons, QStringList{error ? "Aceptar" : "OK"});
+    QCOMPARE(seen[0].icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QCOMPARE(Memo(), memo);
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->findChild<QWidget*>(focus));
+
     // The program goes on: the next click works as usual.
     Form1->Texto->clear();
+    TypePassword("p");
     QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
     QCOMPARE(Memo(), QString("AAAAAA==\n"));
-}
-
-void UiTest::characterOutsideTheSetIsRefused() {
-    const QString memo = QString::fromUtf8("línea uno\nok 中 fin");
-    Form1->Texto->setPlainText(memo);
-    TypePassword("p");
-    const QList<Seen> seen =
-        Answering([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); }, {});
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].name, QString("InformationBox"));
-    QVERIFY2(seen[0].text.contains("U+4E2D") &&
-                 seen[0].text.contains(QString::fromUtf8("línea 2, columna 4")),
-             qPrintable(seen[0].text));
-    QCOMPARE(Memo(), memo);
-}
-
-void UiTest::passwordWithoutTheSetIsRefusedUnnamed() {
-    Form1->Texto->setPlainText("texto");
-    TypePassword(QString::fromUtf8("clave中"));
-    const QList<Seen> seen =
-        Answering([] { QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton); }, {});
-    QCOMPARE(seen.size(), 1);
-    QVERIFY(!seen[0].text.contains(QString::fromUtf8("中")));
-    QVERIFY(!seen[0].text.contains("clave"));
-    QCOMPARE(Memo(), QString("texto"));
 }
 
 void UiTest::passwordCannotBeCopiedOrCut() {
@@ -589,6 +653,7 @@ void UiTest::loadNormalisesLineBreaksAndCutsAtNul() {
                                        {ChooseFileAnswer(Path("in.txt"))});
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].name, QString("OpenDialog1"));
+    QCOMPARE(seen[0].nameFilters, QStringList{"Archivo de Texto (*.txt)"});
     QCOMPARE(QByteArray::fromStdString(Form1->Texto->Text8()), memo);
 }
 
@@ -597,8 +662,11 @@ void UiTest::saveWritesTheBytesAndReplacesTheFile() {
     testutil::WriteFile(target, "an older and longer content that must go");
     const std::string text = "l\xEDnea 1\r\nl\xEDnea 2\r\n";
     SetMemo8(text);
-    Answering([] { QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier); },
-              {ChooseFileAnswer(Path("out.txt"))});
+    const QList<Seen> seen = Answering([] { QTest::keyClick(Form1, Qt::Key_G, Qt::AltModifier); },
+                                       {ChooseFileAnswer(Path("out.txt"))});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, QString("SaveDialog1"));
+    QCOMPARE(seen[0].nameFilters, QStringList{"Archivo de Texto (*.txt)"});
     QCOMPARE(testutil::ReadFile(target), text);
 
     // Loading what was saved gives the same text, one final CR LF included.
@@ -613,7 +681,7 @@ void UiTest::saveWritesTheBytesAndReplacesTheFile() {
     Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
               {ChooseFileAnswer(Path("vacio"))});
     QCOMPARE(QFileInfo(Path("vacio.txt")).size(), 0);
-    QCOMPARE(Form1->SaveDialog1->property("lastPath").toString(), Path("vacio.txt"));
+    QCOMPARE(Form1->SaveDialog1->FileName(), Path("vacio.txt"));
     QList<QString> offered;
     Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
               {[&offered](QWidget* modal) {
@@ -797,230 +865,496 @@ void UiTest::saveWritesTheFileAsWhatItIs() {
     QCOMPARE(QDir(folder).entryList(
                  QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
              expected);
-}
 
-// --- the About window ------------------------------------------------------------------
+    // --- the file dialogs, loading, boxes, keys and screen readers ------------------------
 
-void UiTest::aboutWindowLayoutAndText() {
-    QCOMPARE(Form2->size(), QSize(468, 544));
-    QVERIFY(Form2->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(Form2->windowTitle(), QString("Acerca del programa"));
-    QVERIFY(!Form2->isVisible());
-    struct Row {
-        const char* name;
-        QRect geometry;
-    } rows[] = {{"Titulo", {0, 0, 468, 21}},  {"Shape1", {0, 21, 468, 523}},
-                {"Cerrar", {449, 2, 16, 15}}, {"Image1", {3, 484, 462, 55}},
-                {"Memo1", {5, 25, 455, 392}}, {"Memo2", {5, 424, 455, 53}}};
-    for (const Row& row : rows) {
-        auto* widget = Form2->findChild<QWidget*>(row.name);
-        QVERIFY2(widget, row.name);
-        QCOMPARE(widget->geometry(), row.geometry);
+    namespace {
+
+    QStringList Written(const char* variable) {
+        return QDir(qEnvironmentVariable(variable))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
-    QCOMPARE(Form2->Label2->text(), QString("Acerca de Sigilano v1.0"));
-    QCOMPARE(Form2->Label2->pos(), QPoint(5, 3));
-    QCOMPARE(Form2->Memo1->font().family(), QString("MS Sans Serif"));
 
-    const QStringList& lines = TForm2::AboutLines();
-    QCOMPARE(lines.size(), 30);
-    QCOMPARE(lines[0], QString("Programación y diseño:"));
-    QCOMPARE(lines[7],
-             QString("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
-                     "Estados Unidos de Norte "));
-    QCOMPARE(lines[28], QString("Dedicatoria:"));
-    // Nine quoted lines end in one space, and so does the web domain of line 4.
-    int endingInSpace = 0;
-    for (const QString& line : lines)
-        endingInSpace += line.endsWith(' ') && !line.endsWith("  ");
-    QCOMPARE(endingInSpace, 10);
-    QVERIFY(lines[3].endsWith(' '));
-    QCOMPARE(Form2->Memo1->toPlainText(), lines.join('\n') + '\n');
+    } // namespace
 
-    // The sample is real armoured text of a 145 to 160 byte message.
-    const QStringList& sample = TForm2::SampleLines();
-    QCOMPARE(sample.size(), 4);
-    QCOMPARE(sample[0].size(), 64);
-    QCOMPARE(sample[3].size(), 28);
-    const std::string armoured = (sample.join("\r\n") + "\r\n").toStdString();
-    const std::string message = sigilano::DecryptMessage(armoured, "sigilano");
-    QCOMPARE(message, testutil::ReadFile(testutil::VectorPath("four-lines", "text")));
-    QVERIFY(message.size() >= 145 && message.size() <= 160);
-
-    // Read-only: text can be selected and copied, not changed.
-    for (TMemo* memo : {Form2->Memo1, Form2->Memo2}) {
-        QVERIFY(memo->isReadOnly());
-        QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
-        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    void UiTest::dialogsAreBuiltWhenAskedForAndKeepNothing() {
+        // A settings file of the dialogs, shared by every Qt program, pointing at
+        // a folder: nothing lists it, and nothing writes the file.
+        const QString shared = qEnvironmentVariable("XDG_CONFIG_HOME") + "/QtProject.conf";
+        testutil::WriteFile(shared.toStdString(), "[FileDialog]\nlastVisited=file:///proc\n");
+        TFileDialog fresh(Form1, "Fresh", QFileDialog::AcceptOpen);
+        QVERIFY(!fresh.Dialog());
+        for (TBitBtn* button : {Form1->BitBtn3, Form1->BitBtn4})
+            Answering([button] { QTest::mouseClick(button, Qt::LeftButton); },
+                      {[](QWidget* modal) {
+                           auto* dialog = qobject_cast<QFileDialog*>(modal);
+                           QVERIFY(dialog->directory().absolutePath() != "/proc");
+                           dialog->reject();
+                       },
+                       PressDefault});
+        // A dialog writes its settings when it is destroyed; the next use builds
+        // it again.
+        delete Form1->OpenDialog1->Dialog();
+        QVERIFY(!Form1->OpenDialog1->Dialog());
+        QCOMPARE(testutil::ReadFile(shared.toStdString()),
+                 std::string("[FileDialog]\nlastVisited=file:///proc\n"));
+        QFile::remove(shared);
+        QCOMPARE(Written("HOME"), QStringList());
+        QCOMPARE(Written("XDG_CONFIG_HOME"), QStringList());
     }
-}
 
-namespace {
+    void UiTest::dialogsReadNoFileToTellItsType() {
+        // Opening a FIFO blocks until someone writes to it: a type taken from
+        // the content would never come.
+        const QString fifo = Path("tubo.txt");
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QFileDialog* dialog = nullptr;
+        Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+                  {[&dialog](QWidget* modal) {
+                       dialog = qobject_cast<QFileDialog*>(modal);
+                       dialog->reject();
+                   },
+                   PressDefault});
+        QVERIFY(dialog && dialog->iconProvider());
+        const QAbstractFileIconProvider* provider = dialog->iconProvider();
+        testutil::WriteFile(Path("tipo.txt").toStdString(), "texto");
+        const QString plain = Path("tipo.txt");
+        auto typed = std::async(std::launch::async, [provider, fifo, plain] {
+            return std::make_pair(provider->type(QFileInfo(fifo)),
+                                  provider->type(QFileInfo(plain)));
+        });
+        if (typed.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the reader go before failing.
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+            QFAIL("telling a FIFO's type read it");
+        }
+        QVERIFY(!typed.get().second.isEmpty());
+        QFile::remove(fifo);
+    }
 
-// Opens the About window with `open` and runs `whileOpen` once it shows;
-// `whileOpen` must close it. Watches for the Show event rather than polling
-// with a timer, for the reason given at Answering.
-void WithAboutWindow(const std::function<void()>& open, const std::function<void()>& whileOpen) {
-    class Watcher : public QObject {
-    public:
-        explicit Watcher(const std::function<void()>& run) : run_(run) {}
-        bool ran = false;
+    void UiTest::offeredNameIsSelectedAndDialogIsWide() {
+        Form1->SaveDialog1->SetFileName(Path("ofrecido.txt"));
+        QString shown, selected;
+        bool focused = false;
+        QSize size;
+        Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
+                  {[&](QWidget* modal) {
+                       auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+                       shown = name->text();
+                       selected = name->selectedText();
+                       focused = modal->focusWidget() == name;
+                       size = modal->size();
+                       QTest::keyClicks(name, "nuevo.txt");
+                       shown += " -> " + name->text();
+                       qobject_cast<QDialog*>(modal)->reject();
+                   },
+                   PressDefault});
+        QVERIFY(!selected.isEmpty());
+        QCOMPARE(selected, shown.section(" -> ", 0, 0));
+        QVERIFY(focused);
+        QCOMPARE(shown.section(" -> ", 1), QString("nuevo.txt"));
+        QVERIFY(size.width() >= TFileDialog::kSize.width() &&
+                size.height() >= TFileDialog::kSize.height());
+    }
 
-    protected:
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Show)
-                QMetaObject::invokeMethod(
-                    Form2,
-                    [this] {
-                        ran = QTest::qWaitForWindowActive(Form2);
-                        run_();
-                    },
-                    Qt::QueuedConnection);
-            return false;
+    void UiTest::fileFromCommandLineOrDropLoadsLikeTheButton() {
+        testutil::WriteFile(Path("linea.txt").toStdString(), "una\nl\xEDnea\r");
+        Form1->OpenFile(Path("linea.txt"));
+        QCOMPARE(Memo(), QString::fromUtf8("una\nlínea\n"));
+        QCOMPARE(Form1->OpenDialog1->FileName(), Path("linea.txt"));
+        QCOMPARE(Form1->SaveDialog1->FileName(), Path("linea.txt"));
+
+        // Dropped on the memo: a file loads the same way; text is inserted.
+        testutil::WriteFile(Path("soltado.txt").toStdString(), "soltado");
+        const auto drop = [](QMimeData* data) {
+            QWidget* target = Form1->Texto->viewport();
+            const QPoint at = target->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &move);
+            QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
+            QApplication::sendEvent(target, &dropped);
+            return dropped.isAccepted();
+        };
+        QMimeData file;
+        file.setUrls({QUrl::fromLocalFile(Path("soltado.txt"))});
+        QVERIFY(drop(&file));
+        QTRY_COMPARE(Memo(), QString("soltado"));
+        QCOMPARE(Form1->SaveDialog1->FileName(), Path("soltado.txt"));
+        QMimeData text;
+        text.setText("X");
+        Form1->Texto->setPlainText("ab");
+        QVERIFY(drop(&text));
+        QVERIFY(Memo().contains('X') && Memo().size() == 3);
+
+        // A file that cannot be opened: the error box (start-up runs it through
+        // the event dispatch), the memo as it was.
+        const QList<Seen> seen =
+            Answering([this] { Dispatch([this] { Form1->OpenFile(Path("no-existe.txt")); }); },
+                      {PressDefault});
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].name, QString("ErrorBox"));
+        QVERIFY(Memo().contains('X'));
+    }
+
+    void UiTest::utf8LetterLoadsConvertedOrIsRefused() {
+        testutil::WriteFile(Path("utf8.txt").toStdString(), "canci\xC3\xB3n\n");
+        Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+                  {ChooseFileAnswer(Path("utf8.txt"))});
+        QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
+
+        testutil::WriteFile(Path("chino.txt").toStdString(), "hola\n\xE4\xB8\xAD");
+        const QList<Seen> seen = Answering(
+            [this] { Dispatch([this] { Form1->OpenFile(Path("chino.txt")); }); }, {PressDefault});
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].name, QString("InformationBox"));
+        QVERIFY2(seen[0].text.contains("U+4E2D") && seen[0].text.contains("2"),
+                 qPrintable(seen[0].text));
+        QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
+    }
+
+    void UiTest::boxesShowThePointer() {
+        Form1->Texto->setPlainText("x");
+        for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2}) {
+            const QList<Seen> seen =
+                Answering([button] { QTest::mouseClick(button, Qt::LeftButton); }, {});
+            QCOMPARE(seen.size(), 1);
+            // Where it stands is checked under a real X server (end-to-end).
+            QVERIFY(!seen[0].busyPointer);
+        }
+        // An error box during long work shows the pointer; the busy cursor is
+        // gone once the handler has left, error or not.
+        TypePassword("p");
+        Form1->Texto->clear();
+        const QList<Seen> seen =
+            Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, {});
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].text, QString("Stream read error."));
+        QVERIFY(!seen[0].busyPointer);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void UiTest::busyCursorWhileLoading() {
+        // The load blocks reading a FIFO until another thread writes it; that
+        // thread sees the cursor the user sees meanwhile.
+        const QString fifo = Path("lento.txt");
+        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        std::atomic<int> shape{-1};
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            // The reader has opened its end; it is inside the load now.
+            if (const QCursor* cursor = QGuiApplication::overrideCursor()) shape = cursor->shape();
+            (void)!::write(fd, "lento", 5);
+            ::close(fd);
+        });
+        Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+                  {ChooseFileAnswer(fifo)});
+        writer.join();
+        QCOMPARE(shape.load(), int(Qt::WaitCursor));
+        QCOMPARE(Memo(), QString("lento"));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QFile::remove(fifo);
+    }
+
+    void UiTest::enterAndSpacePressTheFocusedButton() {
+        // With the password empty, a pressed encrypt or decrypt button says so.
+        for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2})
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+                button->setFocus();
+                const QList<Seen> seen =
+                    Answering([button, key] { QTest::keyClick(button, key); }, {}, 1);
+                QVERIFY2(seen.size() == 1 && seen[0].text == TForm1::kPasswordRequired,
+                         qPrintable(button->objectName() + " " + QString::number(key)));
+                QVERIFY(ActivateMainWindow());
+            }
+    }
+
+    namespace {
+
+    QList<QAccessibleInterface*> AccessibleTree(QAccessibleInterface* node) {
+        QList<QAccessibleInterface*> all{node};
+        for (int i = 0; i < node->childCount(); ++i)
+            all += AccessibleTree(node->child(i));
+        return all;
+    }
+
+    } // namespace
+
+    void UiTest::screenReadersFindNamedControls() {
+        for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+            for (QAccessibleInterface* node :
+                 AccessibleTree(QAccessible::queryAccessibleInterface(window))) {
+                if (node->state().focusable)
+                    QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                             qPrintable(node->object()->objectName()));
+            }
+        }
+        const auto of = [](QObject* object) {
+            return QAccessible::queryAccessibleInterface(object);
+        };
+        for (TImage* picture : {Form1->Cerrar, Form1->Minimizar, Form2->Cerrar}) {
+            QCOMPARE(of(picture)->role(), QAccessible::Button);
+            QVERIFY(of(picture)->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+        }
+        QCOMPARE(of(Form1->Cerrar)->text(QAccessible::Name), QString("Cerrar"));
+        QCOMPARE(of(Form1->Minimizar)->text(QAccessible::Name), QString("Minimizar"));
+        QCOMPARE(of(Form1->Texto)->text(QAccessible::Name), QString("Mensaje"));
+        QCOMPARE(of(Form1->TPassword)->text(QAccessible::Name), QString("Password"));
+        QVERIFY(of(Form1->TPassword)->state().passwordEdit);
+        for (TImage* picture : {Form1->Status, Form1->Titulo, Form1->Image1, Form2->Image1}) {
+            QCOMPARE(of(picture)->role(), QAccessible::Graphic);
+            QCOMPARE(of(picture)->text(QAccessible::Description), kDecorativeDescription);
+            QVERIFY(of(picture)->actionInterface()->actionNames().isEmpty());
         }
 
-    private:
-        std::function<void()> run_;
-    } watcher(whileOpen);
-    Form2->installEventFilter(&watcher);
-    open();
-    QTRY_VERIFY(watcher.ran);
-    QTRY_VERIFY(!Form2->isVisible());
-    Form2->removeEventFilter(&watcher);
-}
-
-} // namespace
-
-void UiTest::aboutWindowRemembersPlaceAndFocus() {
-    const QPoint centred = CentredOnDesktop(QSize(468, 544));
-    QPoint firstPlace, secondPlace;
-    QWidget* firstFocus = nullptr;
-    QWidget* secondFocus = nullptr;
-    WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
-                    [&] {
-                        firstPlace = Form2->pos();
-                        firstFocus = Form2->focusWidget();
-                        QTRY_COMPARE(QApplication::focusWidget(), Form2->Memo1);
-                        QTest::keyClick(Form2->Memo1, Qt::Key_Tab); // on to the sample
-                        QCOMPARE(QApplication::focusWidget(), Form2->Memo2);
-                        Form2->move(10, 20);
-                        QTest::mouseClick(Form2->Cerrar, Qt::LeftButton);
-                    });
-    QVERIFY(ActivateMainWindow());
-    WithAboutWindow([] { QTest::keyClick(Form1, Qt::Key_I, Qt::AltModifier); },
-                    [&] {
-                        secondPlace = Form2->pos();
-                        secondFocus = Form2->focusWidget();
-                        Form2->CerrarClick();
-                    });
-    QCOMPARE(firstPlace, centred);
-    QCOMPARE(firstFocus, Form2->Memo1);
-    QCOMPARE(secondPlace, QPoint(10, 20));
-    QCOMPARE(secondFocus, Form2->Memo2);
-}
-
-void UiTest::aboutWindowIgnoresEnterAndEscape() {
-    bool openAfterKeys = false;
-    WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
-                    [&] {
-                        QTest::keyClick(Form2, Qt::Key_Escape);
-                        QTest::keyClick(Form2, Qt::Key_Return);
-                        QTest::keyClick(Form2->Memo1, Qt::Key_Escape);
-                        QTest::keyClicks(Form2->Memo1, "typing");
-                        QTest::keyClick(Form2->Memo1, Qt::Key_Delete);
-                        openAfterKeys = Form2->isVisible();
-                        Form2->CerrarClick();
-                    });
-    QVERIFY(openAfterKeys);
-    QCOMPARE(Form2->Memo1->toPlainText(), TForm2::AboutLines().join('\n') + '\n');
-}
-
-// --- moving, minimising, start-up and the end ---------------------------------------
-
-namespace {
-
-// Presses a mouse button on `widget`, moves the pointer by `by` on the
-// screen in four steps and lets go.
-void Drag(QWidget* widget, QPoint by, Qt::MouseButton button = Qt::LeftButton) {
-    const QPoint start = widget->rect().center();
-    const QPoint startOnScreen = widget->mapToGlobal(start);
-    QTest::mousePress(widget, button, {}, start);
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint onScreen = startOnScreen + by * step / 4;
-        QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(onScreen), onScreen, Qt::NoButton,
-                         button, {});
-        QApplication::sendEvent(widget, &move);
+        // Pressed by a screen reader, the minimise picture minimises.
+        of(Form1->Minimizar)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(Form1->isMinimized());
+        Form1->showNormal();
+        QTRY_VERIFY(!Form1->isMinimized());
     }
-    QTest::mouseRelease(widget, button, {}, widget->mapFromGlobal(startOnScreen + by));
-}
 
-} // namespace
+    // --- the About window ------------------------------------------------------------------
 
-void UiTest::draggingByTheStripsMovesTheWindow() {
-    struct Row {
-        QWidget* pressed;
-        bool moves;
-    } rows[] = {{Form1->Titulo, true},     {Form1->Label2, true},  {Form1->Label1, true},
-                {Form1->Minimizar, false}, {Form1->Status, false}, {Form1->Texto, false}};
-    for (const Row& row : rows) {
-        const QPoint before = Form1->pos();
-        Drag(row.pressed, QPoint(40, 24),
-             row.pressed == Form1->Label2 ? Qt::RightButton : Qt::LeftButton);
-        if (row.moves)
-            QVERIFY2(Form1->pos() != before, qPrintable(row.pressed->objectName()));
-        else
-            QCOMPARE(Form1->pos(), before);
-        Form1->move(before);
+    void UiTest::aboutWindowLayoutAndText() {
+        QCOMPARE(Form2->size(), QSize(468, 544));
+        QVERIFY(Form2->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(Form2->windowTitle(), QString("Acerca del programa"));
+        QVERIFY(!Form2->isVisible());
+        struct Row {
+            const char* name;
+            QRect geometry; // an empty size: the text's own
+            QString caption;
+            const char* family;
+            bool bold;
+        } rows[] = {{"Titulo", {0, 0, 468, 21}, "", "MS Sans Serif", false},
+                    {"Shape1", {0, 21, 468, 523}, "", "MS Sans Serif", false},
+                    {"Cerrar", {449, 2, 16, 15}, "", "MS Sans Serif", false},
+                    {"Label2", {5, 3, 0, 0}, "Acerca de Sigilano v1.0", "Tahoma", true},
+                    {"Image1", {3, 484, 462, 55}, "", "MS Sans Serif", false},
+                    {"Memo1", {5, 25, 455, 392}, "", "MS Sans Serif", false},
+                    {"Memo2", {5, 424, 455, 53}, "", "MS Sans Serif", false}};
+        for (const Row& row : rows) {
+            auto* widget = Form2->findChild<QWidget*>(row.name);
+            QVERIFY2(widget, row.name);
+            QCOMPARE(widget->pos(), row.geometry.topLeft());
+            if (!row.geometry.isEmpty()) QCOMPARE(widget->size(), row.geometry.size());
+            const auto* label = qobject_cast<QLabel*>(widget);
+            QCOMPARE(label ? label->text() : QString(), row.caption);
+            QCOMPARE(widget->font().family(), QString(row.family));
+            QCOMPARE(widget->font().pixelSize(), 11);
+            QCOMPARE(widget->font().bold(), row.bold);
+        }
+
+        const QStringList& lines = TForm2::AboutLines();
+        QCOMPARE(lines.size(), 30);
+        QCOMPARE(lines[0], QString("Programación y diseño:"));
+        QCOMPARE(lines[7],
+                 QString("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
+                         "Estados Unidos de Norte "));
+        QCOMPARE(lines[28], QString("Dedicatoria:"));
+        // Nine quoted lines end in one space, and so does the web domain of line 4.
+        int endingInSpace = 0;
+        for (const QString& line : lines)
+            endingInSpace += line.endsWith(' ') && !line.endsWith("  ");
+        QCOMPARE(endingInSpace, 10);
+        QVERIFY(lines[3].endsWith(' '));
+        QCOMPARE(Form2->Memo1->toPlainText(), lines.join('\n') + '\n');
+
+        // The sample is real armoured text of a 145 to 160 byte message.
+        const QStringList& sample = TForm2::SampleLines();
+        QCOMPARE(sample.size(), 4);
+        QCOMPARE(sample[0].size(), 64);
+        QCOMPARE(sample[3].size(), 28);
+        const std::string armoured = (sample.join("\r\n") + "\r\n").toStdString();
+        const std::string message = sigilano::DecryptMessage(armoured, "sigilano");
+        QCOMPARE(message, testutil::ReadFile(testutil::VectorPath("four-lines", "text")));
+        QVERIFY(message.size() >= 145 && message.size() <= 160);
+
+        // Read-only: text can be selected and copied, not changed.
+        for (TMemo* memo : {Form2->Memo1, Form2->Memo2}) {
+            QVERIFY(memo->isReadOnly());
+            QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
+            QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        }
     }
-}
 
-void UiTest::minimiseAndRestore() {
-    Form1->Texto->setPlainText("sigue aquí");
-    QTest::mouseClick(Form1->Minimizar, Qt::LeftButton);
-    QTRY_VERIFY(Form1->isMinimized());
-    Form1->showNormal();
-    Form1->activateWindow();
-    QTRY_VERIFY(!Form1->isMinimized());
-    QCOMPARE(Memo(), QString::fromUtf8("sigue aquí"));
-}
+    namespace {
 
-void UiTest::startupFailureShowsApplicationError() {
-    TForm1* const realForm1 = Form1;
-    int status = -1;
-    const QList<Seen> seen = Answering(
-        [&] {
-            status = StartUp(*Application(), [] {
-                throw sigilano::EInvalidOperation("Cannot load picture \":/resources/x.jpg\"");
-            });
-        },
-        {});
-    Form1 = realForm1;
-    QCOMPARE(status, 1);
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].title, QString("Application Error"));
-    QVERIFY2(seen[0].text.contains("EInvalidOperation") && seen[0].text.contains("x.jpg"),
-             qPrintable(seen[0].text));
-    QCOMPARE(seen[0].icon, QMessageBox::Critical);
-}
+    // Opens the About window with `open` and runs `whileOpen` once it shows;
+    // `whileOpen` must close it. Watches for the Show event rather than polling
+    // with a timer, for the reason given at Answering.
+    void WithAboutWindow(const std::function<void()>& open,
+                         const std::function<void()>& whileOpen) {
+        class Watcher : public QObject {
+        public:
+            explicit Watcher(const std::function<void()>& run) : run_(run) {}
+            bool ran = false;
 
-void UiTest::closingTheMainWindowEndsTheLoop() {
-    Form1->Texto->setPlainText("se pierde sin preguntar");
-    bool closed = false;
-    QTimer::singleShot(20, [&] { QTest::mouseClick(Form1->Cerrar, Qt::LeftButton); });
-    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); }); // only if the close failed
-    const int status = QCoreApplication::exec();
-    closed = !Form1->isVisible();
-    QCOMPARE(status, 0);
-    QVERIFY(closed);
-}
+        protected:
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Show)
+                    QMetaObject::invokeMethod(
+                        Form2,
+                        [this] {
+                            ran = QTest::qWaitForWindowActive(Form2);
+                            run_();
+                        },
+                        Qt::QueuedConnection);
+                return false;
+            }
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication application(argc, argv);
-    CreateWindows();
-    UiTest test;
-    const int status = QTest::qExec(&test, argc, argv);
-    delete Form1;
-    return status;
-}
+        private:
+            std::function<void()> run_;
+        } watcher(whileOpen);
+        Form2->installEventFilter(&watcher);
+        open();
+        QTRY_VERIFY(watcher.ran);
+        QTRY_VERIFY(!Form2->isVisible());
+        Form2->removeEventFilter(&watcher);
+    }
+
+    } // namespace
+
+    void UiTest::aboutWindowRemembersPlaceAndFocus() {
+        const QPoint centred = CentredOnDesktop(QSize(468, 544));
+        QPoint firstPlace, secondPlace;
+        QWidget* firstFocus = nullptr;
+        QWidget* secondFocus = nullptr;
+        WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
+                        [&] {
+                            firstPlace = Form2->pos();
+                            firstFocus = Form2->focusWidget();
+                            QTRY_COMPARE(QApplication::focusWidget(), Form2->Memo1);
+                            QTest::keyClick(Form2->Memo1, Qt::Key_Tab); // on to the sample
+                            QCOMPARE(QApplication::focusWidget(), Form2->Memo2);
+                            Form2->move(10, 20);
+                            QTest::mouseClick(Form2->Cerrar, Qt::LeftButton);
+                        });
+        QVERIFY(ActivateMainWindow());
+        WithAboutWindow([] { QTest::keyClick(Form1, Qt::Key_I, Qt::AltModifier); },
+                        [&] {
+                            secondPlace = Form2->pos();
+                            secondFocus = Form2->focusWidget();
+                            Form2->CerrarClick();
+                        });
+        QCOMPARE(firstPlace, centred);
+        QCOMPARE(firstFocus, Form2->Memo1);
+        QCOMPARE(secondPlace, QPoint(10, 20));
+        QCOMPARE(secondFocus, Form2->Memo2);
+    }
+
+    void UiTest::aboutWindowIgnoresEnterAndEscape() {
+        bool openAfterKeys = false;
+        WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
+                        [&] {
+                            QTest::keyClick(Form2, Qt::Key_Escape);
+                            QTest::keyClick(Form2, Qt::Key_Return);
+                            QTest::keyClick(Form2->Memo1, Qt::Key_Escape);
+                            QTest::keyClicks(Form2->Memo1, "typing");
+                            QTest::keyClick(Form2->Memo1, Qt::Key_Delete);
+                            openAfterKeys = Form2->isVisible();
+                            Form2->CerrarClick();
+                        });
+        QVERIFY(openAfterKeys);
+        QCOMPARE(Form2->Memo1->toPlainText(), TForm2::AboutLines().join('\n') + '\n');
+    }
+
+    // --- moving, minimising, start-up and the end ---------------------------------------
+
+    namespace {
+
+    // Presses a mouse button on `widget`, moves the pointer by `by` on the
+    // screen in four steps and lets go.
+    void Drag(QWidget* widget, QPoint by, Qt::MouseButton button = Qt::LeftButton) {
+        const QPoint start = widget->rect().center();
+        const QPoint startOnScreen = widget->mapToGlobal(start);
+        QTest::mousePress(widget, button, {}, start);
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint onScreen = startOnScreen + by * step / 4;
+            QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(onScreen), onScreen,
+                             Qt::NoButton, button, {});
+            QApplication::sendEvent(widget, &move);
+        }
+        QTest::mouseRelease(widget, button, {}, widget->mapFromGlobal(startOnScreen + by));
+    }
+
+    } // namespace
+
+    void UiTest::draggingByTheStripsMovesTheWindow() {
+        struct Row {
+            QWidget* pressed;
+            bool moves;
+        } rows[] = {{Form1->Titulo, true},     {Form1->Label2, true},  {Form1->Label1, true},
+                    {Form1->Minimizar, false}, {Form1->Status, false}, {Form1->Texto, false}};
+        for (const Row& row : rows) {
+            const QPoint before = Form1->pos();
+            Drag(row.pressed, QPoint(40, 24),
+                 row.pressed == Form1->Label2 ? Qt::RightButton : Qt::LeftButton);
+            if (row.moves)
+                QVERIFY2(Form1->pos() != before, qPrintable(row.pressed->objectName()));
+            else
+                QCOMPARE(Form1->pos(), before);
+            Form1->move(before);
+        }
+    }
+
+    void UiTest::minimiseAndRestore() {
+        Form1->Texto->setPlainText("sigue aquí");
+        QTest::mouseClick(Form1->Minimizar, Qt::LeftButton);
+        QTRY_VERIFY(Form1->isMinimized());
+        Form1->showNormal();
+        Form1->activateWindow();
+        QTRY_VERIFY(!Form1->isMinimized());
+        QCOMPARE(Memo(), QString::fromUtf8("sigue aquí"));
+    }
+
+    void UiTest::startupFailureShowsApplicationError() {
+        TForm1* const realForm1 = Form1;
+        int status = -1;
+        const QList<Seen> seen = Answering(
+            [&] {
+                status = StartUp(*Application(), [] {
+                    throw sigilano::EInvalidOperation("Cannot load picture \":/resources/x.jpg\"");
+                });
+            },
+            {});
+        Form1 = realForm1;
+        QCOMPARE(status, 1);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].title, QString("Application Error"));
+        QVERIFY2(seen[0].text.contains("EInvalidOperation") && seen[0].text.contains("x.jpg"),
+                 qPrintable(seen[0].text));
+        QCOMPARE(seen[0].icon, QMessageBox::Critical);
+    }
+
+    void UiTest::closingTheMainWindowEndsTheLoop() {
+        Form1->Texto->setPlainText("se pierde sin preguntar");
+        bool closed = false;
+        QTimer::singleShot(20, [&] { QTest::mouseClick(Form1->Cerrar, Qt::LeftButton); });
+        QTimer::singleShot(3000, [] { QCoreApplication::exit(99); }); // only if the close failed
+        const int status = QCoreApplication::exec();
+        closed = !Form1->isVisible();
+        QCOMPARE(status, 0);
+        QVERIFY(closed);
+    }
+
+    int main(int argc, char** argv) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // An empty home and configuration folder, which the program must leave so.
+        QTemporaryDir home, config;
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        TApplication application(argc, argv);
+        CreateWindows();
+        UiTest test;
+        const int status = QTest::qExec(&test, argc, argv);
+        delete Form1;
+        return status;
+    }
 
 #include "ui_test.moc"

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "message/Errors.h"
+#include "ui/Controls.h"
 #include "ui/Look.h"
 
 #include <QFileInfo>
@@ -10,22 +11,66 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTranslator>
 
 namespace {
 
-// Restores the active window and the focus of before a box was opened.
-class FocusKeeper {
+// The window the user was working in. With no window manager, a window that
+// has just closed (a file dialog) leaves no window active, and the one on
+// top of the modal stack, or else the visible main window, stands in.
+QWidget* WorkingWindow() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowType() != Qt::Popup &&
+            window->windowType() != Qt::ToolTip)
+            return window;
+    return nullptr;
+}
+
+// While a box is open: the usual pointer, even during long work. Once it is
+// closed: the window that was active before is active again, and the control
+// that had the keyboard focus in it has it again.
+class BoxGuard {
 public:
-    FocusKeeper() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
-    ~FocusKeeper() {
+    BoxGuard() : window_(WorkingWindow()) {
+        if (window_) focus_ = window_->focusWidget();
+        if (QGuiApplication::overrideCursor()) {
+            QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+            pointer_ = true;
+        }
+    }
+    ~BoxGuard() {
+        if (pointer_) QGuiApplication::restoreOverrideCursor();
         if (window_) window_->activateWindow();
         if (focus_) focus_->setFocus(Qt::OtherFocusReason);
     }
+    BoxGuard(const BoxGuard&) = delete;
+    BoxGuard& operator=(const BoxGuard&) = delete;
 
 private:
     QPointer<QWidget> window_;
     QPointer<QWidget> focus_;
+    bool pointer_ = false;
+};
+
+// A message box centred on its screen. Qt places a box without an owner
+// as if it had a frame of 10 x 40 pixels (it guesses one when the program's
+// windows have none), and sizes it only as it is shown.
+class CentredBox : public QMessageBox {
+public:
+    CentredBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons)
+        : QMessageBox(icon, title, text, buttons) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        const QRect screen = this->screen()->geometry();
+        move(screen.x() + (screen.width() - width()) / 2,
+             screen.y() + (screen.height() - height()) / 2);
+    }
 };
 
 void ReportEscaped() {
@@ -43,12 +88,22 @@ void ReportEscaped() {
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The program keeps no settings, but Qt's file dialog reads and writes
+    // its history and last folder in the user's QtProject.conf, shared by
+    // every Qt program. Qt's settings files are put under a path that can
+    // never be a folder: nothing is read from or written to one.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+
     title_ = ApplicationTitle(applicationFilePath());
     setApplicationName(QStringLiteral("sigilano"));
     setApplicationVersion(QStringLiteral("1.0.0"));
     // Lets the desktop (Wayland shells above all) match the windows to the
     // installed desktop entry and its icon.
     setDesktopFileName(QStringLiteral("com.example.Sigilano"));
+
+    InstallControlAccessibility();
 
     const QIcon icon(kIconResource);
     if (!icon.isNull()) setWindowIcon(icon); // else the desktop's default icon
@@ -96,22 +151,30 @@ QString ErrorBoxText(const QString& message) {
 }
 
 void ShowErrorBox(const QString& kind, const QString& message) {
-    FocusKeeper keeper;
-    QMessageBox box(QMessageBox::Critical, Application()->Title(), ErrorBoxText(message),
-                    QMessageBox::Ok);
+    BoxGuard guard;
+    CentredBox box(QMessageBox::Critical, Application()->Title(), ErrorBoxText(message),
+                   QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.setProperty("errorKind", kind);
     box.exec();
 }
 
 void ShowInformationBox(const QString& text) {
-    FocusKeeper keeper;
-    QMessageBox box(QMessageBox::NoIcon, Application()->Title(), text, QMessageBox::NoButton);
+    BoxGuard guard;
+    CentredBox box(QMessageBox::NoIcon, Application()->Title(), text, QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("InformationBox"));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
+}
+
+BusyCursor::BusyCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor() {
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void Dispatch(const std::function<void()>& handler) {

@@ -43,6 +43,16 @@ void ShowErrorBox(const QString& kind, const QString& message);
 // on the screen; returns once it is closed.
 void ShowInformationBox(const QString& text);
 
+// Shows the busy cursor over every window of the program while it lives.
+// A box opened meanwhile shows the usual pointer.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 // Runs one event handler the way a window dispatches events: an error that
 // leaves it is shown in the error box, and the program goes on.
 void Dispatch(const std::function<void()>& handler);

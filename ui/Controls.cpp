@@ -3,8 +3,10 @@
 #include "message/Errors.h"
 #include "message/Text.h"
 
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -49,6 +51,51 @@ TImage::TImage(QWidget* parent, const QString& name, const QPixmap& picture, boo
     setScaledContents(stretch);
     if (!stretch) setFixedSize(picture.size());
     setFocusPolicy(Qt::NoFocus);
+}
+
+void TImage::SetButtonName(const QString& name) {
+    setAccessibleName(name);
+    button_ = true;
+}
+
+namespace {
+
+// A picture as a screen reader sees it: a button with its press action, or
+// a decorative image with no name and no action.
+class PictureAccessible : public QAccessibleWidget {
+public:
+    explicit PictureAccessible(TImage* picture) : QAccessibleWidget(picture) {}
+
+    // Asked each time: the interface may exist before the picture is named.
+    QAccessible::Role role() const override {
+        return Picture()->IsButton() ? QAccessible::Button : QAccessible::Graphic;
+    }
+    QString text(QAccessible::Text kind) const override {
+        if (!Picture()->IsButton() && kind == QAccessible::Description)
+            return kDecorativeDescription;
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override {
+        if (Picture()->IsButton()) return {pressAction()};
+        return {};
+    }
+    void doAction(const QString& action) override {
+        if (Picture()->IsButton() && action == pressAction()) emit Picture()->Click();
+    }
+
+private:
+    TImage* Picture() const { return static_cast<TImage*>(widget()); }
+};
+
+QAccessibleInterface* ControlAccessible(const QString&, QObject* object) {
+    if (auto* picture = qobject_cast<TImage*>(object)) return new PictureAccessible(picture);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallControlAccessibility() {
+    QAccessible::installFactory(ControlAccessible);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
@@ -191,6 +238,29 @@ TMemo::TMemo(QWidget* parent, const QString& name, const QFont& font, bool readO
     }
 }
 
+namespace {
+
+// A text document spends most of its time per paragraph, and armoured text
+// is a paragraph every 64 characters: a memo of 16 MiB would take several
+// times as long as the encryption to take it in. In a long text, lines are
+// therefore kept 16 to a paragraph, joined by line separators; they show,
+// scroll, copy and read back (Text8) exactly as lines.
+void GroupLongTextLines(QString& text) {
+    constexpr qsizetype kGroupFromLines = 4096;
+    constexpr int kLinesPerParagraph = 16;
+    if (text.count(QLatin1Char('\n')) < kGroupFromLines) return;
+    int inParagraph = 0;
+    for (QChar& ch : text) {
+        if (ch != QLatin1Char('\n')) continue;
+        if (++inParagraph < kLinesPerParagraph)
+            ch = QChar::LineSeparator;
+        else
+            inParagraph = 0;
+    }
+}
+
+} // namespace
+
 std::string TMemo::Text8() const {
     // The raw text keeps no-break spaces as they are (toPlainText would make
     // them spaces) and separates paragraphs with U+2029.
@@ -208,25 +278,33 @@ void TMemo::SetText8(std::string_view bytes) {
     QString converted(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     converted.resize(static_cast<qsizetype>(sigilano::AnsiToUtf16(
         text, sigilano::LineEnds::Translate, reinterpret_cast<char16_t*>(converted.data()))));
-    GroupLines(converted);
+    GroupLongTextLines(converted);
     setUpdatesEnabled(false);
     setPlainText(converted);
     setUpdatesEnabled(true);
 }
 
-void TMemo::GroupLines(QString& text) {
-    // A text document spends most of its time per paragraph, and armoured
-    // text is a paragraph every 64 characters. In a long text, lines are
-    // therefore kept kLinesPerParagraph to a paragraph, joined by line
-    // separators: they show, scroll and read back (Text8) exactly as lines.
-    const qsizetype lines = text.count(QLatin1Char('\n'));
-    if (lines < kGroupFromLines) return;
-    int inParagraph = 0;
-    for (QChar& ch : text) {
-        if (ch != QLatin1Char('\n')) continue;
-        if (++inParagraph < kLinesPerParagraph)
-            ch = QChar::LineSeparator;
-        else
-            inParagraph = 0;
+namespace {
+
+// The first local file among what is dropped, or an empty path.
+QString DroppedFile(const QMimeData* source) {
+    if (!source->hasUrls()) return {};
+    for (const QUrl& url : source->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+    if (!isReadOnly() && !DroppedFile(source).isEmpty()) return true;
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+    if (const QString file = DroppedFile(source); !isReadOnly() && !file.isEmpty()) {
+        emit FileDropped(file);
+        return;
     }
+    QPlainTextEdit::insertFromMimeData(source);
 }

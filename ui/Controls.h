@@ -14,11 +14,17 @@
 #include <string_view>
 
 // A picture, stretched to the control or at its own size. Reports presses
-// (any button) and clicks (left button released over it).
+// (any button) and clicks (left button released over it). Screen readers
+// see a decorative picture, or a push button once it has a name.
 class TImage : public QLabel {
     Q_OBJECT
 public:
     TImage(QWidget* parent, const QString& name, const QPixmap& picture, bool stretch);
+
+    // Makes the picture a button to screen readers, named `name`; their
+    // press action clicks it.
+    void SetButtonName(const QString& name);
+    bool IsButton() const { return button_; }
 
 signals:
     void MouseDown();
@@ -27,7 +33,17 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool button_ = false;
 };
+
+// What a screen reader says of a decorative picture.
+inline const QString kDecorativeDescription = QStringLiteral("Imagen decorativa");
+
+// Lets screen readers see the pictures as TImage describes. Called once,
+// when the application starts.
+void InstallControlAccessibility();
 
 // A transparent text label that reports presses of any mouse button.
 class TLabel : public QLabel {
@@ -92,7 +108,8 @@ public:
 };
 
 // A multi-line plain-text memo without a border, wrapping at word boundaries;
-// Tab moves the focus on instead of inserting a tab.
+// Tab moves the focus on instead of inserting a tab. An editable memo takes
+// files dropped on it.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -106,11 +123,14 @@ public:
     // one edit, with repainting held back meanwhile.
     void SetText8(std::string_view bytes);
 
-    static constexpr qsizetype kGroupFromLines = 4096;
-    static constexpr int kLinesPerParagraph = 16;
+signals:
+    // A file from the desktop was dropped on the memo (the first one, when
+    // several were). Dropped text is inserted as usual.
+    void FileDropped(const QString& path);
 
-private:
-    static void GroupLines(QString& text);
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 // A picture from the program's resources. Throws EInvalidOperation when it

@@ -44,7 +44,8 @@ void CreateWindows() {
     gStartupStep = "running";
 }
 
-int StartUp(TApplication& application, const std::function<void()>& createWindows) {
+int StartUp(TApplication& application, const std::function<void()>& createWindows,
+            const QString& file) {
     try {
         createWindows();
     } catch (const sigilano::Exception& error) {
@@ -56,6 +57,11 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
         return 1;
     }
     Form1->show();
+    // Loaded from the event loop, so that a box it opens lies over the shown
+    // window.
+    if (!file.isEmpty())
+        QMetaObject::invokeMethod(
+            Form1, [file] { Dispatch([file] { Form1->OpenFile(file); }); }, Qt::QueuedConnection);
     application.exec();
     // The main window owns the About window; both go with it.
     delete Form1;
@@ -66,5 +72,7 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
 
 int RunProgram(int argc, char** argv) {
     TApplication application(argc, argv);
-    return StartUp(application, CreateWindows);
+    // Qt has taken its own options out of the arguments already.
+    const QStringList arguments = QCoreApplication::arguments();
+    return StartUp(application, CreateWindows, arguments.value(1));
 }

@@ -2,6 +2,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/FileDialog.h"
 #include "ui/Look.h"
 #include "ui/Unit2.h"
 #include "ui/WindowMove.h"
@@ -14,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <optional>
@@ -50,36 +50,13 @@ QFont Tahoma(int pixels, bool bold = false) {
     return font;
 }
 
-QFileDialog* MakeFileDialog(QWidget* owner, const QString& name, QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(owner);
-    dialog->setObjectName(name);
-    dialog->setAcceptMode(mode);
-    // The open dialog takes a name that does not exist too; opening it then
-    // fails with the error that says so.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("Archivo de Texto (*.txt)"));
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setSizeGripEnabled(true);
-    return dialog;
-}
-
-// Runs `dialog` modally, offering the path confirmed in it last; gives the
-// chosen full path, or an empty one when the user cancels.
-QString ChooseFile(QFileDialog* dialog) {
-    const QString last = dialog->property("lastPath").toString();
-    if (!last.isEmpty()) dialog->selectFile(last);
-    const int result = dialog->exec();
-    dialog->parentWidget()->activateWindow();
-    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
-    const QString path = QFileInfo(dialog->selectedFiles().first()).absoluteFilePath();
-    dialog->setProperty("lastPath", path);
-    return path;
-}
-
-// The refusal of a character of the memo, in words.
-QString InWords(const sigilano::EEncodingError& error) {
+// The words for a character the 8-bit set lacks, naming where it stands.
+QString RefusalText(const sigilano::EEncodingError& error) {
     const char32_t character = error.CodePoint();
+    if (character == 0)
+        return QStringLiteral("El texto no es UTF-8 válido (línea %1, columna %2)")
+            .arg(error.Line())
+            .arg(error.Column());
     return QStringLiteral("El carácter «%1» (U+%2) de la línea %3, columna %4 no existe en el "
                           "juego de caracteres de 8 bits (Windows-1252)")
         .arg(QString::fromUcs4(&character, 1),
@@ -95,7 +72,7 @@ std::optional<std::string> MemoText8(const TMemo* memo) {
         return memo->Text8();
     } catch (const sigilano::EEncodingError& error) {
         ShowInformationBox(
-            InWords(error) +
+            RefusalText(error) +
             QStringLiteral(".\n\nCambie o quite ese carácter y vuelva a intentarlo."));
         return std::nullopt;
     }
@@ -120,7 +97,7 @@ std::optional<std::string> Password8(const QString& password) {
 
 std::string LoadMemoFile(const QString& path) {
     return sigilano::NormalizeLineBreaks(
-        sigilano::ReadFileBytes(QFile::encodeName(path).toStdString()));
+        sigilano::FileTextToAnsi(sigilano::ReadFileBytes(QFile::encodeName(path).toStdString())));
 }
 
 void SaveMemoFile(const QString& path, std::string_view text) {
@@ -149,6 +126,8 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Minimizar->move(759, 2);
     Cerrar = new TImage(this, QStringLiteral("Cerrar"), LoadPicture(kClosePicture), false);
     Cerrar->move(777, 2);
+    Minimizar->SetButtonName(QStringLiteral("Minimizar"));
+    Cerrar->SetButtonName(QStringLiteral("Cerrar"));
     Label2 = new TLabel(this, QStringLiteral("Label2"), kTitleText, Tahoma(11, true), Qt::white);
     Label2->move(4, 3);
     Shape1 = new TShape(this, QStringLiteral("Shape1"), kMaroon);
@@ -168,6 +147,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     TPassword = new TEdit(GroupBox1, QStringLiteral("TPassword"));
     TPassword->setGeometry(7, 16, 168, TPassword->sizeHint().height());
     TPassword->setToolTip(kPasswordHint);
+    TPassword->setAccessibleName(QStringLiteral("Password"));
 
     struct ButtonRow {
         TBitBtn** button;
@@ -192,6 +172,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Texto = new TMemo(Panel2, QStringLiteral("Texto"), Tahoma(13), false, true);
     Texto->setGeometry(3, 2, 599, 612);
     Texto->setToolTip(kMemoHint);
+    Texto->setAccessibleName(QStringLiteral("Mensaje"));
 
     setTabOrder(TPassword, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
@@ -200,8 +181,9 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setTabOrder(BitBtn4, BitBtn5);
     setTabOrder(BitBtn5, Texto);
 
-    OpenDialog1 = MakeFileDialog(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen);
-    SaveDialog1 = MakeFileDialog(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave);
+    // Built when first asked for: nothing lists a folder before then.
+    OpenDialog1 = new TFileDialog(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen);
+    SaveDialog1 = new TFileDialog(this, QStringLiteral("SaveDialog1"), QFileDialog::AcceptSave);
 
     OnEvent(Titulo, &TImage::MouseDown, this, &TForm1::TituloMouseDown);
     OnEvent(Label2, &TLabel::MouseDown, this, &TForm1::Label2MouseDown);
@@ -213,6 +195,11 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     OnEvent(BitBtn3, &TBitBtn::clicked, this, &TForm1::BitBtn3Click);
     OnEvent(BitBtn4, &TBitBtn::clicked, this, &TForm1::BitBtn4Click);
     OnEvent(BitBtn5, &TBitBtn::clicked, this, &TForm1::BitBtn5Click);
+    // Queued: the drop ends before the file is read or a box shows.
+    connect(
+        Texto, &TMemo::FileDropped, this,
+        [this](const QString& path) { Dispatch([this, path] { TextoFileDrop(path); }); },
+        Qt::QueuedConnection);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -252,6 +239,7 @@ void TForm1::TransformMemo(std::string (*operation)(std::string_view, std::strin
         TPassword->setFocus(Qt::OtherFocusReason);
         return;
     }
+    BusyCursor busy;
     const std::optional<std::string> text = MemoText8(Texto);
     if (!text) return;
     std::optional<std::string> password = Password8(TPassword->text());
@@ -272,12 +260,35 @@ void TForm1::BitBtn2Click() {
 }
 
 void TForm1::BitBtn3Click() {
-    const QString path = ChooseFile(OpenDialog1);
+    const QString path = OpenDialog1->Execute();
     if (path.isEmpty()) {
         ShowInformationBox(kLoadCancelled);
         return;
     }
-    const std::string text = LoadMemoFile(path);
+    LoadFile(path);
+}
+
+void TForm1::OpenFile(const QString& path) {
+    const QString full = QFileInfo(path).absoluteFilePath();
+    OpenDialog1->SetFileName(full);
+    SaveDialog1->SetFileName(full);
+    LoadFile(full);
+}
+
+void TForm1::TextoFileDrop(const QString& path) {
+    OpenFile(path);
+}
+
+void TForm1::LoadFile(const QString& path) {
+    BusyCursor busy;
+    std::string text;
+    try {
+        text = LoadMemoFile(path);
+    } catch (const sigilano::EEncodingError& error) {
+        ShowInformationBox(RefusalText(error) +
+                           QStringLiteral(".\n\nEl archivo no se ha cargado."));
+        return;
+    }
     // An unchanged text is left alone (with its cursor and undo history);
     // a memo holding a character the 8-bit set lacks differs from any file.
     std::optional<std::string> current;
@@ -294,11 +305,12 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::BitBtn4Click() {
-    const QString path = ChooseFile(SaveDialog1);
+    const QString path = SaveDialog1->Execute();
     if (path.isEmpty()) {
         ShowInformationBox(kSaveCancelled);
         return;
     }
+    BusyCursor busy;
     const std::optional<std::string> text = MemoText8(Texto);
     if (!text) return;
     SaveMemoFile(path, *text);

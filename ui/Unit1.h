@@ -8,9 +8,9 @@
 
 #include <string>
 
-class QFileDialog;
 class TBitBtn;
 class TEdit;
+class TFileDialog;
 class TImage;
 class TLabel;
 class TMemo;
@@ -39,6 +39,11 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
     void BitBtn5Click();
+    void TextoFileDrop(const QString& path);
+
+    // Loads `path` into the memo as the open button does; both dialogs
+    // then offer it. How a file given on the command line is opened.
+    void OpenFile(const QString& path);
 
     TImage* Status;
     TImage* Titulo;
@@ -58,8 +63,8 @@ public:
     TBitBtn* BitBtn4;
     TBitBtn* BitBtn5;
     TMemo* Texto;
-    QFileDialog* OpenDialog1;
-    QFileDialog* SaveDialog1;
+    TFileDialog* OpenDialog1;
+    TFileDialog* SaveDialog1;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,13 +73,15 @@ protected:
 private:
     // Encrypt and decrypt share every step but the operation.
     void TransformMemo(std::string (*operation)(std::string_view, std::string_view));
+    void LoadFile(const QString& path);
     bool shownBefore_ = false;
 };
 
 extern TForm1* Form1;
 
-// Loads a memo text file: its bytes as 8-bit text with every kind of line end
-// made CR LF. Throws EFOpenError or EReadError.
+// Loads a memo text file as 8-bit text (a UTF-8 letter converted) with every
+// kind of line end made CR LF. Throws EFOpenError, EReadError, or
+// EEncodingError for a UTF-8 letter with a character outside the 8-bit set.
 std::string LoadMemoFile(const QString& path);
 
 // Saves `text` to `path` byte for byte, replacing the file only once every

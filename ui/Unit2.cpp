@@ -91,6 +91,7 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindow
     Shape1->setGeometry(0, 21, 468, 523);
     Cerrar = new TImage(this, QStringLiteral("Cerrar"), LoadPicture(kClosePicture), false);
     Cerrar->move(449, 2);
+    Cerrar->SetButtonName(QStringLiteral("Cerrar"));
     Label2 = new TLabel(this, QStringLiteral("Label2"), QStringLiteral("Acerca de Sigilano v1.0"),
                         labelFont, Qt::white);
     Label2->move(5, 3);
@@ -103,6 +104,8 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindow
     Memo2 = new TMemo(this, QStringLiteral("Memo2"), font, true, false);
     Memo2->setGeometry(5, 424, 455, 53);
     Memo2->setPlainText(SampleLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    Memo1->setAccessibleName(QStringLiteral("Acerca del programa"));
+    Memo2->setAccessibleName(QStringLiteral("Mensaje encriptado de ejemplo"));
     setTabOrder(Memo1, Memo2);
     setTabOrder(Memo2, Memo1);
 

@@ -1,113 +1,263 @@
 #!/bin/bash
-# End to end: the real program in a real X server. Starts Xvfb on a free
-# display, starts sigilano, finds its window, checks its size, place and
-# title, loads, encrypts and saves a letter through the real dialogs and
-# compares the file with sigilano-cli's output, takes screenshots, drags the
-# window by its title strip, closes it with its close picture and checks that
-# the program ended with status 0.
+# End to end: the real program in a real X server, with a window manager
+# (openbox) or without one, with an empty home and configuration folder.
 #
-#   window-in-xvfb.sh PATH/TO/sigilano PATH/TO/sigilano-cli SCREENSHOT.png
+# Starts sigilano with a UTF-8 letter on its command line; checks the
+# window's size, place and title; types the password, presses the encrypt
+# button with Enter and saves through the real dialog, typing over the name
+# it offers and pressing Enter while the name completer shows; compares the
+# file with sigilano-cli's armour of the letter; then checks that no key or
+# click is lost after a dialog, that the keyboard focus comes back after a
+# cancelled dialog and its box, and that the box is centred; takes
+# screenshots of the main window, a file dialog and the About window; drags
+# the window by its title strip; closes it with its close picture (through
+# the accessibility bus, after checking what a screen reader finds, when
+# asked to) and checks the exit status 0 and that nothing was written to the
+# home or configuration folder. Last, starts the program in /proc with the
+# file dialogs' shared settings pointing there, and opens a dialog on /proc
+# and on a folder holding a FIFO: each shows and answers at once.
+#
+#   window-in-xvfb.sh PATH/TO/sigilano PATH/TO/sigilano-cli OUTPUT-DIR [openbox] [accessibility]
+#
+# Every wait is for a condition, with a timeout.
 set -euo pipefail
 program=$1
 cli=$2
-screenshot=$3
+out=$3
+shift 3
+window_manager=no accessibility=no
+for option; do
+    case $option in
+    openbox) window_manager=yes ;;
+    accessibility) accessibility=yes ;;
+    *) echo "unknown option $option" >&2; exit 2 ;;
+    esac
+done
+mkdir -p "$out"
 work=$(mktemp -d)
 width=1280 height=1024
+pids=()
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-for n in $(seq 90 140); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { display=:$n; break; }
-done
-[[ -n ${display:-} ]] || fail "no free X display"
-
-Xvfb "$display" -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-app=
 cleanup() {
-    [[ -n $app ]] && kill "$app" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
 
-QT_QPA_PLATFORM=xcb "$program" &
-app=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "Encriptación de Texto Segura" | head -1) ||
-    fail "the main window did not appear"
-
-geometry() { xwininfo -id "$window" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
-    /Width/ {w=$2} /Height/ {h=$2} END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h); print x, y, w, h}'; }
-read -r x y w h < <(geometry)
-[[ $w == 798 && $h == 656 ]] || fail "window is ${w}x${h}, not 798x656"
-[[ $x == $(( (width - 798) / 2 )) && $y == $(( (height - 656) / 2 )) ]] || fail "window at $x,$y is not centred"
-title=$(xdotool getwindowname "$window")
-expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
-[[ $title == "$expected" ]] || fail "window title is '$title'"
-echo "window ${w}x${h} at $x,$y, titled '$title'"
-
-# Load a letter with accents (8-bit, as the program keeps text), type the
-# password, encrypt, save: as a user would. Typed text stays ASCII, which
-# every keyboard map has: xdotool types other characters by remapping a key
-# for a moment, and a slow program can read the key after it is mapped back.
-printf 'Nos vemos ma\xf1ana a las ocho en el caf\xe9 de la esquina.\r\nLleva el libro.\r\n' > "$work/carta.txt"
-choose_file() { # path: types it into the file dialog once it is up, and confirms
-    timeout 20 xdotool search --sync --onlyvisible --name "." >/dev/null
-    for _ in $(seq 50); do
-        [[ $(xdotool getactivewindow getwindowname 2>/dev/null) != "$expected" ]] && break
-        sleep 0.1
-    done
-    sleep 0.5
-    xdotool type --delay 20 "$1"
-    # Tab leaves the name field, which also closes its completion list; then
-    # Return presses the dialog's default button.
-    sleep 0.3
-    xdotool key Tab
-    sleep 0.3
-    xdotool key Return
+# until TIMEOUT-SECONDS COMMAND...: waits until COMMAND succeeds.
+until_ok() {
+    local tries=$(($1 * 20)); shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
+    return 1
 }
-xdotool mousemove $((x + 700)) $((y + 21 + 3 + 16 + 10)) click 1
-xdotool type --delay 20 "clave secreta"
-button() { xdotool mousemove $((x + 602 + 7 + 90)) $((y + 21 + $1 + 38)) click 1; }  # by its top
-button 215  # Abrir Archivo Encriptado
-choose_file "$work/carta.txt"
-sleep 1
-import -window "$window" "${screenshot%.png}-message.png"
-button 53   # Encriptar Mensaje
-sleep 1
-import -window "$window" "$screenshot"
-echo "screenshots: ${screenshot%.png}-message.png $screenshot"
 
-# Save the armoured text; it must be what the command-line tool makes of the
-# same bytes and password.
-button 297  # Guardar Archivo Encriptado
-choose_file "$work/mensaje"
-for _ in $(seq 100); do [[ -s $work/mensaje.txt ]] && break; sleep 0.1; done
-[[ -s $work/mensaje.txt ]] || fail "the save dialog wrote no file"
-printf 'clave secreta\n' > "$work/password"
-"$cli" encrypt --raw --password-file "$work/password" "$work/carta.txt" > "$work/cli.txt"
-cmp -s "$work/mensaje.txt" "$work/cli.txt" || fail "the window's armoured text differs from sigilano-cli's"
-echo "saved armoured text equals sigilano-cli's ($(wc -c < "$work/cli.txt") bytes)"
+# A display of our own: Xvfb picks a free number and says which.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+pids+=($!)
+read -r -t 20 number <"$work/displayfd" || fail "Xvfb did not start"
+export DISPLAY=:$number
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
-# No window manager runs here, so the program moves the window itself.
+if [[ $window_manager == yes ]]; then
+    mkdir "$work/wm-home"
+    HOME=$work/wm-home openbox >/dev/null 2>&1 &
+    pids+=($!)
+    until_ok 10 eval '[[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]' ||
+        fail "openbox did not start"
+fi
+# A session bus of our own, as every desktop has one. (Without any, Qt's
+# first call on it has libdbus start one and note it in ~/.dbus.)
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+[[ $accessibility == yes ]] && export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+# The program's own home and configuration folder, empty: it must leave
+# them so.
+mkdir "$work/home" "$work/config"
+own_env=(env HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb)
+
+# The letter as a Linux editor saves it, and the same letter in the 8-bit
+# set the program works in. Typed text stays ASCII, which every keyboard map
+# has.
+printf 'Nos vemos ma\xc3\xb1ana a las ocho en el caf\xc3\xa9 de la esquina.\nLleva el libro.\n' >"$work/carta.txt"
+printf 'Nos vemos ma\xf1ana a las ocho en el caf\xe9 de la esquina.\r\nLleva el libro.\r\n' >"$work/carta-8bit.txt"
+printf 'se reemplaza' >"$work/mensaje.txt" # so that the completer offers it
+printf 'otra carta\r\n' >"$work/otra.txt"
+password="clave secreta"
+printf '%s\n' "$password" >"$work/password"
+
+"${own_env[@]}" "$program" "$work/carta.txt" &
+app=$!
+pids+=($app)
+expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
+    fail "the main window did not appear"
+title=$(xdotool getwindowname "$window")
+[[ $title == "$expected" ]] || fail "window title is '$title'"
+
+geometry() { # WINDOW: x y width height of its client area
+    xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+        /Width/ {w=$2} /Height/ {h=$2} END {print x+0, y+0, w+0, h+0}'
+}
+windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort; }
+focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+# Waits for the program to show one window besides the main one, and for it
+# to have the keyboard; prints its id.
+other_window() {
+    local id=
+    for _ in $(seq 200); do
+        id=$(windows | grep -vx "$window" | head -1) || true
+        [[ -n $id ]] && focused "$id" && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    fail "${1:-a dialog} did not appear with the keyboard focus"
+}
+# Waits until the main window is the only one and has the keyboard again.
+back_to_main() {
+    until_ok 10 eval '[[ $(windows) == "$window" ]] && focused "$window"' ||
+        fail "after ${1:-the dialog}, the main window is not alone with the keyboard focus ($(windows | wc -l) windows)"
+}
+
+read -r x y w h < <(geometry "$window")
+[[ $w == 798 && $h == 656 ]] || fail "window is ${w}x${h}, not 798x656"
+if [[ $window_manager == no ]]; then
+    [[ $x == $(((width - 798) / 2)) && $y == $(((height - 656) / 2)) ]] || fail "window at $x,$y is not centred"
+fi
+echo "window ${w}x${h} at $x,$y (window manager: $window_manager)"
+until_ok 10 focused "$window" || xdotool windowactivate --sync "$window" 2>/dev/null || true
+
+click() { xdotool mousemove "$1" "$2" click 1; }
+button() { click $((x + 602 + 7 + 90)) $((y + 21 + $1 + 38)); } # by its top
+# The letter named on the command line is in the memo once the main window
+# can be typed into.
+if [[ $accessibility == yes ]]; then
+    printf 'Nos vemos ma\xc3\xb1ana a las ocho en el caf\xc3\xa9 de la esquina.\nLleva el libro.\n' >"$work/memo"
+    /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$app" check "$work/memo"
+fi
+import -window "$window" "$out/main-window.png"
+
+# Password by keys; Tab reaches the encrypt button, Enter presses it.
+click $((x + 700)) $((y + 21 + 3 + 16 + 10))
+xdotool type --delay 10 "$password"
+xdotool key Tab Return
+
+# Save: the dialog offers the letter's path, selected, so typing replaces it;
+# Enter with the completer showing saves.
+button 297 # Guardar Archivo Encriptado
+dialog=$(other_window "the save dialog")
+read -r _ _ dw dh < <(geometry "$dialog")
+((dw >= 900 && dh >= 480)) || fail "the save dialog is only ${dw}x${dh}"
+sleep 0.5 # lets the folder's listing fill in, for the picture only
+import -window root -crop "${dw}x${dh}+$(geometry "$dialog" | awk '{print $1 "+" $2}')" "$out/file-dialog.png"
+xdotool type --delay 10 "$work/mensaje.txt"
+until_ok 10 eval '[[ $(windows | wc -l) -ge 3 ]]' || fail "the name completer did not show"
+xdotool key Return
+back_to_main "the save dialog"
+"$cli" encrypt --raw --password-file "$work/password" "$work/carta-8bit.txt" >"$work/cli.txt"
+until_ok 10 cmp -s "$work/mensaje.txt" "$work/cli.txt" ||
+    fail "the saved file is not sigilano-cli's armour of the letter"
+echo "saved armoured text equals sigilano-cli's ($(wc -c <"$work/cli.txt") bytes)"
+
+# The first click after a dialog counts: it opens the open dialog.
+button 215 # Abrir Archivo Encriptado
+other_window "the open dialog (first click after a dialog)" >/dev/null
+xdotool type --delay 10 "$work/otra.txt"
+until_ok 10 eval '[[ $(windows | wc -l) -ge 3 ]]' || fail "the name completer did not show"
+xdotool key Return
+back_to_main "the open dialog"
+# The first key after a dialog counts: Space presses the focused open
+# button again. Cancelled, the box says so; closed, it gives the keyboard
+# back to that button, so Space opens the dialog once more.
+xdotool key space
+other_window "the open dialog (first key after a dialog)" >/dev/null
+xdotool key Escape
+box=$(other_window "the box after a cancelled dialog")
+read -r bx by bw bh < <(geometry "$box")
+if [[ $window_manager == no ]]; then
+    ((2 * bx + bw - width <= 1 && width - 2 * bx - bw <= 1 &&
+        2 * by + bh - height <= 1 && height - 2 * by - bh <= 1)) ||
+        fail "the box at $bx,$by (${bw}x${bh}) is not centred on the ${width}x${height} screen"
+fi
+xdotool key Return
+back_to_main "the box"
+xdotool key space
+other_window "the open dialog (focus after a box)" >/dev/null
+xdotool key Escape
+other_window "the second box" >/dev/null
+xdotool key Return
+back_to_main "the second box"
+echo "no key or click lost after the dialogs; the focus came back after the boxes"
+
+# The About window, for its screenshot; closed with its own close picture.
+button 378 # Información del Programa
+about=$(other_window "the About window")
+import -window "$about" "$out/about-window.png"
+read -r ax ay _ _ < <(geometry "$about")
+click $((ax + 449 + 8)) $((ay + 2 + 7))
+back_to_main "the About window"
+
+# Dragging the title strip moves the window, through the window manager's
+# move or the program's own.
+# The pointer moves on until the window follows (a window manager starts
+# its move when it gets to it), then the button is let go.
 xdotool mousemove $((x + 300)) $((y + 10)) mousedown 1
-for step in 1 2 3 4 5; do xdotool mousemove $((x + 300 + step * 10)) $((y + 10 + step * 6)); sleep 0.05; done
+for step in $(seq 60); do
+    xdotool mousemove $((x + 300 + step * 2)) $((y + 10 + step))
+    read -r nx ny _ _ < <(geometry "$window")
+    [[ $nx != "$x" || $ny != "$y" ]] && break
+    sleep 0.05
+done
 xdotool mouseup 1
-sleep 0.3
-read -r nx ny _ _ < <(geometry)
 [[ $nx != "$x" || $ny != "$y" ]] || fail "dragging the title strip did not move the window"
+stable() { read -r nx ny _ _ < <(geometry "$window"); sleep 0.1; [[ $(geometry "$window") == "$nx $ny "* ]]; }
+until_ok 5 stable || fail "the window goes on moving after the button is let go"
 echo "dragged to $nx,$ny"
 
-xdotool mousemove $((nx + 777 + 8)) $((ny + 2 + 7)) click 1
+if [[ $accessibility == yes ]]; then
+    /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$app" close
+else
+    click $((nx + 777 + 8)) $((ny + 2 + 7))
+fi
+until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "the program did not end when its close picture was pressed"
 status=0
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its close picture was clicked"
 wait "$app" || status=$?
-app=
 [[ $status == 0 ]] || fail "exit status $status"
 echo "closed with exit status 0"
+left=$(find "$work/home" "$work/config" -mindepth 1)
+[[ -z $left ]] || fail "the program wrote: $left"
+echo "nothing written to the home or configuration folder"
+
+unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON # the listing of /proc on the bus is slow
+# Started in /proc, with the dialogs' shared settings pointing there, and in
+# a folder holding a FIFO: the open dialog lists the folder it starts in.
+mkdir "$work/tubos"
+mkfifo "$work/tubos/tubo.txt"
+printf '[FileDialog]\nlastVisited=file:///proc\n' >"$work/config/QtProject.conf"
+cp "$work/config/QtProject.conf" "$work/settings-before"
+for folder in /proc "$work/tubos"; do
+    (cd "$folder" && exec "${own_env[@]}" "$program") &
+    app=$!
+    pids+=($app)
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
+        fail "started in $folder, the window did not appear"
+    until_ok 10 focused "$window" || xdotool windowactivate --sync "$window" 2>/dev/null || true
+    read -r x y _ _ < <(geometry "$window")
+    button 215
+    other_window "the open dialog on $folder" >/dev/null
+    xdotool key Escape
+    other_window "the box after the dialog on $folder" >/dev/null
+    xdotool key Return
+    back_to_main "the dialog on $folder"
+    click $((x + 777 + 8)) $((y + 2 + 7))
+    until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "started in $folder, the program did not end"
+    status=0
+    wait "$app" || status=$?
+    [[ $status == 0 ]] || fail "started in $folder: exit status $status"
+done
+cmp -s "$work/config/QtProject.conf" "$work/settings-before" || fail "the shared dialog settings were rewritten"
+echo "started in /proc and in a folder with a FIFO: the dialogs answered at once"
 echo "1 passed, 0 failed"

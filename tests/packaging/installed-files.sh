@@ -26,6 +26,9 @@ check "desktop-file-validate accepts the desktop entry" \
     desktop-file-validate "$share/applications/com.example.Sigilano.desktop"
 check "the desktop entry is in Utility;Security;" \
     grep -q -x 'Categories=Utility;Security;' "$share/applications/com.example.Sigilano.desktop"
+check "the desktop entry opens a text file given to it" \
+    bash -c "grep -q -x 'Exec=sigilano %f' '$share/applications/com.example.Sigilano.desktop' &&
+             grep -q -x 'MimeType=text/plain;' '$share/applications/com.example.Sigilano.desktop'"
 check "appstreamcli accepts the metainfo" \
     appstreamcli validate --no-net "$share/metainfo/com.example.Sigilano.metainfo.xml"
 for size in 16 24 32 48 64 128 256; do
