@@ -865,496 +865,489 @@ void UiTest::saveWritesTheFileAsWhatItIs() {
     QCOMPARE(QDir(folder).entryList(
                  QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
              expected);
+}
 
-    // --- the file dialogs, loading, boxes, keys and screen readers ------------------------
+// --- the file dialogs, loading, boxes, keys and screen readers ------------------------
 
-    namespace {
+namespace {
 
-    QStringList Written(const char* variable) {
-        return QDir(qEnvironmentVariable(variable))
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    }
+QStringList Written(const char* variable) {
+    return QDir(qEnvironmentVariable(variable))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
-    } // namespace
+} // namespace
 
-    void UiTest::dialogsAreBuiltWhenAskedForAndKeepNothing() {
-        // A settings file of the dialogs, shared by every Qt program, pointing at
-        // a folder: nothing lists it, and nothing writes the file.
-        const QString shared = qEnvironmentVariable("XDG_CONFIG_HOME") + "/QtProject.conf";
-        testutil::WriteFile(shared.toStdString(), "[FileDialog]\nlastVisited=file:///proc\n");
-        TFileDialog fresh(Form1, "Fresh", QFileDialog::AcceptOpen);
-        QVERIFY(!fresh.Dialog());
-        for (TBitBtn* button : {Form1->BitBtn3, Form1->BitBtn4})
-            Answering([button] { QTest::mouseClick(button, Qt::LeftButton); },
-                      {[](QWidget* modal) {
-                           auto* dialog = qobject_cast<QFileDialog*>(modal);
-                           QVERIFY(dialog->directory().absolutePath() != "/proc");
-                           dialog->reject();
-                       },
-                       PressDefault});
-        // A dialog writes its settings when it is destroyed; the next use builds
-        // it again.
-        delete Form1->OpenDialog1->Dialog();
-        QVERIFY(!Form1->OpenDialog1->Dialog());
-        QCOMPARE(testutil::ReadFile(shared.toStdString()),
-                 std::string("[FileDialog]\nlastVisited=file:///proc\n"));
-        QFile::remove(shared);
-        QCOMPARE(Written("HOME"), QStringList());
-        QCOMPARE(Written("XDG_CONFIG_HOME"), QStringList());
-    }
-
-    void UiTest::dialogsReadNoFileToTellItsType() {
-        // Opening a FIFO blocks until someone writes to it: a type taken from
-        // the content would never come.
-        const QString fifo = Path("tubo.txt");
-        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        QFileDialog* dialog = nullptr;
-        Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
-                  {[&dialog](QWidget* modal) {
-                       dialog = qobject_cast<QFileDialog*>(modal);
+void UiTest::dialogsAreBuiltWhenAskedForAndKeepNothing() {
+    // A settings file of the dialogs, shared by every Qt program, pointing at
+    // a folder: nothing lists it, and nothing writes the file.
+    const QString shared = qEnvironmentVariable("XDG_CONFIG_HOME") + "/QtProject.conf";
+    testutil::WriteFile(shared.toStdString(), "[FileDialog]\nlastVisited=file:///proc\n");
+    TFileDialog fresh(Form1, "Fresh", QFileDialog::AcceptOpen);
+    QVERIFY(!fresh.Dialog());
+    for (TBitBtn* button : {Form1->BitBtn3, Form1->BitBtn4})
+        Answering([button] { QTest::mouseClick(button, Qt::LeftButton); },
+                  {[](QWidget* modal) {
+                       auto* dialog = qobject_cast<QFileDialog*>(modal);
+                       QVERIFY(dialog->directory().absolutePath() != "/proc");
                        dialog->reject();
                    },
                    PressDefault});
-        QVERIFY(dialog && dialog->iconProvider());
-        const QAbstractFileIconProvider* provider = dialog->iconProvider();
-        testutil::WriteFile(Path("tipo.txt").toStdString(), "texto");
-        const QString plain = Path("tipo.txt");
-        auto typed = std::async(std::launch::async, [provider, fifo, plain] {
-            return std::make_pair(provider->type(QFileInfo(fifo)),
-                                  provider->type(QFileInfo(plain)));
-        });
-        if (typed.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            // Let the reader go before failing.
-            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
-            QFAIL("telling a FIFO's type read it");
-        }
-        QVERIFY(!typed.get().second.isEmpty());
-        QFile::remove(fifo);
+    // A dialog writes its settings when it is destroyed; the next use builds
+    // it again.
+    delete Form1->OpenDialog1->Dialog();
+    QVERIFY(!Form1->OpenDialog1->Dialog());
+    QCOMPARE(testutil::ReadFile(shared.toStdString()),
+             std::string("[FileDialog]\nlastVisited=file:///proc\n"));
+    QFile::remove(shared);
+    QCOMPARE(Written("HOME"), QStringList());
+    QCOMPARE(Written("XDG_CONFIG_HOME"), QStringList());
+}
+
+void UiTest::dialogsReadNoFileToTellItsType() {
+    // Opening a FIFO blocks until someone writes to it: a type taken from
+    // the content would never come.
+    const QString fifo = Path("tubo.txt");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QFileDialog* dialog = nullptr;
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {[&dialog](QWidget* modal) {
+                   dialog = qobject_cast<QFileDialog*>(modal);
+                   dialog->reject();
+               },
+               PressDefault});
+    QVERIFY(dialog && dialog->iconProvider());
+    const QAbstractFileIconProvider* provider = dialog->iconProvider();
+    testutil::WriteFile(Path("tipo.txt").toStdString(), "texto");
+    const QString plain = Path("tipo.txt");
+    auto typed = std::async(std::launch::async, [provider, fifo, plain] {
+        return std::make_pair(provider->type(QFileInfo(fifo)), provider->type(QFileInfo(plain)));
+    });
+    if (typed.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the reader go before failing.
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        QFAIL("telling a FIFO's type read it");
     }
+    QVERIFY(!typed.get().second.isEmpty());
+    QFile::remove(fifo);
+}
 
-    void UiTest::offeredNameIsSelectedAndDialogIsWide() {
-        Form1->SaveDialog1->SetFileName(Path("ofrecido.txt"));
-        QString shown, selected;
-        bool focused = false;
-        QSize size;
-        Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
-                  {[&](QWidget* modal) {
-                       auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
-                       shown = name->text();
-                       selected = name->selectedText();
-                       focused = modal->focusWidget() == name;
-                       size = modal->size();
-                       QTest::keyClicks(name, "nuevo.txt");
-                       shown += " -> " + name->text();
-                       qobject_cast<QDialog*>(modal)->reject();
-                   },
-                   PressDefault});
-        QVERIFY(!selected.isEmpty());
-        QCOMPARE(selected, shown.section(" -> ", 0, 0));
-        QVERIFY(focused);
-        QCOMPARE(shown.section(" -> ", 1), QString("nuevo.txt"));
-        QVERIFY(size.width() >= TFileDialog::kSize.width() &&
-                size.height() >= TFileDialog::kSize.height());
-    }
+void UiTest::offeredNameIsSelectedAndDialogIsWide() {
+    Form1->SaveDialog1->SetFileName(Path("ofrecido.txt"));
+    QString shown, selected;
+    bool focused = false;
+    QSize size;
+    Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
+              {[&](QWidget* modal) {
+                   auto* name = modal->findChild<QLineEdit*>("fileNameEdit");
+                   shown = name->text();
+                   selected = name->selectedText();
+                   focused = modal->focusWidget() == name;
+                   size = modal->size();
+                   QTest::keyClicks(name, "nuevo.txt");
+                   shown += " -> " + name->text();
+                   qobject_cast<QDialog*>(modal)->reject();
+               },
+               PressDefault});
+    QVERIFY(!selected.isEmpty());
+    QCOMPARE(selected, shown.section(" -> ", 0, 0));
+    QVERIFY(focused);
+    QCOMPARE(shown.section(" -> ", 1), QString("nuevo.txt"));
+    QVERIFY(size.width() >= TFileDialog::kSize.width() &&
+            size.height() >= TFileDialog::kSize.height());
+}
 
-    void UiTest::fileFromCommandLineOrDropLoadsLikeTheButton() {
-        testutil::WriteFile(Path("linea.txt").toStdString(), "una\nl\xEDnea\r");
-        Form1->OpenFile(Path("linea.txt"));
-        QCOMPARE(Memo(), QString::fromUtf8("una\nlínea\n"));
-        QCOMPARE(Form1->OpenDialog1->FileName(), Path("linea.txt"));
-        QCOMPARE(Form1->SaveDialog1->FileName(), Path("linea.txt"));
+void UiTest::fileFromCommandLineOrDropLoadsLikeTheButton() {
+    testutil::WriteFile(Path("linea.txt").toStdString(), "una\nl\xEDnea\r");
+    Form1->OpenFile(Path("linea.txt"));
+    QCOMPARE(Memo(), QString::fromUtf8("una\nlínea\n"));
+    QCOMPARE(Form1->OpenDialog1->FileName(), Path("linea.txt"));
+    QCOMPARE(Form1->SaveDialog1->FileName(), Path("linea.txt"));
 
-        // Dropped on the memo: a file loads the same way; text is inserted.
-        testutil::WriteFile(Path("soltado.txt").toStdString(), "soltado");
-        const auto drop = [](QMimeData* data) {
-            QWidget* target = Form1->Texto->viewport();
-            const QPoint at = target->rect().center();
-            QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
-            QApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
-            QApplication::sendEvent(target, &move);
-            QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
-            QApplication::sendEvent(target, &dropped);
-            return dropped.isAccepted();
-        };
-        QMimeData file;
-        file.setUrls({QUrl::fromLocalFile(Path("soltado.txt"))});
-        QVERIFY(drop(&file));
-        QTRY_COMPARE(Memo(), QString("soltado"));
-        QCOMPARE(Form1->SaveDialog1->FileName(), Path("soltado.txt"));
-        QMimeData text;
-        text.setText("X");
-        Form1->Texto->setPlainText("ab");
-        QVERIFY(drop(&text));
-        QVERIFY(Memo().contains('X') && Memo().size() == 3);
+    // Dropped on the memo: a file loads the same way; text is inserted.
+    testutil::WriteFile(Path("soltado.txt").toStdString(), "soltado");
+    const auto drop = [](QMimeData* data) {
+        QWidget* target = Form1->Texto->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    };
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(Path("soltado.txt"))});
+    QVERIFY(drop(&file));
+    QTRY_COMPARE(Memo(), QString("soltado"));
+    QCOMPARE(Form1->SaveDialog1->FileName(), Path("soltado.txt"));
+    QMimeData text;
+    text.setText("X");
+    Form1->Texto->setPlainText("ab");
+    QVERIFY(drop(&text));
+    QVERIFY(Memo().contains('X') && Memo().size() == 3);
 
-        // A file that cannot be opened: the error box (start-up runs it through
-        // the event dispatch), the memo as it was.
+    // A file that cannot be opened: the error box (start-up runs it through
+    // the event dispatch), the memo as it was.
+    const QList<Seen> seen = Answering(
+        [this] { Dispatch([this] { Form1->OpenFile(Path("no-existe.txt")); }); }, {PressDefault});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, QString("ErrorBox"));
+    QVERIFY(Memo().contains('X'));
+}
+
+void UiTest::utf8LetterLoadsConvertedOrIsRefused() {
+    testutil::WriteFile(Path("utf8.txt").toStdString(), "canci\xC3\xB3n\n");
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {ChooseFileAnswer(Path("utf8.txt"))});
+    QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
+
+    testutil::WriteFile(Path("chino.txt").toStdString(), "hola\n\xE4\xB8\xAD");
+    const QList<Seen> seen = Answering(
+        [this] { Dispatch([this] { Form1->OpenFile(Path("chino.txt")); }); }, {PressDefault});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, QString("InformationBox"));
+    QVERIFY2(seen[0].text.contains("U+4E2D") && seen[0].text.contains("2"),
+             qPrintable(seen[0].text));
+    QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
+}
+
+void UiTest::boxesShowThePointer() {
+    Form1->Texto->setPlainText("x");
+    for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2}) {
         const QList<Seen> seen =
-            Answering([this] { Dispatch([this] { Form1->OpenFile(Path("no-existe.txt")); }); },
-                      {PressDefault});
+            Answering([button] { QTest::mouseClick(button, Qt::LeftButton); }, {});
         QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].name, QString("ErrorBox"));
-        QVERIFY(Memo().contains('X'));
-    }
-
-    void UiTest::utf8LetterLoadsConvertedOrIsRefused() {
-        testutil::WriteFile(Path("utf8.txt").toStdString(), "canci\xC3\xB3n\n");
-        Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
-                  {ChooseFileAnswer(Path("utf8.txt"))});
-        QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
-
-        testutil::WriteFile(Path("chino.txt").toStdString(), "hola\n\xE4\xB8\xAD");
-        const QList<Seen> seen = Answering(
-            [this] { Dispatch([this] { Form1->OpenFile(Path("chino.txt")); }); }, {PressDefault});
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].name, QString("InformationBox"));
-        QVERIFY2(seen[0].text.contains("U+4E2D") && seen[0].text.contains("2"),
-                 qPrintable(seen[0].text));
-        QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
-    }
-
-    void UiTest::boxesShowThePointer() {
-        Form1->Texto->setPlainText("x");
-        for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2}) {
-            const QList<Seen> seen =
-                Answering([button] { QTest::mouseClick(button, Qt::LeftButton); }, {});
-            QCOMPARE(seen.size(), 1);
-            // Where it stands is checked under a real X server (end-to-end).
-            QVERIFY(!seen[0].busyPointer);
-        }
-        // An error box during long work shows the pointer; the busy cursor is
-        // gone once the handler has left, error or not.
-        TypePassword("p");
-        Form1->Texto->clear();
-        const QList<Seen> seen =
-            Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, {});
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].text, QString("Stream read error."));
+        // Where it stands is checked under a real X server (end-to-end).
         QVERIFY(!seen[0].busyPointer);
-        QVERIFY(!QGuiApplication::overrideCursor());
     }
+    // An error box during long work shows the pointer; the busy cursor is
+    // gone once the handler has left, error or not.
+    TypePassword("p");
+    Form1->Texto->clear();
+    const QList<Seen> seen =
+        Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, {});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QString("Stream read error."));
+    QVERIFY(!seen[0].busyPointer);
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
 
-    void UiTest::busyCursorWhileLoading() {
-        // The load blocks reading a FIFO until another thread writes it; that
-        // thread sees the cursor the user sees meanwhile.
-        const QString fifo = Path("lento.txt");
-        QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-        std::atomic<int> shape{-1};
-        std::thread writer([&] {
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-            // The reader has opened its end; it is inside the load now.
-            if (const QCursor* cursor = QGuiApplication::overrideCursor()) shape = cursor->shape();
-            (void)!::write(fd, "lento", 5);
-            ::close(fd);
-        });
-        Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
-                  {ChooseFileAnswer(fifo)});
-        writer.join();
-        QCOMPARE(shape.load(), int(Qt::WaitCursor));
-        QCOMPARE(Memo(), QString("lento"));
-        QVERIFY(!QGuiApplication::overrideCursor());
-        QFile::remove(fifo);
-    }
+void UiTest::busyCursorWhileLoading() {
+    // The load blocks reading a FIFO until another thread writes it; that
+    // thread sees the cursor the user sees meanwhile.
+    const QString fifo = Path("lento.txt");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    std::atomic<int> shape{-1};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+        // The reader has opened its end; it is inside the load now.
+        if (const QCursor* cursor = QGuiApplication::overrideCursor()) shape = cursor->shape();
+        (void)!::write(fd, "lento", 5);
+        ::close(fd);
+    });
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); }, {ChooseFileAnswer(fifo)});
+    writer.join();
+    QCOMPARE(shape.load(), int(Qt::WaitCursor));
+    QCOMPARE(Memo(), QString("lento"));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QFile::remove(fifo);
+}
 
-    void UiTest::enterAndSpacePressTheFocusedButton() {
-        // With the password empty, a pressed encrypt or decrypt button says so.
-        for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2})
-            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-                button->setFocus();
-                const QList<Seen> seen =
-                    Answering([button, key] { QTest::keyClick(button, key); }, {}, 1);
-                QVERIFY2(seen.size() == 1 && seen[0].text == TForm1::kPasswordRequired,
-                         qPrintable(button->objectName() + " " + QString::number(key)));
-                QVERIFY(ActivateMainWindow());
-            }
-    }
-
-    namespace {
-
-    QList<QAccessibleInterface*> AccessibleTree(QAccessibleInterface* node) {
-        QList<QAccessibleInterface*> all{node};
-        for (int i = 0; i < node->childCount(); ++i)
-            all += AccessibleTree(node->child(i));
-        return all;
-    }
-
-    } // namespace
-
-    void UiTest::screenReadersFindNamedControls() {
-        for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
-            for (QAccessibleInterface* node :
-                 AccessibleTree(QAccessible::queryAccessibleInterface(window))) {
-                if (node->state().focusable)
-                    QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
-                             qPrintable(node->object()->objectName()));
-            }
+void UiTest::enterAndSpacePressTheFocusedButton() {
+    // With the password empty, a pressed encrypt or decrypt button says so.
+    for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2})
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            button->setFocus();
+            const QList<Seen> seen =
+                Answering([button, key] { QTest::keyClick(button, key); }, {}, 1);
+            QVERIFY2(seen.size() == 1 && seen[0].text == TForm1::kPasswordRequired,
+                     qPrintable(button->objectName() + " " + QString::number(key)));
+            QVERIFY(ActivateMainWindow());
         }
-        const auto of = [](QObject* object) {
-            return QAccessible::queryAccessibleInterface(object);
-        };
-        for (TImage* picture : {Form1->Cerrar, Form1->Minimizar, Form2->Cerrar}) {
-            QCOMPARE(of(picture)->role(), QAccessible::Button);
-            QVERIFY(of(picture)->actionInterface()->actionNames().contains(
-                QAccessibleActionInterface::pressAction()));
-        }
-        QCOMPARE(of(Form1->Cerrar)->text(QAccessible::Name), QString("Cerrar"));
-        QCOMPARE(of(Form1->Minimizar)->text(QAccessible::Name), QString("Minimizar"));
-        QCOMPARE(of(Form1->Texto)->text(QAccessible::Name), QString("Mensaje"));
-        QCOMPARE(of(Form1->TPassword)->text(QAccessible::Name), QString("Password"));
-        QVERIFY(of(Form1->TPassword)->state().passwordEdit);
-        for (TImage* picture : {Form1->Status, Form1->Titulo, Form1->Image1, Form2->Image1}) {
-            QCOMPARE(of(picture)->role(), QAccessible::Graphic);
-            QCOMPARE(of(picture)->text(QAccessible::Description), kDecorativeDescription);
-            QVERIFY(of(picture)->actionInterface()->actionNames().isEmpty());
-        }
+}
 
-        // Pressed by a screen reader, the minimise picture minimises.
-        of(Form1->Minimizar)
-            ->actionInterface()
-            ->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY(Form1->isMinimized());
-        Form1->showNormal();
-        QTRY_VERIFY(!Form1->isMinimized());
-    }
+namespace {
 
-    // --- the About window ------------------------------------------------------------------
+QList<QAccessibleInterface*> AccessibleTree(QAccessibleInterface* node) {
+    QList<QAccessibleInterface*> all{node};
+    for (int i = 0; i < node->childCount(); ++i)
+        all += AccessibleTree(node->child(i));
+    return all;
+}
 
-    void UiTest::aboutWindowLayoutAndText() {
-        QCOMPARE(Form2->size(), QSize(468, 544));
-        QVERIFY(Form2->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(Form2->windowTitle(), QString("Acerca del programa"));
-        QVERIFY(!Form2->isVisible());
-        struct Row {
-            const char* name;
-            QRect geometry; // an empty size: the text's own
-            QString caption;
-            const char* family;
-            bool bold;
-        } rows[] = {{"Titulo", {0, 0, 468, 21}, "", "MS Sans Serif", false},
-                    {"Shape1", {0, 21, 468, 523}, "", "MS Sans Serif", false},
-                    {"Cerrar", {449, 2, 16, 15}, "", "MS Sans Serif", false},
-                    {"Label2", {5, 3, 0, 0}, "Acerca de Sigilano v1.0", "Tahoma", true},
-                    {"Image1", {3, 484, 462, 55}, "", "MS Sans Serif", false},
-                    {"Memo1", {5, 25, 455, 392}, "", "MS Sans Serif", false},
-                    {"Memo2", {5, 424, 455, 53}, "", "MS Sans Serif", false}};
-        for (const Row& row : rows) {
-            auto* widget = Form2->findChild<QWidget*>(row.name);
-            QVERIFY2(widget, row.name);
-            QCOMPARE(widget->pos(), row.geometry.topLeft());
-            if (!row.geometry.isEmpty()) QCOMPARE(widget->size(), row.geometry.size());
-            const auto* label = qobject_cast<QLabel*>(widget);
-            QCOMPARE(label ? label->text() : QString(), row.caption);
-            QCOMPARE(widget->font().family(), QString(row.family));
-            QCOMPARE(widget->font().pixelSize(), 11);
-            QCOMPARE(widget->font().bold(), row.bold);
-        }
+} // namespace
 
-        const QStringList& lines = TForm2::AboutLines();
-        QCOMPARE(lines.size(), 30);
-        QCOMPARE(lines[0], QString("Programación y diseño:"));
-        QCOMPARE(lines[7],
-                 QString("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
-                         "Estados Unidos de Norte "));
-        QCOMPARE(lines[28], QString("Dedicatoria:"));
-        // Nine quoted lines end in one space, and so does the web domain of line 4.
-        int endingInSpace = 0;
-        for (const QString& line : lines)
-            endingInSpace += line.endsWith(' ') && !line.endsWith("  ");
-        QCOMPARE(endingInSpace, 10);
-        QVERIFY(lines[3].endsWith(' '));
-        QCOMPARE(Form2->Memo1->toPlainText(), lines.join('\n') + '\n');
-
-        // The sample is real armoured text of a 145 to 160 byte message.
-        const QStringList& sample = TForm2::SampleLines();
-        QCOMPARE(sample.size(), 4);
-        QCOMPARE(sample[0].size(), 64);
-        QCOMPARE(sample[3].size(), 28);
-        const std::string armoured = (sample.join("\r\n") + "\r\n").toStdString();
-        const std::string message = sigilano::DecryptMessage(armoured, "sigilano");
-        QCOMPARE(message, testutil::ReadFile(testutil::VectorPath("four-lines", "text")));
-        QVERIFY(message.size() >= 145 && message.size() <= 160);
-
-        // Read-only: text can be selected and copied, not changed.
-        for (TMemo* memo : {Form2->Memo1, Form2->Memo2}) {
-            QVERIFY(memo->isReadOnly());
-            QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
-            QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+void UiTest::screenReadersFindNamedControls() {
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+        for (QAccessibleInterface* node :
+             AccessibleTree(QAccessible::queryAccessibleInterface(window))) {
+            if (node->state().focusable)
+                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                         qPrintable(node->object()->objectName()));
         }
     }
-
-    namespace {
-
-    // Opens the About window with `open` and runs `whileOpen` once it shows;
-    // `whileOpen` must close it. Watches for the Show event rather than polling
-    // with a timer, for the reason given at Answering.
-    void WithAboutWindow(const std::function<void()>& open,
-                         const std::function<void()>& whileOpen) {
-        class Watcher : public QObject {
-        public:
-            explicit Watcher(const std::function<void()>& run) : run_(run) {}
-            bool ran = false;
-
-        protected:
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Show)
-                    QMetaObject::invokeMethod(
-                        Form2,
-                        [this] {
-                            ran = QTest::qWaitForWindowActive(Form2);
-                            run_();
-                        },
-                        Qt::QueuedConnection);
-                return false;
-            }
-
-        private:
-            std::function<void()> run_;
-        } watcher(whileOpen);
-        Form2->installEventFilter(&watcher);
-        open();
-        QTRY_VERIFY(watcher.ran);
-        QTRY_VERIFY(!Form2->isVisible());
-        Form2->removeEventFilter(&watcher);
+    const auto of = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+    for (TImage* picture : {Form1->Cerrar, Form1->Minimizar, Form2->Cerrar}) {
+        QCOMPARE(of(picture)->role(), QAccessible::Button);
+        QVERIFY(of(picture)->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
+    QCOMPARE(of(Form1->Cerrar)->text(QAccessible::Name), QString("Cerrar"));
+    QCOMPARE(of(Form1->Minimizar)->text(QAccessible::Name), QString("Minimizar"));
+    QCOMPARE(of(Form1->Texto)->text(QAccessible::Name), QString("Mensaje"));
+    QCOMPARE(of(Form1->TPassword)->text(QAccessible::Name), QString("Password"));
+    QVERIFY(of(Form1->TPassword)->state().passwordEdit);
+    for (TImage* picture : {Form1->Status, Form1->Titulo, Form1->Image1, Form2->Image1}) {
+        QCOMPARE(of(picture)->role(), QAccessible::Graphic);
+        QCOMPARE(of(picture)->text(QAccessible::Description), kDecorativeDescription);
+        QVERIFY(of(picture)->actionInterface()->actionNames().isEmpty());
     }
 
-    } // namespace
+    // Pressed by a screen reader, the minimise picture minimises.
+    of(Form1->Minimizar)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(Form1->isMinimized());
+    Form1->showNormal();
+    QTRY_VERIFY(!Form1->isMinimized());
+}
 
-    void UiTest::aboutWindowRemembersPlaceAndFocus() {
-        const QPoint centred = CentredOnDesktop(QSize(468, 544));
-        QPoint firstPlace, secondPlace;
-        QWidget* firstFocus = nullptr;
-        QWidget* secondFocus = nullptr;
-        WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
-                        [&] {
-                            firstPlace = Form2->pos();
-                            firstFocus = Form2->focusWidget();
-                            QTRY_COMPARE(QApplication::focusWidget(), Form2->Memo1);
-                            QTest::keyClick(Form2->Memo1, Qt::Key_Tab); // on to the sample
-                            QCOMPARE(QApplication::focusWidget(), Form2->Memo2);
-                            Form2->move(10, 20);
-                            QTest::mouseClick(Form2->Cerrar, Qt::LeftButton);
-                        });
-        QVERIFY(ActivateMainWindow());
-        WithAboutWindow([] { QTest::keyClick(Form1, Qt::Key_I, Qt::AltModifier); },
-                        [&] {
-                            secondPlace = Form2->pos();
-                            secondFocus = Form2->focusWidget();
-                            Form2->CerrarClick();
-                        });
-        QCOMPARE(firstPlace, centred);
-        QCOMPARE(firstFocus, Form2->Memo1);
-        QCOMPARE(secondPlace, QPoint(10, 20));
-        QCOMPARE(secondFocus, Form2->Memo2);
+// --- the About window ------------------------------------------------------------------
+
+void UiTest::aboutWindowLayoutAndText() {
+    QCOMPARE(Form2->size(), QSize(468, 544));
+    QVERIFY(Form2->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(Form2->windowTitle(), QString("Acerca del programa"));
+    QVERIFY(!Form2->isVisible());
+    struct Row {
+        const char* name;
+        QRect geometry; // an empty size: the text's own
+        QString caption;
+        const char* family;
+        bool bold;
+    } rows[] = {{"Titulo", {0, 0, 468, 21}, "", "MS Sans Serif", false},
+                {"Shape1", {0, 21, 468, 523}, "", "MS Sans Serif", false},
+                {"Cerrar", {449, 2, 16, 15}, "", "MS Sans Serif", false},
+                {"Label2", {5, 3, 0, 0}, "Acerca de Sigilano v1.0", "Tahoma", true},
+                {"Image1", {3, 484, 462, 55}, "", "MS Sans Serif", false},
+                {"Memo1", {5, 25, 455, 392}, "", "MS Sans Serif", false},
+                {"Memo2", {5, 424, 455, 53}, "", "MS Sans Serif", false}};
+    for (const Row& row : rows) {
+        auto* widget = Form2->findChild<QWidget*>(row.name);
+        QVERIFY2(widget, row.name);
+        QCOMPARE(widget->pos(), row.geometry.topLeft());
+        if (!row.geometry.isEmpty()) QCOMPARE(widget->size(), row.geometry.size());
+        const auto* label = qobject_cast<QLabel*>(widget);
+        QCOMPARE(label ? label->text() : QString(), row.caption);
+        QCOMPARE(widget->font().family(), QString(row.family));
+        QCOMPARE(widget->font().pixelSize(), 11);
+        QCOMPARE(widget->font().bold(), row.bold);
     }
 
-    void UiTest::aboutWindowIgnoresEnterAndEscape() {
-        bool openAfterKeys = false;
-        WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
-                        [&] {
-                            QTest::keyClick(Form2, Qt::Key_Escape);
-                            QTest::keyClick(Form2, Qt::Key_Return);
-                            QTest::keyClick(Form2->Memo1, Qt::Key_Escape);
-                            QTest::keyClicks(Form2->Memo1, "typing");
-                            QTest::keyClick(Form2->Memo1, Qt::Key_Delete);
-                            openAfterKeys = Form2->isVisible();
-                            Form2->CerrarClick();
-                        });
-        QVERIFY(openAfterKeys);
-        QCOMPARE(Form2->Memo1->toPlainText(), TForm2::AboutLines().join('\n') + '\n');
+    const QStringList& lines = TForm2::AboutLines();
+    QCOMPARE(lines.size(), 30);
+    QCOMPARE(lines[0], QString("Programación y diseño:"));
+    QCOMPARE(lines[7],
+             QString("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
+                     "Estados Unidos de Norte "));
+    QCOMPARE(lines[28], QString("Dedicatoria:"));
+    // Nine quoted lines end in one space, and so does the web domain of line 4.
+    int endingInSpace = 0;
+    for (const QString& line : lines)
+        endingInSpace += line.endsWith(' ') && !line.endsWith("  ");
+    QCOMPARE(endingInSpace, 10);
+    QVERIFY(lines[3].endsWith(' '));
+    QCOMPARE(Form2->Memo1->toPlainText(), lines.join('\n') + '\n');
+
+    // The sample is real armoured text of a 145 to 160 byte message.
+    const QStringList& sample = TForm2::SampleLines();
+    QCOMPARE(sample.size(), 4);
+    QCOMPARE(sample[0].size(), 64);
+    QCOMPARE(sample[3].size(), 28);
+    const std::string armoured = (sample.join("\r\n") + "\r\n").toStdString();
+    const std::string message = sigilano::DecryptMessage(armoured, "sigilano");
+    QCOMPARE(message, testutil::ReadFile(testutil::VectorPath("four-lines", "text")));
+    QVERIFY(message.size() >= 145 && message.size() <= 160);
+
+    // Read-only: text can be selected and copied, not changed.
+    for (TMemo* memo : {Form2->Memo1, Form2->Memo2}) {
+        QVERIFY(memo->isReadOnly());
+        QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
+}
 
-    // --- moving, minimising, start-up and the end ---------------------------------------
+namespace {
 
-    namespace {
+// Opens the About window with `open` and runs `whileOpen` once it shows;
+// `whileOpen` must close it. Watches for the Show event rather than polling
+// with a timer, for the reason given at Answering.
+void WithAboutWindow(const std::function<void()>& open, const std::function<void()>& whileOpen) {
+    class Watcher : public QObject {
+    public:
+        explicit Watcher(const std::function<void()>& run) : run_(run) {}
+        bool ran = false;
 
-    // Presses a mouse button on `widget`, moves the pointer by `by` on the
-    // screen in four steps and lets go.
-    void Drag(QWidget* widget, QPoint by, Qt::MouseButton button = Qt::LeftButton) {
-        const QPoint start = widget->rect().center();
-        const QPoint startOnScreen = widget->mapToGlobal(start);
-        QTest::mousePress(widget, button, {}, start);
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint onScreen = startOnScreen + by * step / 4;
-            QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(onScreen), onScreen,
-                             Qt::NoButton, button, {});
-            QApplication::sendEvent(widget, &move);
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show)
+                QMetaObject::invokeMethod(
+                    Form2,
+                    [this] {
+                        ran = QTest::qWaitForWindowActive(Form2);
+                        run_();
+                    },
+                    Qt::QueuedConnection);
+            return false;
         }
-        QTest::mouseRelease(widget, button, {}, widget->mapFromGlobal(startOnScreen + by));
-    }
 
-    } // namespace
+    private:
+        std::function<void()> run_;
+    } watcher(whileOpen);
+    Form2->installEventFilter(&watcher);
+    open();
+    QTRY_VERIFY(watcher.ran);
+    QTRY_VERIFY(!Form2->isVisible());
+    Form2->removeEventFilter(&watcher);
+}
 
-    void UiTest::draggingByTheStripsMovesTheWindow() {
-        struct Row {
-            QWidget* pressed;
-            bool moves;
-        } rows[] = {{Form1->Titulo, true},     {Form1->Label2, true},  {Form1->Label1, true},
-                    {Form1->Minimizar, false}, {Form1->Status, false}, {Form1->Texto, false}};
-        for (const Row& row : rows) {
-            const QPoint before = Form1->pos();
-            Drag(row.pressed, QPoint(40, 24),
-                 row.pressed == Form1->Label2 ? Qt::RightButton : Qt::LeftButton);
-            if (row.moves)
-                QVERIFY2(Form1->pos() != before, qPrintable(row.pressed->objectName()));
-            else
-                QCOMPARE(Form1->pos(), before);
-            Form1->move(before);
-        }
-    }
+} // namespace
 
-    void UiTest::minimiseAndRestore() {
-        Form1->Texto->setPlainText("sigue aquí");
-        QTest::mouseClick(Form1->Minimizar, Qt::LeftButton);
-        QTRY_VERIFY(Form1->isMinimized());
-        Form1->showNormal();
-        Form1->activateWindow();
-        QTRY_VERIFY(!Form1->isMinimized());
-        QCOMPARE(Memo(), QString::fromUtf8("sigue aquí"));
-    }
+void UiTest::aboutWindowRemembersPlaceAndFocus() {
+    const QPoint centred = CentredOnDesktop(QSize(468, 544));
+    QPoint firstPlace, secondPlace;
+    QWidget* firstFocus = nullptr;
+    QWidget* secondFocus = nullptr;
+    WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
+                    [&] {
+                        firstPlace = Form2->pos();
+                        firstFocus = Form2->focusWidget();
+                        QTRY_COMPARE(QApplication::focusWidget(), Form2->Memo1);
+                        QTest::keyClick(Form2->Memo1, Qt::Key_Tab); // on to the sample
+                        QCOMPARE(QApplication::focusWidget(), Form2->Memo2);
+                        Form2->move(10, 20);
+                        QTest::mouseClick(Form2->Cerrar, Qt::LeftButton);
+                    });
+    QVERIFY(ActivateMainWindow());
+    WithAboutWindow([] { QTest::keyClick(Form1, Qt::Key_I, Qt::AltModifier); },
+                    [&] {
+                        secondPlace = Form2->pos();
+                        secondFocus = Form2->focusWidget();
+                        Form2->CerrarClick();
+                    });
+    QCOMPARE(firstPlace, centred);
+    QCOMPARE(firstFocus, Form2->Memo1);
+    QCOMPARE(secondPlace, QPoint(10, 20));
+    QCOMPARE(secondFocus, Form2->Memo2);
+}
 
-    void UiTest::startupFailureShowsApplicationError() {
-        TForm1* const realForm1 = Form1;
-        int status = -1;
-        const QList<Seen> seen = Answering(
-            [&] {
-                status = StartUp(*Application(), [] {
-                    throw sigilano::EInvalidOperation("Cannot load picture \":/resources/x.jpg\"");
-                });
-            },
-            {});
-        Form1 = realForm1;
-        QCOMPARE(status, 1);
-        QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].title, QString("Application Error"));
-        QVERIFY2(seen[0].text.contains("EInvalidOperation") && seen[0].text.contains("x.jpg"),
-                 qPrintable(seen[0].text));
-        QCOMPARE(seen[0].icon, QMessageBox::Critical);
-    }
+void UiTest::aboutWindowIgnoresEnterAndEscape() {
+    bool openAfterKeys = false;
+    WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
+                    [&] {
+                        QTest::keyClick(Form2, Qt::Key_Escape);
+                        QTest::keyClick(Form2, Qt::Key_Return);
+                        QTest::keyClick(Form2->Memo1, Qt::Key_Escape);
+                        QTest::keyClicks(Form2->Memo1, "typing");
+                        QTest::keyClick(Form2->Memo1, Qt::Key_Delete);
+                        openAfterKeys = Form2->isVisible();
+                        Form2->CerrarClick();
+                    });
+    QVERIFY(openAfterKeys);
+    QCOMPARE(Form2->Memo1->toPlainText(), TForm2::AboutLines().join('\n') + '\n');
+}
 
-    void UiTest::closingTheMainWindowEndsTheLoop() {
-        Form1->Texto->setPlainText("se pierde sin preguntar");
-        bool closed = false;
-        QTimer::singleShot(20, [&] { QTest::mouseClick(Form1->Cerrar, Qt::LeftButton); });
-        QTimer::singleShot(3000, [] { QCoreApplication::exit(99); }); // only if the close failed
-        const int status = QCoreApplication::exec();
-        closed = !Form1->isVisible();
-        QCOMPARE(status, 0);
-        QVERIFY(closed);
-    }
+// --- moving, minimising, start-up and the end ---------------------------------------
 
-    int main(int argc, char** argv) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        // An empty home and configuration folder, which the program must leave so.
-        QTemporaryDir home, config;
-        qputenv("HOME", home.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-        TApplication application(argc, argv);
-        CreateWindows();
-        UiTest test;
-        const int status = QTest::qExec(&test, argc, argv);
-        delete Form1;
-        return status;
+namespace {
+
+// Presses a mouse button on `widget`, moves the pointer by `by` on the
+// screen in four steps and lets go.
+void Drag(QWidget* widget, QPoint by, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint start = widget->rect().center();
+    const QPoint startOnScreen = widget->mapToGlobal(start);
+    QTest::mousePress(widget, button, {}, start);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint onScreen = startOnScreen + by * step / 4;
+        QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(onScreen), onScreen, Qt::NoButton,
+                         button, {});
+        QApplication::sendEvent(widget, &move);
     }
+    QTest::mouseRelease(widget, button, {}, widget->mapFromGlobal(startOnScreen + by));
+}
+
+} // namespace
+
+void UiTest::draggingByTheStripsMovesTheWindow() {
+    struct Row {
+        QWidget* pressed;
+        bool moves;
+    } rows[] = {{Form1->Titulo, true},     {Form1->Label2, true},  {Form1->Label1, true},
+                {Form1->Minimizar, false}, {Form1->Status, false}, {Form1->Texto, false}};
+    for (const Row& row : rows) {
+        const QPoint before = Form1->pos();
+        Drag(row.pressed, QPoint(40, 24),
+             row.pressed == Form1->Label2 ? Qt::RightButton : Qt::LeftButton);
+        if (row.moves)
+            QVERIFY2(Form1->pos() != before, qPrintable(row.pressed->objectName()));
+        else
+            QCOMPARE(Form1->pos(), before);
+        Form1->move(before);
+    }
+}
+
+void UiTest::minimiseAndRestore() {
+    Form1->Texto->setPlainText("sigue aquí");
+    QTest::mouseClick(Form1->Minimizar, Qt::LeftButton);
+    QTRY_VERIFY(Form1->isMinimized());
+    Form1->showNormal();
+    Form1->activateWindow();
+    QTRY_VERIFY(!Form1->isMinimized());
+    QCOMPARE(Memo(), QString::fromUtf8("sigue aquí"));
+}
+
+void UiTest::startupFailureShowsApplicationError() {
+    TForm1* const realForm1 = Form1;
+    int status = -1;
+    const QList<Seen> seen = Answering(
+        [&] {
+            status = StartUp(*Application(), [] {
+                throw sigilano::EInvalidOperation("Cannot load picture \":/resources/x.jpg\"");
+            });
+        },
+        {});
+    Form1 = realForm1;
+    QCOMPARE(status, 1);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].title, QString("Application Error"));
+    QVERIFY2(seen[0].text.contains("EInvalidOperation") && seen[0].text.contains("x.jpg"),
+             qPrintable(seen[0].text));
+    QCOMPARE(seen[0].icon, QMessageBox::Critical);
+}
+
+void UiTest::closingTheMainWindowEndsTheLoop() {
+    Form1->Texto->setPlainText("se pierde sin preguntar");
+    bool closed = false;
+    QTimer::singleShot(20, [&] { QTest::mouseClick(Form1->Cerrar, Qt::LeftButton); });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(99); }); // only if the close failed
+    const int status = QCoreApplication::exec();
+    closed = !Form1->isVisible();
+    QCOMPARE(status, 0);
+    QVERIFY(closed);
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An empty home and configuration folder, which the program must leave so.
+    QTemporaryDir home, config;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    TApplication application(argc, argv);
+    CreateWindows();
+    UiTest test;
+    const int status = QTest::qExec(&test, argc, argv);
+    delete Form1;
+    return status;
+}
 
 #include "ui_test.moc"
