@@ -29,7 +29,9 @@ std::string ReadFirstLineOfStandardInput(std::size_t limit);
 // - A symbolic link is followed: the file it leads to gets the bytes, and
 //   the link stays a link.
 // - Something that is not a regular file (a FIFO, a terminal, /dev/null) is
-//   written into as it is.
+//   written into as it is; so is a descriptor named as a path (/dev/stdout,
+//   /dev/fd/N, /proc/self/fd/N), the descriptor itself, as the shell opened
+//   it (">>" appends).
 // - A regular file is replaced at once: the bytes go to an unnamed file
 //   beside it (a named one readable by its owner alone where the file
 //   system has no unnamed ones, removed when the program is stopped), which

@@ -123,25 +123,44 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file `full` leads to, through every symbolic link, also one that
-// leads to a file not there yet (that file is then made).
-std::string FollowLinks(const std::string& full) {
+// The descriptor a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N
+// stands for, or -1.
+int NamedDescriptor(const std::string& path) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string& prefix :
+         {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
+        if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
+        const std::string number = path.substr(prefix.size());
+        if (number.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
+
+struct Destination {
+    std::string path; // the file itself, every link followed
+    int descriptor;   // or one of this process's, named as a path
+};
+
+// Where `full` leads, through every symbolic link, also one that leads to
+// a file not there yet (that file is then made).
+Destination FollowLinks(const std::string& full) {
     std::string path = full;
     for (int hops = 0; hops < 40; ++hops) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            std::string resolved = real;
-            std::free(real);
-            return resolved;
-        }
-        if (errno == ENOMEM) throw EOutOfMemory(kOutOfMemory);
-        if (errno != ENOENT) return path; // creating it says what is wrong
+        if (const int fd = NamedDescriptor(path); fd >= 0) return {path, fd};
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-        if (n < 0) return path; // nothing there: a new file
+        if (n < 0) break; // not a link (or not there): the folders above may be
         const std::string link(target, static_cast<std::size_t>(n));
         path = link.front() == '/' ? link : Folder(path) + "/" + link;
     }
-    return path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        return {resolved, -1};
+    }
+    if (errno == ENOMEM) throw EOutOfMemory(kOutOfMemory);
+    return {path, -1}; // not there yet, or creating it says what is wrong
 }
 
 mode_t NewFileMode() {
@@ -306,7 +325,10 @@ void WriteStandardOutput(std::string_view bytes) {
 void ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string full = FullPath(path);
     StopGuard stops;
-    const std::string target = FollowLinks(full);
+    const Destination destination = FollowLinks(full);
+    // The shell's own redirection, as ">>" opened it: written to as it is.
+    if (destination.descriptor >= 0) return WriteAllAt(destination.descriptor, bytes, false);
+    const std::string& target = destination.path;
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) CannotCreate(full, EISDIR);

@@ -178,6 +178,25 @@ TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsWrittenInto) {
     EXPECT_TRUE(fs::is_character_file(device));
 }
 
+// /dev/stdout and its kin name a descriptor the program already has, as a
+// shell's ">>" opened it: the bytes go to that descriptor, and the file
+// behind it is neither replaced nor written from its start.
+TEST_F(ReplaceFileTest, ADescriptorNamedAsAPathIsWrittenToAsItIs) {
+    const std::string log = Path("registro.txt");
+    testutil::WriteFile(log, "antes\n");
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    fs::create_symlink("/dev/fd/" + std::to_string(fd), dir_ / "enlace");
+    const ino_t inode = Stat(log).st_ino;
+    for (const std::string& name :
+         {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd), Path("enlace")})
+        sigilano::ReplaceFile(name, "+");
+    ::close(fd);
+    EXPECT_EQ(testutil::ReadFile(log), "antes\n+++");
+    EXPECT_EQ(Stat(log).st_ino, inode);
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"enlace", "registro.txt"}));
+}
+
 TEST_F(ReplaceFileTest, AFileWithSeveralLinksIsOverwrittenForEveryName) {
     const std::string a = Path("a.txt"), b = Path("b.txt");
     testutil::WriteFile(a, "el texto en claro, largo");
