@@ -2,6 +2,8 @@
 
 #include "message/Errors.h"
 
+#include "cipher/Wipe.h"
+
 #include <array>
 #include <cstdint>
 
@@ -55,6 +57,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 class AnsiWriter {
 public:
     AnsiWriter(std::size_t sizeHint, LineEnds ends) : ends_(ends) { out_.reserve(sizeHint); }
+    // What a refused text had converted so far may be a password's start.
+    ~AnsiWriter() {
+        if (!out_.empty()) AES::Wipe(out_);
+    }
+    AnsiWriter(const AnsiWriter&) = delete;
+    AnsiWriter& operator=(const AnsiWriter&) = delete;
 
     void Put(char32_t c) {
         // A text control separates its paragraphs and lines with U+2029 and

@@ -10,6 +10,7 @@
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Message.h"
+#include "message/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,15 @@ TEST_F(Wiping, EncryptAndDecryptWipeEveryOwnerOfKeyMaterial) {
 
     EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), "mensaje secreto");
     ExpectWiped({kExpansionCopy, kKey, kBlock, kRoundKeys, kLoopCopy, kSchedule});
+}
+
+// The tool converts a typed password to 8 bits; refused part-way, the part
+// already converted does not go back to the heap as it was.
+TEST_F(Wiping, ARefusedConversionWipesWhatItHadConverted) {
+    EXPECT_THROW(sigilano::Utf8ToAnsi("secreto\xE4\xB8\xAD"), sigilano::EEncodingError);
+    ExpectWiped({{"the 8-bit copy made so far", 7, 1}});
+    EXPECT_EQ(sigilano::Utf8ToAnsi("secreto"), "secreto");
+    ExpectWiped({});
 }
 
 TEST_F(Wiping, AFailedDecryptionWipesTooOnTheWayOut) {
