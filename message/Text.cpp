@@ -199,8 +199,11 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
         } else if (const int byte = ToAnsiByte(c); byte >= 0) {
             *o++ = static_cast<char>(byte);
         } else {
-            // Not in the set: replay the text up to here to say where it stands.
-            AnsiWriter writer(0, ends);
+            // Not in the set: replay the text up to here to say where it
+            // stands, in room enough never to grow, and wipe both copies of
+            // what may be a password's start.
+            AES::Wipe(out);
+            AnsiWriter writer(2 * i + 2, ends);
             for (std::size_t k = 0; k < i; ++k)
                 writer.Put(utf16[k] == 0x2028 || utf16[k] == 0x2029 ? U'\n' : utf16[k]);
             char32_t whole = c;
