@@ -17,16 +17,36 @@ volatile std::sig_atomic_t gArmed = 0;
 struct sigaction gPrevious[kStopCount];
 bool gInstalled[kStopCount];
 struct sigaction gPreviousFileSize;
-sigset_t gPreviousMask;
-bool gHeld = false;
+volatile std::sig_atomic_t gHeld = 0;
+volatile std::sig_atomic_t gPending = 0; // a stop held back
 
-void RemoveAndStop(int signal) {
+void OnStop(int signal) {
+    // A handler rather than a blocked mask: any thread of the process may
+    // take the signal, and only a handler is the process's for all of them.
+    if (gHeld) {
+        gPending = signal;
+        return;
+    }
     if (gArmed) ::unlink(gPath);
     // The stop then goes on as it would have without the guard: to the
     // default action, or to a handler of the program's own.
     for (int i = 0; i < kStopCount; ++i)
         if (kStops[i] == signal) ::sigaction(signal, &gPrevious[i], nullptr);
     ::raise(signal);
+}
+
+void InstallHandlers() {
+    for (int i = 0; i < kStopCount; ++i) {
+        if (gInstalled[i]) continue;
+        struct sigaction current {};
+        ::sigaction(kStops[i], nullptr, &current);
+        if (current.sa_handler == SIG_IGN) continue; // this stop does not happen
+        struct sigaction stop {};
+        stop.sa_handler = OnStop;
+        sigfillset(&stop.sa_mask);
+        ::sigaction(kStops[i], &stop, &gPrevious[i]);
+        gInstalled[i] = true;
+    }
 }
 
 void RestoreHandlers() {
@@ -47,9 +67,11 @@ StopGuard::~StopGuard() {
     Forget();
     RestoreHandlers();
     ::sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
-    if (gHeld) {
-        gHeld = false;
-        ::pthread_sigmask(SIG_SETMASK, &gPreviousMask, nullptr);
+    gHeld = 0;
+    // The stop held back now takes effect as it would have.
+    if (const int pending = gPending) {
+        gPending = 0;
+        ::raise(pending);
     }
 }
 
@@ -60,17 +82,7 @@ void StopGuard::RemoveOnStop(const std::string& path) {
     std::memcpy(gPath, path.c_str(), path.size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     gArmed = 1;
-    for (int i = 0; i < kStopCount; ++i) {
-        if (gInstalled[i]) continue;
-        struct sigaction current {};
-        ::sigaction(kStops[i], nullptr, &current);
-        if (current.sa_handler == SIG_IGN) continue; // this stop does not happen
-        struct sigaction remove {};
-        remove.sa_handler = RemoveAndStop;
-        sigfillset(&remove.sa_mask);
-        ::sigaction(kStops[i], &remove, &gPrevious[i]);
-        gInstalled[i] = true;
-    }
+    InstallHandlers();
 }
 
 void StopGuard::Forget() {
@@ -79,13 +91,8 @@ void StopGuard::Forget() {
 }
 
 void StopGuard::HoldStops() {
-    if (gHeld) return;
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signal : kStops)
-        sigaddset(&stops, signal);
-    ::pthread_sigmask(SIG_BLOCK, &stops, &gPreviousMask);
-    gHeld = true;
+    gHeld = 1;
+    InstallHandlers();
 }
 
 } // namespace sigilano
