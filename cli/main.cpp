@@ -1,6 +1,7 @@
 // sigilano-cli: the program's encryption for scripts and terminals, in the
 // same armoured format as the window.
 
+#include "cli/Arguments.h"
 #include "cli/Io.h"
 #include "cli/Terminal.h"
 
@@ -57,7 +58,7 @@ int UsageError(const std::string& problem) {
 
 // Parses the arguments; returns an exit status when the run ends here.
 std::optional<int> Parse(int argc, char** argv, Options& options) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = cli::Arguments(argc, argv);
     if (args.empty()) return UsageError("falta la orden (encrypt o decrypt)");
     if (args[0] == "--help" || args[0] == "-h") {
         std::cout << kUsage << "\n" << kHelp;

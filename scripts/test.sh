@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test: the whole suite,
-# then the whole suite again built with AddressSanitizer, UndefinedBehavior-
-# Sanitizer and LeakSanitizer, then a short run of every fuzz target.
+# then the Windows programs' tests under wine, then the whole suite again
+# built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
+# then a short run of every fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -11,6 +12,15 @@ jobs=$(nproc)
 "$root/scripts/check-format.sh"
 BUILD_DIR=$build "$root/scripts/build.sh"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# The Windows programs, cross-built with MinGW-w64 and tested under wine: the
+# cipher's and the format's suites, the tool, the window (its armour against
+# the Linux tool just built) and the installer.
+windows_start=$SECONDS
+BUILD_DIR=$root/build-windows "$root/scripts/build-windows.sh" \
+    -DSIGILANO_LINUX_CLI="$build/cli/sigilano-cli" >/dev/null
+ctest --test-dir "$root/build-windows" --output-on-failure -j "$jobs"
+echo "The Windows build and tests took $((SECONDS - windows_start)) s"
 
 # The packaging tests are left out here: they check files, not memory.
 BUILD_DIR=$root/build-sanitize "$root/scripts/build.sh" \

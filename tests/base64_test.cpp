@@ -1,13 +1,13 @@
-// The armour layout, character for character, against OpenSSL's encoder,
+// The armour layout, character for character, against the reference encoder,
 // and what the decoder accepts and refuses.
 
 #include "message/Streams.h"
 #include "message/base64.h"
 
+#include "Reference.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <optional>
 
@@ -27,13 +27,10 @@ std::string Decode(std::string_view text) {
     return std::string(sink.Bytes());
 }
 
-// OpenSSL's plain base64, broken into lines of 64 characters with CR LF.
+// The reference library's plain base64, broken into lines of 64 characters
+// with CR LF.
 std::string ReferenceArmour(const std::string& bytes) {
-    std::string flat(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    flat.resize(static_cast<std::size_t>(n));
+    const std::string flat = reference::Base64(bytes);
     std::string armour;
     for (std::size_t i = 0; i < flat.size(); i += 64)
         armour += flat.substr(i, 64) + "\r\n";
@@ -59,7 +56,7 @@ TEST(BytesToBase64, LayoutCases) {
     EXPECT_EQ(Encode(std::string(4, '\0')), "AAAAAA==\r\n");
 }
 
-TEST(BytesToBase64, MatchesOpenSslAndDecodesBackForEveryCount) {
+TEST(BytesToBase64, MatchesTheReferenceAndDecodesBackForEveryCount) {
     std::mt19937 rng(7);
     for (std::size_t count = 0; count <= 400; ++count) {
         const std::string bytes = testutil::RandomBytes(rng, count);

@@ -1,13 +1,14 @@
-// The block cipher against the standard's examples and against OpenSSL's
-// AES-256 under the key with each group of four bytes reversed.
+// The block cipher against the standard's examples and against the
+// platform's own AES-256 (OpenSSL, or Windows' CNG) under the key with each
+// group of four bytes reversed.
 
 #include "cipher/AES.h"
 #include "cipher/AESInner.h"
 
+#include "Reference.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -30,19 +31,6 @@ CipherKey ReverseGroups(CipherKey key) {
     for (std::size_t i = 0; i < key.size(); i += 4)
         std::reverse(key.begin() + i, key.begin() + i + 4);
     return key;
-}
-
-// Standard AES-256-ECB of one block, by OpenSSL.
-Block OpenSslBlock(const CipherKey& key, const Block& in, bool encrypt) {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
-    Block out{};
-    int length = 0;
-    EVP_CipherUpdate(ctx, out.data(), &length, in.data(), 16);
-    EVP_CIPHER_CTX_free(ctx);
-    EXPECT_EQ(length, 16);
-    return out;
 }
 
 std::uint8_t ShiftAndReduce(std::uint8_t a, std::uint8_t b) {
@@ -185,7 +173,7 @@ TEST(Cipher, KeyInPrintedOrderGivesAnotherBlock) {
     EXPECT_NE(block, Bytes<16>("8ea2b7ca516745bfeafc49904b496089"));
 }
 
-TEST(Cipher, MatchesOpenSslUnderReversedKeyForRandomKeysAndBlocks) {
+TEST(Cipher, MatchesTheReferenceUnderReversedKeyForRandomKeysAndBlocks) {
     std::mt19937 rng(20261216);
     for (int trial = 0; trial < 2000; ++trial) {
         CipherKey key;
@@ -199,12 +187,13 @@ TEST(Cipher, MatchesOpenSslUnderReversedKeyForRandomKeysAndBlocks) {
 
         Block block = plain;
         AES::Cipher(block, schedule);
-        ASSERT_EQ(block, OpenSslBlock(ReverseGroups(key), plain, true)) << "trial " << trial;
+        ASSERT_EQ(block, reference::AesBlock(ReverseGroups(key), plain, true)) << "trial " << trial;
         AES::InvCipher(block, schedule);
         ASSERT_EQ(block, plain);
 
         AES::InvCipher(block, schedule);
-        ASSERT_EQ(block, OpenSslBlock(ReverseGroups(key), plain, false)) << "trial " << trial;
+        ASSERT_EQ(block, reference::AesBlock(ReverseGroups(key), plain, false))
+            << "trial " << trial;
         AES::Cipher(block, schedule);
         ASSERT_EQ(block, plain);
     }

@@ -70,11 +70,19 @@ void PressDefault(QWidget* modal) {
     if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
 }
 
+// Puts `path` in the name field as a user typing it there would, the field
+// having the focus, and accepts. (selectFile leaves a focused field alone,
+// and a field without the focus keeps the list's earlier selection beside
+// the typed name.)
 Answer ChooseFileAnswer(const QString& path) {
     return [path](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
-        dialog->selectFile(path);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QApplication::setActiveWindow(dialog);
+        name->setFocus(Qt::OtherFocusReason);
+        name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     };
 }
@@ -1004,12 +1012,12 @@ void UiTest::utf8LetterLoadsConvertedOrIsRefused() {
     QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
 
     testutil::WriteFile(Path("chino.txt").toStdString(), "hola\n\xE4\xB8\xAD");
-    const QList<Seen> seen = Answering(
-        [this] { Dispatch([this] { Form1->OpenFile(Path("chino.txt")); }); }, {PressDefault});
-    QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].name, QString("InformationBox"));
-    QVERIFY2(seen[0].text.contains("U+4E2D") && seen[0].text.contains("2"),
-             qPrintable(seen[0].text));
+    const QList<Seen> seen = Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+                                       {ChooseFileAnswer(Path("chino.txt")), PressDefault}, 2);
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].name, QString("InformationBox"));
+    QVERIFY2(seen[1].text.contains("U+4E2D") && seen[1].text.contains("2"),
+             qPrintable(seen[1].text));
     QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
 }
 

@@ -1,0 +1,78 @@
+// The password prompt on the Windows console.
+#include "cli/Terminal.h"
+
+#include "cipher/Wipe.h"
+#include "message/Errors.h"
+#include "message/windows/Wide.h"
+
+#include "message/windows/System.h"
+
+namespace cli {
+namespace {
+
+// The console's input mode to put back if Ctrl+C or Ctrl+Break ends the
+// prompt.
+HANDLE gConsoleInput = INVALID_HANDLE_VALUE;
+DWORD gSavedMode = 0;
+
+BOOL WINAPI RestoreConsole(DWORD) {
+    ::SetConsoleMode(gConsoleInput, gSavedMode);
+    return FALSE; // and the program ends as it would have
+}
+
+void WriteConsole(HANDLE console, const wchar_t* text) {
+    DWORD written = 0;
+    ::WriteConsoleW(console, text, static_cast<DWORD>(wcslen(text)), &written, nullptr);
+}
+
+} // namespace
+
+std::string AskPassword(std::size_t limit) {
+    const HANDLE input =
+        ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD saved = 0;
+    if (input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &saved)) {
+        if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
+        throw sigilano::EInvalidOperation(
+            "No hay terminal donde pedir el password; use --password-file FICHERO");
+    }
+    const HANDLE output =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    // Echo goes off before the prompt shows, so nothing typed after it is
+    // echoed. Whole lines, with Ctrl+C still ending the program.
+    gConsoleInput = input;
+    gSavedMode = saved;
+    ::SetConsoleCtrlHandler(RestoreConsole, TRUE);
+    ::SetConsoleMode(input,
+                     (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+    WriteConsole(output, L"Password: ");
+
+    std::wstring line;
+    wchar_t chunk[256];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadConsoleW(input, chunk, 256, &n, nullptr) || n == 0) break;
+        line.append(chunk, n);
+        AES::Wipe(chunk, sizeof chunk);
+        if (line.find(L'\n') != std::wstring::npos) break;
+    }
+    ::SetConsoleMode(input, saved);
+    ::SetConsoleCtrlHandler(RestoreConsole, FALSE);
+    WriteConsole(output, L"\r\n"); // the line end the user typed was not echoed
+    ::CloseHandle(output);
+    ::CloseHandle(input);
+
+    const std::size_t end = line.find_first_of(L"\r\n");
+    std::string password = sigilano::WideToUtf8(std::wstring_view(line).substr(0, end));
+    AES::Wipe(line.data(), line.size() * sizeof(wchar_t));
+    if (password.size() > limit) {
+        AES::Wipe(password);
+        throw sigilano::EInvalidOperation("El password escrito pasa de " + std::to_string(limit) +
+                                          " bytes");
+    }
+    return password;
+}
+
+} // namespace cli

@@ -1,0 +1,224 @@
+// Whole files in and out on Windows. Paths are UTF-8 and go to the system
+// through the wide-character API, so every name a user can give is reached
+// whatever the ANSI code page is.
+#include "message/Files.h"
+
+#include "message/Errors.h"
+#include "message/windows/Wide.h"
+
+#include "message/windows/System.h"
+
+#include <cstring>
+#include <io.h>
+#include <random>
+#include <utility>
+
+namespace sigilano {
+namespace {
+
+// The system's description of `error`, without trailing periods, spaces or
+// line breaks.
+std::string Reason(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason =
+        length ? WideToUtf8(std::wstring_view(text, length)) : "Error " + std::to_string(error);
+    if (text) ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' ||
+                               reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    return reason;
+}
+
+[[noreturn]] void CannotOpen(const std::string& full, DWORD error) {
+    throw EFOpenError("Cannot open file \"" + full + "\". " + Reason(error));
+}
+
+[[noreturn]] void CannotCreate(const std::string& full, DWORD error) {
+    throw EFCreateError("Cannot create file \"" + full + "\". " + Reason(error));
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() {
+        if (valid()) ::CloseHandle(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    bool Close() { return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0; }
+    void Reset(HANDLE handle) {
+        if (valid()) ::CloseHandle(handle_);
+        handle_ = handle;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+std::string ReadHandle(HANDLE handle) {
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
+        size.QuadPart > 0)
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char chunk[65536];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(handle, chunk, sizeof chunk, &n, nullptr)) {
+            // The writer of a pipe closing it is its end, not a failure.
+            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+            throw EReadError(kStreamReadError);
+        }
+        if (n == 0) break;
+        bytes.append(chunk, n);
+    }
+    return bytes;
+}
+
+// A byte at a time, so nothing past the line is taken from a pipe, into a
+// string that never grows and so leaves no copy behind.
+std::string ReadLine(HANDLE handle, std::size_t limit) {
+    std::string line(limit, '\0');
+    std::size_t have = 0;
+    while (have < limit) {
+        DWORD n = 0;
+        if (!::ReadFile(handle, line.data() + have, 1, &n, nullptr)) {
+            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+            throw EReadError(kStreamReadError);
+        }
+        if (n == 0) break;
+        const char end = line[have++];
+        if (end == '\n' || end == '\r') break;
+    }
+    line.resize(have);
+    return line;
+}
+
+void WriteHandle(HANDLE handle, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 30));
+        DWORD n = 0;
+        if (!::WriteFile(handle, bytes.data() + done, part, &n, nullptr) || n == 0)
+            throw EWriteError(kStreamWriteError);
+        done += n;
+    }
+}
+
+HANDLE DescriptorHandle(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE) throw EReadError(kStreamReadError);
+    return handle;
+}
+
+} // namespace
+
+std::string FullPath(const std::string& path) {
+    const std::wstring wide = Utf8ToWide(path);
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    full.resize(::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
+    return WideToUtf8(full);
+}
+
+std::string ReadStandardInput() {
+    return ReadHandle(DescriptorHandle(0));
+}
+
+std::string ReadFirstLineOfStandardInput(std::size_t limit) {
+    return ReadLine(DescriptorHandle(0), limit);
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+    WriteHandle(DescriptorHandle(1), bytes);
+}
+
+namespace {
+
+// The file opened for reading; others may read it meanwhile, not change it.
+HANDLE OpenForReading(const std::string& path) {
+    const std::string full = FullPath(path);
+    const HANDLE file = ::CreateFileW(Utf8ToWide(full).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // A folder cannot be opened as a file; say so rather than "access denied".
+        const DWORD attributes = ::GetFileAttributesW(Utf8ToWide(full).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            CannotOpen(full, ERROR_DIRECTORY);
+        CannotOpen(full, error);
+    }
+    return file;
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    const Handle file(OpenForReading(path));
+    return ReadHandle(file.get());
+}
+
+std::string ReadFirstLine(const std::string& path, std::size_t limit) {
+    const Handle file(OpenForReading(path));
+    return ReadLine(file.get(), limit);
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+    const std::string full = FullPath(path);
+    const std::wstring target = Utf8ToWide(full);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) CannotCreate(full, ERROR_DIRECTORY);
+    // A read-only file is not replaced behind its owner's back.
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) CannotCreate(full, ERROR_ACCESS_DENIED);
+
+    // A file that another program holds open without sharing it cannot be
+    // replaced: find that out before anything is written, and say why.
+    // (ReplaceFileW would also fail, later, and wine's leaves a stray
+    // temporary of its own behind when it does.)
+    if (exists) {
+        Handle probe(::CreateFileW(target.c_str(), DELETE | GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+        if (!probe.valid()) CannotCreate(full, ::GetLastError());
+    }
+
+    // The temporary lies beside the file, on the same volume, so that the
+    // replacement is one rename. Written through to the disk before it
+    // takes the file's place.
+    std::random_device entropy;
+    std::wstring temporary;
+    Handle file(INVALID_HANDLE_VALUE);
+    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+        temporary = target + L"." + std::to_wstring(entropy() % 1000000) + L".tmp";
+        file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+        if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!file.valid()) CannotCreate(full, ::GetLastError());
+    try {
+        WriteHandle(file.get(), bytes);
+        if (!::FlushFileBuffers(file.get()) || !file.Close()) throw EWriteError(kStreamWriteError);
+        // ReplaceFileW keeps the old file's attributes, owner and security;
+        // a new file simply takes the name.
+        bool replaced = false;
+        if (exists)
+            replaced = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+        if (!replaced && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            CannotCreate(full, ::GetLastError());
+    } catch (...) {
+        if (file.valid()) file.Close();
+        ::DeleteFileW(temporary.c_str());
+        throw;
+    }
+}
+
+} // namespace sigilano

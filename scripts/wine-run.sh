@@ -1,0 +1,26 @@
+#!/bin/bash
+# Runs a Windows program under wine in the build's own wine prefix
+# ($WINEPREFIX, or build-windows/wineprefix), which it makes on first use.
+# Without a display unless the caller gives one. Exits with the program's
+# status.
+#
+#   wine-run.sh PROGRAM.exe [ARGUMENTS...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono, no Gecko: nothing here needs them, and asking for them would stop
+# the first start with a download prompt.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEARCH=win64
+[[ -n ${SIGILANO_WINE_DISPLAY:-} ]] && export DISPLAY=$SIGILANO_WINE_DISPLAY || unset DISPLAY
+
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    mkdir -p "$WINEPREFIX"
+    # Several tests may start at once; one makes the prefix, the others wait.
+    (
+        flock 9
+        [[ -f $WINEPREFIX/system.reg ]] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+    ) 9>"$WINEPREFIX.lock"
+fi
+exec wine "$@"

@@ -1,0 +1,68 @@
+#!/bin/bash
+# sigilano-cli.exe under wine: the known-answer vectors made with openssl,
+# text mode, the password's sources, names outside every 8-bit code page,
+# and files that are replaced whole or not at all.
+#
+#   cli-under-wine.sh sigilano-cli.exe
+set -uo pipefail
+cli=$1
+here=$(cd "$(dirname "$0")" && pwd)
+run=$here/../../scripts/wine-run.sh
+vectors=$here/../data/vectors
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+ok() { passed=$((passed + 1)); echo "ok: $1"; }
+bad() { failed=$((failed + 1)); echo "FAIL: $1"; }
+check() { if eval "$2"; then ok "$1"; else bad "$1"; [[ -s $work/err ]] && sed "s/^/    /" "$work/err"; fi; } # description condition
+tool() { "$run" "$cli" "$@"; } # status, stdout and stderr as the tool left them
+
+for name in empty one-byte sixteen seventeen accents-crlf long-password exact-32 space four-lines; do
+    tool encrypt --raw --password-file "$vectors/$name.password" "$vectors/$name.text" > "$work/out" 2>"$work/err"
+    status=$?
+    check "vector $name encrypts to the openssl armour" '[[ $status == 0 ]] && cmp -s "$work/out" "$vectors/$name.armoured"'
+    tool decrypt --raw --password-file "$vectors/$name.password" < "$vectors/$name.armoured" > "$work/out" 2>"$work/err"
+    status=$?
+    check "vector $name decrypts from standard input" '[[ $status == 0 ]] && cmp -s "$work/out" "$vectors/$name.text"'
+done
+
+# Text mode: UTF-8 in, Windows-1252 with CR LF encrypted; back as UTF-8 with LF.
+printf 'clave\r\n' > "$work/pw"
+printf 'Se\xc3\xb1or\nma\xc3\xb1ana\n' | tool encrypt --password-file "$work/pw" > "$work/text.armoured"
+printf 'Se\xf1or\r\nma\xf1ana\r\n' > "$work/ansi"
+printf 'clave\n' > "$work/pw-lf"
+tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" > "$work/ansi.armoured"
+check "text mode encrypts the 8-bit letter with CR LF (password line ends in CR LF)" 'cmp -s "$work/text.armoured" "$work/ansi.armoured"'
+tool decrypt --password-file "$work/pw" "$work/text.armoured" > "$work/back"
+check "text mode decrypts to UTF-8 with LF" '[[ $(od -An -tx1 "$work/back" | tr -d " \n") == 5365c3b16f720a6d61c3b1616e610a ]]'
+printf 'ok \xe4\xb8\xad' | tool encrypt --password-file "$work/pw" > "$work/out" 2>"$work/err"
+status=$?
+check "a character outside the set is refused, naming it" '[[ $status == 1 && ! -s $work/out ]] && grep -q "U+4E2D" "$work/err"'
+
+# The password.
+printf '\n' > "$work/empty"
+tool encrypt --raw --password-file "$work/empty" "$work/ansi" > "$work/out" 2>"$work/err"
+status=$?
+check "an empty password is refused" '[[ $status == 1 && ! -s $work/out ]] && grep -q "Se requiere de un password para continuar" "$work/err"'
+tool encrypt --password clave "$work/ansi" > "$work/out" 2>"$work/err"
+status=$?
+check "a password as an argument is a usage error" '[[ $status == 2 && ! -s $work/out ]]'
+tool encrypt --raw "$work/ansi" < /dev/null > "$work/out" 2>"$work/err"
+status=$?
+check "without a console to ask on, the tool says so" '[[ $status == 1 && ! -s $work/out ]] && grep -q "No hay terminal" "$work/err"'
+
+# Names and files: UTF-8 arguments reach the file through the wide API.
+name=$'carta \xe4\xb8\xad \xd0\x96.txt'
+cp "$work/ansi" "$work/$name"
+tool encrypt --raw --password-file "$work/pw-lf" "$work/$name" "$work/$name.armoured" 2>"$work/err"
+status=$?
+check "a name outside every 8-bit code page is read and written" '[[ $status == 0 ]] && cmp -s "$work/$name.armoured" "$work/ansi.armoured"'
+printf 'la salida de antes' > "$work/kept"
+tool decrypt --raw --password-file "$work/pw-lf" "$work/missing" "$work/kept" 2>"$work/err"
+status=$?
+check "a failure writes nothing and keeps the old output" '[[ $status == 1 && $(cat "$work/kept") == "la salida de antes" ]] && grep -q "Cannot open file" "$work/err"'
+tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" "$work/kept" 2>"$work/err"
+check "the output file is replaced whole, nothing left beside it" 'cmp -s "$work/kept" "$work/ansi.armoured" && [[ $(ls "$work" | grep -c "^kept") == 1 ]]'
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]

@@ -1,0 +1,211 @@
+#!/bin/bash
+# End to end: the Windows program under wine in an X server of its own.
+# Starts sigilano.exe, checks its size, place and title, types a password and
+# a letter with accents, encrypts it through the button, saves the armour
+# through the system's save dialog and compares it byte for byte with the
+# Linux tool's, opens the About window and closes it, drags the window by
+# its title strip, ends the program through
+# its close picture with status 0, and leaves screenshots. Then a copy
+# without its resources must stop at start-up with the "Application Error"
+# box and status 1.
+#
+#   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX
+set -euo pipefail
+program=$1
+cli=$2
+shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
+run=$here/../../scripts/wine-run.sh
+export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
+work=$(mktemp -d)
+width=1280 height=1024
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[[ -x $cli ]] || fail "no Linux sigilano-cli at $cli to compare with: build the Linux tree first"
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+app= wm=
+cleanup() {
+    [[ -n $app ]] && kill "$app" 2>/dev/null || true
+    kill "$wm" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display") SIGILANO_WINE_DISPLAY=:$(cat "$work/display")
+# The accented letters get keys of their own before wine reads the keyboard:
+# typed through a key that xdotool maps for a moment, a busy wine can read
+# the key after it is mapped back, and the letter is lost.
+xmodmap -e "keycode 93 = ntilde Ntilde" -e "keycode 97 = eacute Eacute"
+# A window manager, as every Windows desktop has one: without it wine leaves
+# the stacking of its windows to chance, and the About window can lie below
+# the main window it belongs to.
+openbox >/dev/null 2>&1 &
+wm=$!
+
+geometry() { xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
+    /Width/ {w=$2} /Height/ {h=$2} END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h); print x, y, w, h}'; }
+visible() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+
+"$run" "$program" &
+app=$!
+expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Encriptación de Texto Segura" | head -1) ||
+    fail "the main window did not appear"
+sleep 1
+read -r x y w h < <(geometry "$window")
+[[ $w == 798 && $h == 656 ]] || fail "window is ${w}x${h}, not 798x656"
+[[ $x == $(( (width - 798) / 2 )) && $y == $(( (height - 656) / 2 )) ]] || fail "window at $x,$y is not centred"
+title=$(xdotool getwindowname "$window")
+[[ $title == "$expected" ]] || fail "window title is '$title'"
+echo "window ${w}x${h} at $x,$y, titled '$title'"
+
+# The password, then the letter: typed as a user types them, accents and a
+# line break included.
+click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
+click 700 50
+xdotool type --delay 40 "clave secreta"
+# An accented letter's key, pressed alone and held a moment: wine reads the
+# key's state, and a key released at once is now and then missed.
+accent() { sleep 0.3; xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.3; }
+type_letter() {
+    click 300 300
+    xdotool key ctrl+a Delete
+    xdotool type --delay 40 "Nos vemos ma"
+    accent ntilde
+    xdotool type --delay 40 "ana en el caf"
+    accent eacute
+    xdotool type --delay 40 "."
+    xdotool key Return
+    xdotool type --delay 40 "Lleva el libro."
+}
+save_as() { # Windows path: through the save dialog
+    click $((609 + 90)) $((21 + 297 + 38))  # Guardar Archivo Encriptado
+    sleep 1.5
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+}
+# Should a synthetic key still be lost on its way into wine on a busy
+# machine, the letter as the window holds it is saved and, if a key went
+# missing, typed again (at most five times). What the window then encrypts
+# is checked byte for byte below.
+printf 'Nos vemos ma\xf1ana en el caf\xe9.\r\nLleva el libro.' > "$work/carta.txt"
+for attempt in 1 2 3 4 5; do
+    type_letter
+    rm -f "$work/escrita.txt"
+    save_as "Z:${work//\//\\}\\escrita.txt"
+    for _ in $(seq 100); do [[ -e $work/escrita.txt ]] && break; sleep 0.1; done
+    cmp -s "$work/escrita.txt" "$work/carta.txt" && break
+    echo "attempt $attempt: the typed letter arrived as '$(tr -d '\r' < "$work/escrita.txt" 2>/dev/null | iconv -f cp1252 -t utf-8 | tr '\n' '|')'"
+    [[ $attempt == 5 ]] && fail "the letter could not be typed in five attempts"
+done
+echo "the typed letter is in the memo as 8-bit text with CR LF (attempt $attempt)"
+click 300 300
+# Esc in the memo neither closes the window nor types anything.
+xdotool key Escape
+sleep 0.5
+kill -0 "$app" 2>/dev/null && visible "$window" || fail "Esc in the memo closed the window"
+# The pointer off the memo, so that its tooltip is not in the pictures.
+xdotool mousemove $((x + 700)) $((y + 560))
+sleep 0.5
+import -window "$window" "$shots-message.png"
+click $((609 + 90)) $((21 + 53 + 38))  # Encriptar Mensaje
+sleep 1
+import -window "$window" "$shots.png"
+echo "screenshots: $shots-message.png $shots.png"
+
+# The armour, saved through the system's dialog, is the Linux tool's for the
+# same 8-bit letter and password.
+save_as "Z:${work//\//\\}\\mensaje"
+for _ in $(seq 100); do [[ -s $work/mensaje.txt ]] && break; sleep 0.1; done
+[[ -s $work/mensaje.txt ]] || fail "the save dialog wrote no file"
+printf 'clave secreta\n' > "$work/password"
+"$cli" encrypt --raw --password-file "$work/password" "$work/carta.txt" > "$work/linux.txt"
+cmp "$work/mensaje.txt" "$work/linux.txt" || fail "the window's armour differs from the Linux tool's"
+echo "the window's armour equals the Linux tool's ($(wc -c < "$work/linux.txt") bytes)"
+
+# The About window: centred, modal, closed by its own close picture.
+click $((609 + 90)) $((21 + 378 + 38))  # Información del Programa
+about=$(timeout 20 xdotool search --sync --onlyvisible --name "^Acerca del programa$" | head -1) ||
+    fail "the About window did not appear"
+sleep 0.5
+read -r ax ay aw ah < <(geometry "$about")
+[[ $aw == 468 && $ah == 544 ]] || fail "About window is ${aw}x${ah}, not 468x544"
+[[ $ax == $(( (width - 468) / 2 )) && $ay == $(( (height - 544) / 2 )) ]] || fail "About window at $ax,$ay is not centred"
+import -window "$about" "$shots-about.png"
+# The About text takes no typing; Enter and Esc leave the window open.
+xdotool mousemove $((ax + 200)) $((ay + 200)) click 1
+sleep 0.3
+xdotool type --delay 40 "abc"
+xdotool key Escape Return
+sleep 0.5
+visible "$about" || fail "Enter or Esc closed the About window"
+xdotool mousemove $((ax + 449 + 8)) $((ay + 2 + 7)) click 1
+sleep 0.5
+visible "$about" && fail "the About window's close picture left it open"
+echo "About window ${aw}x${ah} at $ax,$ay; Enter and Esc leave it open, its close picture closes it"
+
+# Dragged by its title strip, the window follows the pointer.
+xdotool mousemove $((x + 300)) $((y + 10)) mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove $((x + 300 + step * 10)) $((y + 10 + step * 6)); sleep 0.1; done
+xdotool mouseup 1
+sleep 0.5
+read -r nx ny _ _ < <(geometry "$window")
+[[ $nx != "$x" || $ny != "$y" ]] || fail "dragging the title strip did not move the window"
+echo "dragged to $nx,$ny"
+x=$nx y=$ny
+
+click $((777 + 8)) $((2 + 7))  # Cerrar
+status=0
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its close picture was clicked"
+wait "$app" || status=$?
+app=
+[[ $status == 0 ]] || fail "exit status $status"
+echo "closed with exit status 0"
+
+# Started with a file, as "Open with" does: a UTF-8 letter is loaded as 8-bit
+# text, and the save dialog offers its path; saving there replaces it with
+# the 8-bit text, unasked.
+printf 'Caf\xc3\xa9 con le\xc3\xb1a\n' > "$work/utf8.txt"
+"$run" "$program" "Z:${work//\//\\}\\utf8.txt" &
+app=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Encriptación de Texto Segura" | head -1) ||
+    fail "the main window did not appear with a file"
+sleep 1
+read -r x y _ _ < <(geometry "$window")
+click $((609 + 90)) $((21 + 297 + 38))  # Guardar Archivo Encriptado
+sleep 2
+xdotool key Return
+for _ in $(seq 100); do [[ $(od -An -tx1 "$work/utf8.txt" | tr -d ' \n') == 436166e920636f6e206c65f1610d0a ]] && break; sleep 0.1; done
+[[ $(od -An -tx1 "$work/utf8.txt" | tr -d ' \n') == 436166e920636f6e206c65f1610d0a ]] ||
+    fail "the UTF-8 letter given at start did not come back as 8-bit text: $(od -An -c "$work/utf8.txt")"
+echo "a UTF-8 letter given at start is loaded, offered by the save dialog and saved as 8-bit text"
+click $((777 + 8)) $((2 + 7))  # Cerrar
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || fail "exit status $? after a run with a file"
+app=
+
+# Without its resources the main window cannot be built.
+x86_64-w64-mingw32-objcopy --remove-section=.rsrc "$program" "$work/sinrecursos.exe"
+"$run" "$work/sinrecursos.exe" &
+app=$!
+box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Application Error$" | head -1) ||
+    fail "no Application Error box"
+sleep 0.5
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+xdotool key Return
+status=0
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || status=$?
+app=
+[[ $status == 1 ]] || fail "exit status $status after the Application Error box, not 1"
+echo "a program without its resources stops at the Application Error box with status 1"
+echo "1 passed, 0 failed"

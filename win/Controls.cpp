@@ -1,0 +1,125 @@
+#include "win/Controls.h"
+
+#include "win/Pictures.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+HWND CreateControl(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y,
+                   int width, int height, HFONT font, int id, DWORD exStyle) {
+    const HWND control = ::CreateWindowExW(
+        exStyle, kind, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+    if (font) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+}
+
+HFONT MakeFont(const wchar_t* face, int pixels, bool bold) {
+    return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+POINT CentredOnDesktop(int width, int height) {
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int desktopWidth = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const int desktopHeight = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    return {left + std::max(0, (desktopWidth - width) / 2),
+            top + std::max(0, (desktopHeight - height) / 2)};
+}
+
+std::wstring ControlText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+namespace {
+
+LRESULT CALLBACK MemoKeysProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    // A multi-line edit would close its window on Esc.
+    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
+    if (message == WM_GETDLGCODE) {
+        LRESULT code = ::DefSubclassProc(edit, message, wParam, lParam);
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB)
+            code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        return code;
+    }
+    return ::DefSubclassProc(edit, message, wParam, lParam);
+}
+
+} // namespace
+
+void MemoKeys(HWND edit) {
+    ::SetWindowSubclass(edit, MemoKeysProc, 1, 0);
+}
+
+bool InArea(HWND window, LPARAM screenPoint, const RECT& area) {
+    POINT point{static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
+    ::ScreenToClient(window, &point);
+    return ::PtInRect(&area, point) != 0;
+}
+
+void StartWindowMove(HWND window) {
+    ::ReleaseCapture();
+    ::SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
+}
+
+void RunModalLoop(HWND window, const bool& done) {
+    MSG msg;
+    while (!done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (::IsDialogMessageW(window, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (!done) ::PostQuitMessage(static_cast<int>(msg.wParam)); // a quit ends the program
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, HICON icon,
+                         HICON smallIcon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = background;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = smallIcon;
+    windowClass.lpszClassName = name;
+    ::RegisterClassExW(&windowClass);
+}
+
+bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+        // Any mouse button moves it, not only the left one.
+        if (wParam == HTCAPTION) StartWindowMove(window);
+        return true;
+    case WM_NCLBUTTONDBLCLK:
+        return true; // a frameless window of fixed size is not maximised
+    default:
+        return false;
+    }
+}
+
+void PaintFrame(HDC dc, HBITMAP strip, const RECT& titleArea, const RECT& shape, HFONT font,
+                const wchar_t* label, POINT labelAt) {
+    DrawPicture(dc, strip, titleArea);
+    const HBRUSH white = ::CreateSolidBrush(kWhite);
+    ::FillRect(dc, &shape, white);
+    ::DeleteObject(white);
+    const HBRUSH maroon = ::CreateSolidBrush(kMaroon);
+    ::FrameRect(dc, &shape, maroon);
+    ::DeleteObject(maroon);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, kWhite);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    ::TextOutW(dc, labelAt.x, labelAt.y, label, static_cast<int>(wcslen(label)));
+    ::SelectObject(dc, old);
+}

@@ -1,0 +1,77 @@
+// The main window: a large memo, a password field and five picture buttons
+// that encrypt, decrypt, load, save and show the About window. Frameless,
+// with a title strip and a status strip of its own.
+#pragma once
+
+#include "message/windows/System.h"
+
+#include <string>
+#include <string_view>
+
+class TForm1 {
+public:
+    // Builds the window, hidden. Throws when it cannot be built.
+    TForm1();
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    static const wchar_t* const kWindowTitle;
+    static const wchar_t* const kTitleText;
+    static const wchar_t* const kCreditsText;
+    static const wchar_t* const kPasswordRequired;
+    static const wchar_t* const kLoadCancelled;
+    static const wchar_t* const kSaveCancelled;
+
+    // Shows the window, centred the first time.
+    void Show(int showCommand);
+    // Loads `path` into the memo as the open button would.
+    void LoadFile(const std::wstring& path);
+    // The file the program was started with: loaded, and offered by both
+    // dialogs. An error opening it shows in the error box over the window.
+    void OpenAtStart(const std::wstring& path);
+
+    // Handlers.
+    void MinimizarClick();
+    void CerrarClick();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+
+    HWND Handle() const { return window_; }
+    HWND Texto = nullptr;
+    HWND TPassword = nullptr;
+    HWND BitBtn1 = nullptr;
+    HWND BitBtn2 = nullptr;
+    HWND BitBtn3 = nullptr;
+    HWND BitBtn4 = nullptr;
+    HWND BitBtn5 = nullptr;
+    HWND Minimizar = nullptr;
+    HWND Cerrar = nullptr;
+
+    // For the window procedure.
+    void Attach(HWND window) { window_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void Paint();
+    void TransformMemo(std::string (*operation)(std::string_view, std::string_view));
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;     // Tahoma 11 px: the window's own
+    HFONT boldFont_ = nullptr; // Tahoma bold 11 px: labels and buttons
+    HFONT memoFont_ = nullptr; // Tahoma 13 px: the memo
+    HBITMAP strip_ = nullptr;
+    HBITMAP minimise_ = nullptr;
+    HBITMAP close_ = nullptr;
+    HBITMAP emblem_ = nullptr;
+    HBRUSH white_ = nullptr;
+    RECT credits_{};
+    bool shownBefore_ = false;
+    std::wstring lastOpened_;
+    std::wstring lastSaved_;
+};
+
+extern TForm1* Form1;

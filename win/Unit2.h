@@ -1,0 +1,52 @@
+// The About window: the credits, the method, a sample armoured message and
+// a banner. Frameless, shown modally over the main window, hidden (never
+// destroyed) when closed.
+#pragma once
+
+#include "message/windows/System.h"
+
+#include <string>
+#include <vector>
+
+class TForm2 {
+public:
+    explicit TForm2(HWND owner);
+    ~TForm2();
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
+
+    static const std::vector<std::wstring>& AboutLines();
+    static const std::vector<std::wstring>& SampleLines();
+
+    // Shows the window and returns once it is closed; the owner takes no
+    // input meanwhile.
+    void ShowModal();
+
+    // Handlers.
+    void CerrarClick();
+
+    HWND Handle() const { return window_; }
+    HWND Memo1 = nullptr;
+    HWND Memo2 = nullptr;
+    HWND Cerrar = nullptr;
+
+    // For the window procedure.
+    void Attach(HWND window) { window_ = window; }
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    void Paint();
+
+    HWND window_ = nullptr;
+    HWND owner_ = nullptr;
+    HWND focus_ = nullptr;
+    HFONT font_ = nullptr;
+    HFONT labelFont_ = nullptr;
+    HBITMAP strip_ = nullptr;
+    HBITMAP close_ = nullptr;
+    HBITMAP banner_ = nullptr;
+    bool shownBefore_ = false;
+    bool closed_ = true;
+};
+
+extern TForm2* Form2;

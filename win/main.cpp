@@ -1,0 +1,10 @@
+// The Windows program's entry: the application, the main window, the About
+// window, and the event loop until the main window closes.
+
+#include "win/Startup.h"
+
+#include "message/windows/System.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    return RunProgram(showCommand);
+}
