@@ -3,6 +3,7 @@
 
 #include "message/Message.h"
 
+#include "FileFixtures.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

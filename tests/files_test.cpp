@@ -5,6 +5,7 @@
 #include "message/Errors.h"
 #include "message/Files.h"
 
+#include "FileFixtures.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "message/Message.h"
 #include "message/Text.h"
 
+#include "FileFixtures.h"
 #include "TestUtil.h"
 
 #include <QAbstractButton>
