@@ -1,21 +1,24 @@
 // Where the command-line tool reads and writes: files, or standard input and
-// output for "-", and the terminal for the password.
+// output for "-".
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace cli {
 
+// The longest password line taken, from a file or the terminal. Only the
+// first 32 bytes of the 8-bit password count; this leaves room for UTF-8.
+inline constexpr std::size_t kPasswordLineLimit = 1024;
+
 // The whole of `path`, or of standard input for "-".
 std::string ReadAll(const std::string& path);
 
-// The first line of `path` without its LF or CR LF.
-std::string ReadFirstLine(const std::string& path);
-
-// Asks for a password on the controlling terminal after "Password: ", with
-// echo off, and restores the terminal however the read ends. Throws
-// EInvalidOperation when there is no terminal to ask on.
-std::string AskPassword();
+// The first line of `path` (standard input for "-") without its end: LF,
+// CR LF, or a CR alone. Reads no further than that line, and throws
+// EInvalidOperation when it is longer than kPasswordLineLimit. Every buffer
+// the line passed through is wiped.
+std::string ReadPasswordLine(const std::string& path);
 
 // Writes `bytes` to `path` (see sigilano::ReplaceFile), or to standard
 // output for "-".

@@ -3,6 +3,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Io.h"
+#include "cli/Terminal.h"
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
@@ -98,15 +99,37 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
     if (files.size() > 2) return UsageError("sobran argumentos");
     if (!files.empty()) options.input = files[0];
     if (files.size() == 2) options.output = files[1];
+    if (options.passwordFile == "-" && options.input == "-")
+        return UsageError("la entrada estándar no puede dar a la vez el password y la ENTRADA");
     return std::nullopt;
 }
 
 std::string ReadPassword(const Options& options) {
-    std::string typed =
-        options.passwordFile ? cli::ReadFirstLine(*options.passwordFile) : cli::AskPassword();
+    std::string typed = options.passwordFile ? cli::ReadPasswordLine(*options.passwordFile)
+                                             : cli::AskPassword(cli::kPasswordLineLimit);
     if (options.raw) return typed;
     AES::WipeGuard guard(typed);
-    return sigilano::Utf8ToAnsi(typed);
+    try {
+        return sigilano::Utf8ToAnsi(typed);
+    } catch (const sigilano::EEncodingError&) {
+        // Neither the character nor where it stands: both would tell of the
+        // password.
+        throw sigilano::EEncodingError(
+            "El password tiene un carácter que no existe en el juego de caracteres de 8 bits "
+            "(Windows-1252) o no es UTF-8 válido",
+            0, 0, 0);
+    }
+}
+
+// The refusal of a character of the text, in words.
+std::string InWords(const sigilano::EEncodingError& error) {
+    const std::string where =
+        "línea " + std::to_string(error.Line()) + ", columna " + std::to_string(error.Column());
+    if (error.CodePoint() == 0) return "El texto no es UTF-8 válido (" + where + ")";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(error.CodePoint()));
+    return "El carácter «" + sigilano::Utf8Character(error.CodePoint()) + "» (" + code +
+           ") de la " + where + " no existe en el juego de caracteres de 8 bits (Windows-1252)";
 }
 
 // The input as the window would hold it: 8-bit, cut at its first NUL, every
@@ -114,7 +137,12 @@ std::string ReadPassword(const Options& options) {
 std::string AsWindowText(const std::string& utf8) {
     std::string_view text = sigilano::CutAtNul(utf8);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    return sigilano::NormalizeLineBreaks(sigilano::Utf8ToAnsi(text));
+    try {
+        return sigilano::NormalizeLineBreaks(sigilano::Utf8ToAnsi(text));
+    } catch (const sigilano::EEncodingError& error) {
+        throw sigilano::EEncodingError(InWords(error), error.CodePoint(), error.Line(),
+                                       error.Column());
+    }
 }
 
 std::string Run(const Options& options) {

@@ -35,8 +35,10 @@ SIGILANO_ERROR_KIND(EInvalidOperation, Exception);
 #undef SIGILANO_ERROR_KIND
 
 // A text that cannot be converted to or from the 8-bit character set: a
-// Unicode character the set lacks, or bytes that are not UTF-8. Says where,
-// so the user can find and change it.
+// Unicode character the set lacks, or bytes that are not UTF-8. Carries what
+// and where, so that a front-end can tell the user in words; the message
+// itself is plain and names neither. Front-ends never show what or where
+// for a password.
 class EEncodingError : public Exception {
 public:
     EEncodingError(const std::string& message, char32_t codePoint, long long line, long long column)

@@ -57,7 +57,11 @@ std::string EncryptMessage(std::string_view text, std::string_view password) {
 
     ReadOnlyStream source(text);
     AES::EncryptStream(source, envelope, schedule);
-    return BytesToBase64(envelope.Bytes().data(), envelope.Bytes().size());
+    // Armoured text is never empty (the shortest is 10 characters): the
+    // empty text is the encoder saying it found no memory.
+    std::string armoured = BytesToBase64(envelope.Bytes().data(), envelope.Bytes().size());
+    if (armoured.empty()) throw EOutOfMemory(kOutOfMemory);
+    return armoured;
 }
 
 namespace {

@@ -18,7 +18,8 @@ namespace sigilano {
 
 // The armoured text of `text` under `password` (both 8-bit byte strings).
 // Throws EInvalidOperation for a text longer than the length field can state
-// (2^31 - 1 bytes) and EStreamError or EOutOfMemory when memory runs out.
+// (2^31 - 1 bytes) and EStreamError or EOutOfMemory when memory runs out,
+// the base64 step's included: the result is never empty.
 std::string EncryptMessage(std::string_view text, std::string_view password);
 
 // The message inside `armoured`, exactly as long as its length field says

@@ -2,9 +2,10 @@
 
 #include "message/Errors.h"
 
+#include "cipher/Wipe.h"
+
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 namespace sigilano {
 namespace {
@@ -33,12 +34,6 @@ inline int ToAnsiByte(char32_t c) {
     return -1;
 }
 
-std::string CodePointName(char32_t c) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-    return name;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -62,6 +57,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 class AnsiWriter {
 public:
     AnsiWriter(std::size_t sizeHint, LineEnds ends) : ends_(ends) { out_.reserve(sizeHint); }
+    // What a refused text had converted so far may be a password's start.
+    ~AnsiWriter() {
+        if (!out_.empty()) AES::Wipe(out_);
+    }
+    AnsiWriter(const AnsiWriter&) = delete;
+    AnsiWriter& operator=(const AnsiWriter&) = delete;
 
     void Put(char32_t c) {
         // A text control separates its paragraphs and lines with U+2029 and
@@ -76,24 +77,14 @@ public:
             return;
         }
         const int byte = ToAnsiByte(c);
-        if (byte < 0) {
-            std::string shown;
-            AppendUtf8(shown, c);
-            throw EEncodingError(
-                "El carácter «" + shown + "» (" + CodePointName(c) + ") de la línea " +
-                    std::to_string(line_) + ", columna " + std::to_string(column_) +
-                    " no existe en el juego de caracteres de 8 bits (Windows-1252)",
-                c, line_, column_);
-        }
+        if (byte < 0)
+            throw EEncodingError("Character outside the 8-bit character set", c, line_, column_);
         out_ += static_cast<char>(byte);
         ++column_;
     }
 
-    [[noreturn]] void BadUtf8(std::size_t offset) const {
-        throw EEncodingError("El texto no es UTF-8 válido (byte " + std::to_string(offset + 1) +
-                                 ", línea " + std::to_string(line_) + ", columna " +
-                                 std::to_string(column_) + ")",
-                             0, line_, column_);
+    [[noreturn]] void BadUtf8() const {
+        throw EEncodingError("Text is not valid UTF-8", 0, line_, column_);
     }
 
     std::string Take() { return std::move(out_); }
@@ -135,6 +126,12 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
 
 } // namespace
 
+std::string Utf8Character(char32_t codePoint) {
+    std::string out;
+    AppendUtf8(out, codePoint);
+    return out;
+}
+
 char16_t AnsiCharacter(unsigned char byte) {
     return kToUnicode[byte];
 }
@@ -144,7 +141,7 @@ std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
         const std::size_t length = DecodeUtf8(utf8, i, c);
-        if (length == 0) writer.BadUtf8(i);
+        if (length == 0) writer.BadUtf8();
         writer.Put(c);
         i += length;
     }
@@ -202,8 +199,11 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
         } else if (const int byte = ToAnsiByte(c); byte >= 0) {
             *o++ = static_cast<char>(byte);
         } else {
-            // Not in the set: replay the text up to here to say where it stands.
-            AnsiWriter writer(0, ends);
+            // Not in the set: replay the text up to here to say where it
+            // stands, in room enough never to grow, and wipe both copies of
+            // what may be a password's start.
+            AES::Wipe(out);
+            AnsiWriter writer(2 * i + 2, ends);
             for (std::size_t k = 0; k < i; ++k)
                 writer.Put(utf16[k] == 0x2028 || utf16[k] == 0x2029 ? U'\n' : utf16[k]);
             char32_t whole = c;

@@ -10,7 +10,7 @@
 //
 // A character outside the set is never replaced by "?": that would change
 // the user's text behind their back. The conversion throws EEncodingError
-// naming the character and where it stands.
+// with the character and where it stands, for the front-end to name.
 #pragma once
 
 #include <string>
@@ -37,6 +37,9 @@ std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends = LineEnds::Keep
 // The same into `out`, which has room for ansi.size() units; returns how
 // many it wrote. Lets a caller convert straight into a string of its own.
 std::size_t AnsiToUtf16(std::string_view ansi, LineEnds ends, char16_t* out);
+
+// The UTF-8 form of one code point, to name a refused character.
+std::string Utf8Character(char32_t codePoint);
 
 // The Unicode character that 8-bit `byte` stands for.
 char16_t AnsiCharacter(unsigned char byte);

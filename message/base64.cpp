@@ -74,7 +74,9 @@ std::optional<std::size_t> DecodedSize(std::string_view text) {
     }
     const std::size_t tail = digits % 4;
     if (tail == 1) return std::nullopt;
-    if (pads != 0 && pads != 4 - tail) return std::nullopt;
+    // Padding completes a final group of 2 or 3 digits; after a whole group
+    // of 4 there is nothing to complete.
+    if (pads != 0 && (tail == 0 || pads != 4 - tail)) return std::nullopt;
     // The unused low bits of the final digit must be zero.
     if (tail == 2 && (last & 0x0F) != 0) return std::nullopt;
     if (tail == 3 && (last & 0x03) != 0) return std::nullopt;

@@ -26,10 +26,11 @@ std::string BytesToBase64(const void* data, std::size_t count);
 // Accepted, beyond what BytesToBase64 writes, because mail programs re-wrap
 // and indent pasted text: CR, LF, space and tab anywhere, so lines of any
 // length and any line ends. Padding: a final group of 2 or 3 characters may
-// carry its "==" or "=" or leave it out; a group of 4 takes none. Rejected:
-// any other character, a lone final character, "=" anywhere but as that
-// padding, anything but white space after the padding, and a final group
-// whose unused low bits are not zero (no two texts decode to the same bytes).
+// carry its "==" or "=" or leave it out; a group of 4 takes none, not even
+// "====". Rejected: any other character, a lone final character, "=" anywhere
+// but as that padding, anything but white space after the padding, and a
+// final group whose unused low bits are not zero (no two texts decode to the
+// same bytes).
 void Base64ToStream(std::string_view text, Stream& sink);
 
 // The number of characters BytesToBase64 writes for `count` bytes.

@@ -89,6 +89,8 @@ TEST(Base64ToStream, AcceptsAndRefuses) {
         {"TQ=", std::nullopt}, // padding of the wrong length
         {"TQ===", std::nullopt},
         {"TWFu=", std::nullopt},
+        {"TWFu====", std::nullopt}, // padding after a whole group
+        {"AAAA====\r\n", std::nullopt},
         {"=", std::nullopt},
         {"TQ==TWFu", std::nullopt}, // data after the padding
         {"T=Q=", std::nullopt},

@@ -3,16 +3,24 @@
 
 #include "message/Message.h"
 
+#include "FileFixtures.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <pty.h>
+#include <random>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -42,15 +50,15 @@ protected:
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
     // Runs the tool in a session of its own, so it has no terminal to ask on;
-    // with `addressLimit`, in no more address space than that.
+    // `prepare` runs in the child just before, to set limits or preloads.
     Result Run(std::vector<std::string> args, const std::string& input = "",
-               rlim_t addressLimit = RLIM_INFINITY) {
+               const std::function<void()>& prepare = {}) {
         WriteFile(Path("stdin"), input);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setsid();
-            const rlimit limit{addressLimit, addressLimit};
-            if (addressLimit != RLIM_INFINITY) ::setrlimit(RLIMIT_AS, &limit);
+            ::alarm(60); // a tool that hangs ends, and fails the test
+            if (prepare) prepare();
             const int in = ::open(Path("stdin").c_str(), O_RDONLY);
             const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -64,8 +72,17 @@ protected:
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(Path("stdout")),
-                ReadFile(Path("stderr"))};
+        return {WIFEXITED(status)     ? WEXITSTATUS(status)
+                : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                      : -1,
+                ReadFile(Path("stdout")), ReadFile(Path("stderr"))};
+    }
+
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.insert(entry.path().filename());
+        return names;
     }
 
     fs::path dir_;
@@ -135,7 +152,10 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, limit);
+        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, [limit] {
+            const rlimit bounded{limit, limit};
+            if (limit != RLIM_INFINITY) ::setrlimit(RLIMIT_AS, &bounded);
+        });
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_EQ(r.out, row.output);
     }
@@ -149,11 +169,91 @@ TEST_F(CliTest, TextModePasswordIsConvertedToo) {
                                                    "a"));
 }
 
-TEST_F(CliTest, RefusesACharacterOutsideTheSet) {
-    const Result r = Run({"encrypt", "--password-file", Path("pw")}, "ok \xE4\xB8\xAD");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("U+4E2D"), std::string::npos) << r.err;
+TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
+    const Result text = Run({"encrypt", "--password-file", Path("pw")}, "ok\nok \xE4\xB8\xAD");
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, "");
+    EXPECT_EQ(text.err,
+              "sigilano-cli: El car\xC3\xA1\x63ter \xC2\xAB\xE4\xB8\xAD\xC2\xBB (U+4E2D) de la "
+              "l\xC3\xADnea 2, columna 4 no existe en el juego de caracteres de 8 bits "
+              "(Windows-1252) (EEncodingError)\n");
+
+    // In the password: neither the character nor where it stands.
+    for (const std::string password : {"clave\xE4\xB8\xAD", "clave\xFF"}) {
+        WriteFile(Path("pw-fuera"), password + "\n");
+        const Result r = Run({"encrypt", "--password-file", Path("pw-fuera")}, "ok");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  "sigilano-cli: El password tiene un car\xC3\xA1\x63ter que no existe en el "
+                  "juego de caracteres de 8 bits (Windows-1252) o no es UTF-8 v\xC3\xA1lido "
+                  "(EEncodingError)\n");
+    }
+}
+
+TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
+    const std::string armour = sigilano::EncryptMessage("x", "clave");
+    // A bare CR is a line end too.
+    for (const char* content : {"clave\n", "clave\r\n", "clave\r", "clave", "clave\rotra\n"}) {
+        WriteFile(Path("pw-cr"), content);
+        const Result r = Run({"encrypt", "--raw", "--password-file", Path("pw-cr")}, "x");
+        EXPECT_EQ(r.status, 0) << testing::PrintToString(content) << r.err;
+        EXPECT_EQ(r.out, armour) << testing::PrintToString(content);
+    }
+
+    // Endless, or longer than any password: refused at once.
+    const std::string tooLong =
+        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes "
+        "(EInvalidOperation)\n";
+    WriteFile(Path("pw-largo"), std::string(1025, 'a') + "\n");
+    WriteFile(Path("pw-justo"), std::string(1024, 'a') + "\r\n");
+    // A tool that read all of /dev/zero would run the machine out of memory
+    // first; bounded, it fails in a moment.
+    const auto boundedMemory = [] {
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{256u << 20, 256u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+    };
+    for (const std::string& file : {std::string("/dev/zero"), Path("pw-largo")}) {
+        const Result r = Run({"encrypt", "--password-file", file}, "x", boundedMemory);
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_EQ(r.err, tooLong) << file;
+    }
+    EXPECT_EQ(Run({"encrypt", "--password-file", Path("pw-justo")}, "x").status, 0);
+
+    // A FIFO whose writer stays: the line is enough.
+    const std::string fifo = Path("pw-fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, "clave\n", 6), 6);
+        ::sleep(3); // past the tool's run, unless it waits for the end
+        ::close(fd);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const Result r = Run({"encrypt", "--raw", "--password-file", fifo}, "x");
+    const auto waited = std::chrono::steady_clock::now() - started;
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, armour);
+    EXPECT_LT(waited, std::chrono::seconds(2)) << "the tool waited for the FIFO to close";
+
+    // Standard input cannot give both the password and the input.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"encrypt", "--password-file", "-"},
+          std::vector<std::string>{"decrypt", "--password-file=-", "-", Path("out")}}) {
+        const Result both = Run(args, "clave\n");
+        EXPECT_EQ(both.status, 2);
+        EXPECT_NE(both.err.find("la entrada est\xC3\xA1ndar no puede dar a la vez"),
+                  std::string::npos)
+            << both.err;
+    }
+    WriteFile(Path("in"), "x");
+    const Result fromStdin =
+        Run({"encrypt", "--raw", "--password-file", "-", Path("in")}, "clave\n");
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, armour);
 }
 
 TEST_F(CliTest, PasswordSources) {
@@ -272,6 +372,158 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
     EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: Out of memory (EOutOfMemory)\n");
     EXPECT_EQ(ReadFile(Path("stdout")), "");
 #endif
+}
+
+// A 16 MiB message under address-space limits that each let the run get one
+// step further: reading the input, the envelope, the base64 text (encrypt);
+// reading, the envelope, the decrypted text (decrypt). Every one is an error
+// with the file left as it was; none is a short or empty result.
+TEST_F(CliTest, OutOfMemoryAtEveryStepIsAnErrorAndKeepsTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limits this test sets";
+#else
+    std::mt19937 rng(7);
+    const std::string message = testutil::RandomBytes(rng, 16u << 20);
+    const std::string armour = sigilano::EncryptMessage(message, "clave");
+    struct Row {
+        const char* command;
+        const std::string& input;
+        std::vector<unsigned> limitsMiB;
+        const std::string& result; // under no limit
+    } rows[] = {
+        // Where each step failed, found with gdb's "catch throw" on this
+        // machine: encrypt reads under 24 MiB, reserves the envelope under
+        // 40, the base64 text under 60; decrypt reads under 28, reserves the
+        // envelope under 48, the text under 64.
+        {"encrypt", message, {12, 30, 50}, armour},
+        {"decrypt", armour, {14, 38, 56}, message},
+    };
+    for (const Row& row : rows) {
+        for (const unsigned mib : row.limitsMiB) {
+            SCOPED_TRACE(std::string(row.command) + " under " + std::to_string(mib) + " MiB");
+            WriteFile(Path("victim"), row.input);
+            const Result r = Run({row.command, "--raw", "--password-file", Path("pw"),
+                                  Path("victim"), Path("victim")},
+                                 "", [mib] {
+                                     const rlim_t bytes = rlim_t{mib} << 20;
+                                     rlimit limit{bytes, bytes};
+                                     ::setrlimit(RLIMIT_AS, &limit);
+                                 });
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "sigilano-cli: Out of memory (EOutOfMemory)\n");
+            EXPECT_TRUE(ReadFile(Path("victim")) == row.input) << "the file was changed";
+            EXPECT_EQ(Names(),
+                      (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
+        }
+        // Without a limit the same run succeeds: the limits are what failed.
+        WriteFile(Path("victim"), row.input);
+        EXPECT_EQ(Run({row.command, "--raw", "--password-file", Path("pw"), Path("victim"),
+                       Path("victim")})
+                      .status,
+                  0);
+        EXPECT_TRUE(ReadFile(Path("victim")) == row.result);
+    }
+#endif
+}
+
+// A stop while the output is part-way written: a preloaded shim writes half
+// of the new content, then sends the signal. Nothing is left beside OUTPUT
+// and OUTPUT is as it was, with an unnamed temporary and with a named one;
+// a file that must be overwritten in place is written whole first.
+TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
+    std::mt19937 rng(11);
+    const std::string message = testutil::RandomBytes(rng, 1u << 20);
+    const std::string armour = sigilano::EncryptMessage(message, "clave");
+    enum Temporary { Unnamed, Named, InPlace };
+    struct Row {
+        int signal;
+        Temporary temporary;
+        int status;
+    } rows[] = {
+        {SIGTERM, Unnamed, 128 + SIGTERM}, {SIGINT, Unnamed, 128 + SIGINT},
+        {SIGHUP, Unnamed, 128 + SIGHUP},   {SIGKILL, Unnamed, 128 + SIGKILL},
+        {SIGTERM, Named, 128 + SIGTERM},   {SIGINT, Named, 128 + SIGINT},
+        {SIGHUP, Named, 128 + SIGHUP},     {SIGQUIT, Named, 128 + SIGQUIT},
+        {SIGTERM, InPlace, 128 + SIGTERM},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(strsignal(row.signal)) + " " +
+                     (row.temporary == Unnamed ? "unnamed"
+                      : row.temporary == Named ? "named"
+                                               : "in place"));
+        WriteFile(Path("victim"), message);
+        std::set<std::string> expected = {"pw", "stdin", "stdout", "stderr", "victim"};
+        if (row.temporary == InPlace) {
+            fs::create_hard_link(Path("victim"), Path("other-name"));
+            expected.insert("other-name");
+        }
+        const Result r =
+            Run({"encrypt", "--raw", "--password-file", Path("pw"), Path("victim"), Path("victim")},
+                "", [&row] {
+                    ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+                    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+                    ::setenv("SIGILANO_SHIM_STOP", std::to_string(row.signal).c_str(), 1);
+                    if (row.temporary == Named) ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                });
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_TRUE(ReadFile(Path("victim")) == (row.temporary == InPlace ? armour : message));
+        EXPECT_EQ(Names(), expected);
+        fs::remove(Path("other-name"));
+    }
+}
+
+// Past the file size limit the tool is not killed: it fails as on a full
+// disk, with the old file intact and nothing beside it.
+TEST_F(CliTest, TheFileSizeLimitIsAWriteError) {
+    const std::string message(100000, 'm');
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        WriteFile(Path("victim"), message);
+        const Result r =
+            Run({"encrypt", "--raw", "--password-file", Path("pw"), Path("victim"), Path("victim")},
+                "", [named] {
+                    rlimit limit{65536, 65536};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                    if (!named) return;
+                    ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+                    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+                    ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "sigilano-cli: Stream write error (EWriteError)\n");
+        EXPECT_EQ(ReadFile(Path("victim")), message);
+        EXPECT_EQ(Names(), (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
+    }
+}
+
+// What OUTPUT names decides how it is written: through a symbolic link, into
+// a FIFO, for every hard link, keeping a 0600 file 0600.
+TEST_F(CliTest, OutputIsWrittenAsWhatItNames) {
+    const std::string armour = sigilano::EncryptMessage("secreto", "clave");
+    WriteFile(Path("real"), "secreto");
+    ::chmod(Path("real").c_str(), 0600);
+    fs::create_symlink("real", Path("link"));
+    fs::create_hard_link(Path("real"), Path("hard"));
+    // Encrypting in place through the link and the hard link.
+    const Result r =
+        Run({"encrypt", "--raw", "--password-file", Path("pw"), Path("link"), Path("link")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_EQ(ReadFile(Path("real")), armour);
+    EXPECT_EQ(ReadFile(Path("hard")), armour); // no name keeps the text in the clear
+    struct stat info {};
+    ::stat(Path("real").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(info.st_nlink, 2u);
+
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    testutil::FifoReader reader(fifo, armour.size());
+    const Result intoFifo =
+        Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", fifo}, "secreto");
+    EXPECT_EQ(intoFifo.status, 0) << intoFifo.err;
+    EXPECT_EQ(reader.Take(), armour);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(CliTest, UsageAndInformation) {

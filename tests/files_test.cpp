@@ -1,17 +1,24 @@
-// Whole files in and out under faults: a full disk, and a write that stops
-// part-way. The old file survives both, and no temporary is left.
+// Whole files in and out: what replacing a file keeps of it (its mode, owner
+// and group, its links, what it is), and faults: a full disk, a write that
+// stops part-way. The old file survives them, and no temporary is left.
 
 #include "message/Errors.h"
 #include "message/Files.h"
 
+#include "FileFixtures.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +70,206 @@ TEST_F(FullDisk, SavingMoreThanFitsFailsAndKeepsTheOldFile) {
     // What fits still saves.
     sigilano::ReplaceFile(target, "la carta nueva");
     EXPECT_EQ(testutil::ReadFile(target), "la carta nueva");
+}
+
+class ReplaceFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("sigilano-files-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        ::chmod(dir_.c_str(), 0755);
+        fs::remove_all(dir_);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+struct stat Stat(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
+    const bool root = ::geteuid() == 0;
+    for (const mode_t mode : {0600, 0640, 0604, 0755, 04755}) {
+        SCOPED_TRACE(mode);
+        const std::string file = Path("carta.txt");
+        testutil::WriteFile(file, "antes");
+        // Root can give the new file away too: to another owner and group.
+        if (root) testutil::FileAccessAsNobody::GiveAway(file);
+        ::chmod(file.c_str(), mode);
+        const struct stat before = Stat(file);
+
+        sigilano::ReplaceFile(file, "despu\xE9s");
+        const struct stat after = Stat(file);
+        EXPECT_EQ(testutil::ReadFile(file), "despu\xE9s");
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_NE(after.st_ino, before.st_ino); // replaced, not overwritten
+        EXPECT_EQ(Names(dir_), std::vector<std::string>{"carta.txt"});
+        fs::remove(file);
+    }
+    // A new file: what the umask leaves of 0666.
+    const mode_t mask = ::umask(027);
+    sigilano::ReplaceFile(Path("nueva.txt"), "x");
+    ::umask(mask);
+    EXPECT_EQ(Stat(Path("nueva.txt")).st_mode & 07777, 0640);
+}
+
+TEST_F(ReplaceFileTest, SymbolicLinksAreFollowedAndStayLinks) {
+    fs::create_directories(dir_ / "real");
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // link, what it holds
+        std::string file;                                       // the file written
+        bool existed;
+    } rows[] = {
+        {"absolute", {{"link", Path("real/a.txt")}}, Path("real/a.txt"), true},
+        {"relative", {{"link", "real/a.txt"}}, Path("real/a.txt"), true},
+        {"chain", {{"link", "middle"}, {"middle", "real/a.txt"}}, Path("real/a.txt"), true},
+        {"to a file not there yet", {{"link", "real/new.txt"}}, Path("real/new.txt"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testutil::WriteFile(Path("real/a.txt"), "texto en claro");
+        ::chmod(Path("real/a.txt").c_str(), 0600);
+        for (const auto& [link, to] : row.links)
+            fs::create_symlink(to, dir_ / link);
+
+        sigilano::ReplaceFile(Path("link"), "armadura");
+        for (const auto& [link, to] : row.links) {
+            EXPECT_TRUE(fs::is_symlink(dir_ / link)) << link;
+            EXPECT_EQ(fs::read_symlink(dir_ / link), to);
+        }
+        EXPECT_EQ(testutil::ReadFile(row.file), "armadura");
+        if (row.existed) {
+            EXPECT_EQ(Stat(row.file).st_mode & 07777, 0600);
+        }
+        EXPECT_EQ(Names(dir_ / "real").size(), row.existed ? 1u : 2u);
+        for (const auto& [link, to] : row.links)
+            fs::remove(dir_ / link);
+        fs::remove(row.file);
+    }
+}
+
+TEST_F(ReplaceFileTest, WhatIsNotARegularFileIsWrittenInto) {
+    const std::string fifo = Path("tubo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bytes(200000, 'z'); // more than a pipe holds at once
+    testutil::FifoReader reader(fifo, bytes.size());
+    sigilano::ReplaceFile(fifo, bytes);
+    const std::string received = reader.Take();
+    EXPECT_TRUE(received == bytes) << received.size() << " of " << bytes.size() << " bytes";
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"tubo"});
+
+    // A device: a null device of this test's own, so that a writer that
+    // replaced it would harm nothing but the test's folder.
+    if (::geteuid() != 0) return;
+    const std::string device = Path("nulo");
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+    sigilano::ReplaceFile(device, "nada");
+    EXPECT_TRUE(fs::is_character_file(device));
+}
+
+// /dev/stdout and its kin name a descriptor the program already has, as a
+// shell's ">>" opened it: the bytes go to that descriptor, and the file
+// behind it is neither replaced nor written from its start.
+TEST_F(ReplaceFileTest, ADescriptorNamedAsAPathIsWrittenToAsItIs) {
+    const std::string log = Path("registro.txt");
+    testutil::WriteFile(log, "antes\n");
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    fs::create_symlink("/dev/fd/" + std::to_string(fd), dir_ / "enlace");
+    const ino_t inode = Stat(log).st_ino;
+    for (const std::string& name :
+         {"/dev/fd/" + std::to_string(fd), "/proc/self/fd/" + std::to_string(fd), Path("enlace")})
+        sigilano::ReplaceFile(name, "+");
+    ::close(fd);
+    EXPECT_EQ(testutil::ReadFile(log), "antes\n+++");
+    EXPECT_EQ(Stat(log).st_ino, inode);
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"enlace", "registro.txt"}));
+}
+
+TEST_F(ReplaceFileTest, AFileWithSeveralLinksIsOverwrittenForEveryName) {
+    const std::string a = Path("a.txt"), b = Path("b.txt");
+    testutil::WriteFile(a, "el texto en claro, largo");
+    fs::create_hard_link(a, b);
+    const ino_t inode = Stat(a).st_ino;
+    for (const std::string bytes : {"corto", "algo mucho m\xE1s largo que lo de antes", ""}) {
+        sigilano::ReplaceFile(a, bytes);
+        EXPECT_EQ(testutil::ReadFile(b), bytes);
+        EXPECT_EQ(Stat(a).st_ino, inode);
+        EXPECT_EQ(Stat(a).st_nlink, 2u);
+    }
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"a.txt", "b.txt"}));
+
+    // What cannot fit is refused before a byte changes.
+    testutil::WriteFile(a, "se queda");
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    EXPECT_THROW(sigilano::ReplaceFile(a, std::string(10000, 'x')), sigilano::EWriteError);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(testutil::ReadFile(b), "se queda");
+}
+
+TEST_F(ReplaceFileTest, InAFolderThatTakesNoNewFileTheFileIsOverwrittenInPlace) {
+    const std::string file = Path("escribible.txt");
+    testutil::WriteFile(file, "antes, m\xE1s largo");
+    testutil::WriteFile(Path("solo-lectura.txt"), "queda");
+    ::chmod(Path("solo-lectura.txt").c_str(), 0444);
+    testutil::FileAccessAsNobody::GiveAway(file);
+    testutil::FileAccessAsNobody::GiveAway(Path("solo-lectura.txt"));
+    const ino_t inode = Stat(file).st_ino;
+    ::chmod(dir_.c_str(), 0555);
+    {
+        const testutil::FileAccessAsNobody nobody;
+        sigilano::ReplaceFile(file, "despu\xE9s");
+        for (const char* name : {"nueva.txt", "solo-lectura.txt"}) {
+            try {
+                sigilano::ReplaceFile(Path(name), "x");
+                ADD_FAILURE() << name << " written";
+            } catch (const sigilano::EFCreateError& error) {
+                EXPECT_EQ(error.Message(),
+                          "Cannot create file \"" + Path(name) + "\". Permission denied");
+            }
+        }
+    }
+    ::chmod(dir_.c_str(), 0755);
+    EXPECT_EQ(testutil::ReadFile(file), "despu\xE9s");
+    EXPECT_EQ(Stat(file).st_ino, inode);
+    EXPECT_EQ(testutil::ReadFile(Path("solo-lectura.txt")), "queda");
+    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"escribible.txt", "solo-lectura.txt"}));
+}
+
+TEST_F(ReplaceFileTest, AFileANewOneCouldNotStandInForIsOverwrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: runs as root";
+    // Root's file, writable by all, in a folder open to all: a new file made
+    // by "nobody" would be nobody's, and its group bits would speak of
+    // another group.
+    const std::string file = Path("de-root.txt");
+    testutil::WriteFile(file, "antes");
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir_.c_str(), 0777);
+    const ino_t inode = Stat(file).st_ino;
+    {
+        const testutil::FileAccessAsNobody nobody;
+        sigilano::ReplaceFile(file, "despu\xE9s");
+    }
+    EXPECT_EQ(testutil::ReadFile(file), "despu\xE9s");
+    EXPECT_EQ(Stat(file).st_uid, 0u);
+    EXPECT_EQ(Stat(file).st_ino, inode);
+    EXPECT_EQ(Names(dir_), std::vector<std::string>{"de-root.txt"});
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Message.h"
+#include "message/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,18 @@ TEST_F(Wiping, EncryptAndDecryptWipeEveryOwnerOfKeyMaterial) {
 
     EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), "mensaje secreto");
     ExpectWiped({kExpansionCopy, kKey, kBlock, kRoundKeys, kLoopCopy, kSchedule});
+}
+
+// The tool and the window convert a typed password to 8 bits; refused
+// part-way, the part already converted does not go back to the heap as it was.
+TEST_F(Wiping, ARefusedConversionWipesWhatItHadConverted) {
+    EXPECT_THROW(sigilano::Utf8ToAnsi("secreto\xE4\xB8\xAD"), sigilano::EEncodingError);
+    ExpectWiped({{"the 8-bit copy made so far", 7, 1}});
+    // The window's: from UTF-16, all of it converted first, then replayed.
+    EXPECT_THROW(sigilano::Utf16ToAnsi(u"secreto\u4E2D"), sigilano::EEncodingError);
+    ExpectWiped({{"the 8-bit copy", 8, 1}, {"the replay that says where", 7, 1}});
+    EXPECT_EQ(sigilano::Utf8ToAnsi("secreto"), "secreto");
+    ExpectWiped({});
 }
 
 TEST_F(Wiping, AFailedDecryptionWipesTooOnTheWayOut) {

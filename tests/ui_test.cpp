@@ -14,6 +14,7 @@
 #include "message/Message.h"
 #include "message/Text.h"
 
+#include "FileFixtures.h"
 #include "TestUtil.h"
 
 #include <QAbstractButton>
@@ -217,6 +218,8 @@ private slots:
     void cancelledDialogsSaySo();
     void loadAndSaveFailuresAreReported();
     void saveFailingPartWayKeepsTheOldFile();
+    void saveWritesTheFileAsWhatItIs_data();
+    void saveWritesTheFileAsWhatItIs();
 
     void dialogsAreBuiltWhenAskedForAndKeepNothing();
     void dialogsReadNoFileToTellItsType();
@@ -788,6 +791,89 @@ void UiTest::saveFailingPartWayKeepsTheOldFile() {
     QCOMPARE(testutil::ReadFile(target), std::string("el contenido anterior"));
     const QStringList left = QDir(dir_.path()).entryList({"grande.txt*"}, QDir::Files);
     QCOMPARE(left, QStringList{"grande.txt"});
+}
+
+// What the chosen name is decides how the save writes it; each row makes a
+// folder "caso" holding "carta.txt" (the file saved onto, 0600) and what
+// the row needs, and checks afterwards what the save must not have changed.
+void UiTest::saveWritesTheFileAsWhatItIs_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("symbolic link") << "symlink";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("hard link") << "hardlink";
+    QTest::newRow("mode 0600") << "mode";
+    QTest::newRow("read-only folder") << "readonly";
+}
+
+void UiTest::saveWritesTheFileAsWhatItIs() {
+    QFETCH(QString, kind);
+    const QString folder = Path("caso-" + kind);
+    QVERIFY(QDir().mkpath(folder));
+    const std::string file = (folder + "/carta.txt").toStdString();
+    const std::string text = "el texto cifrado\r\n";
+    testutil::WriteFile(file, "el texto en claro");
+    ::chmod(file.c_str(), 0600);
+    SetMemo8(text);
+
+    QString chosen = folder + "/carta.txt";
+    std::optional<testutil::FifoReader> reader;
+    if (kind == "symlink") {
+        QVERIFY(QFile::link("carta.txt", folder + "/enlace.txt"));
+        chosen = folder + "/enlace.txt";
+    } else if (kind == "hardlink") {
+        QCOMPARE(::link(file.c_str(), (folder + "/otro.txt").toLocal8Bit().constData()), 0);
+    } else if (kind == "fifo") {
+        chosen = folder + "/tubo.txt";
+        QCOMPARE(::mkfifo(chosen.toLocal8Bit().constData(), 0600), 0);
+        reader.emplace(chosen.toStdString(), text.size());
+    } else if (kind == "readonly") {
+        ::chmod(dir_.path().toLocal8Bit().constData(), 0755); // for nobody to reach it
+        testutil::FileAccessAsNobody::GiveAway(file);
+        ::chmod(folder.toLocal8Bit().constData(), 0555);
+    }
+    struct stat before {};
+    ::stat(file.c_str(), &before);
+
+    // The folder is refused from the moment the dialog is answered until
+    // the save is done.
+    std::optional<testutil::FileAccessAsNobody> nobody;
+    const Answer choose = ChooseFileAnswer(chosen);
+    const QList<Seen> seen =
+        Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); }, {[&](QWidget* dialog) {
+                      if (kind == "readonly") nobody.emplace();
+                      choose(dialog);
+                  }});
+    nobody.reset();
+    ::chmod(folder.toLocal8Bit().constData(), 0755);
+    QCOMPARE(seen.size(), 1); // the dialog, and no error box
+    struct stat after {};
+    ::stat(file.c_str(), &after);
+
+    if (kind == "fifo") {
+        QCOMPARE(reader->Take(), text);
+        QVERIFY(QFileInfo(chosen).isSymbolicLink() == false);
+        struct stat fifo {};
+        ::stat(chosen.toLocal8Bit().constData(), &fifo);
+        QVERIFY(S_ISFIFO(fifo.st_mode));
+        QCOMPARE(testutil::ReadFile(file), std::string("el texto en claro"));
+    } else {
+        QCOMPARE(testutil::ReadFile(file), text);
+        QCOMPARE(after.st_mode & 07777, 0600u);
+    }
+    if (kind == "symlink") QVERIFY(QFileInfo(chosen).isSymLink());
+    if (kind == "hardlink") {
+        QCOMPARE(testutil::ReadFile((folder + "/otro.txt").toStdString()), text);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+    if (kind == "readonly") QCOMPARE(after.st_ino, before.st_ino);
+    // Nothing beside what the row made.
+    const QStringList expected = kind == "symlink"    ? QStringList{"carta.txt", "enlace.txt"}
+                                 : kind == "hardlink" ? QStringList{"carta.txt", "otro.txt"}
+                                 : kind == "fifo"     ? QStringList{"carta.txt", "tubo.txt"}
+                                                      : QStringList{"carta.txt"};
+    QCOMPARE(QDir(folder).entryList(
+                 QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+             expected);
 }
 
 // --- the file dialogs, loading, boxes, keys and screen readers ------------------------

@@ -52,7 +52,17 @@ QFont Tahoma(int pixels, bool bold = false) {
 
 // The words for a character the 8-bit set lacks, naming where it stands.
 QString RefusalText(const sigilano::EEncodingError& error) {
-    return QString::fromStdString(error.Message());
+    const char32_t character = error.CodePoint();
+    if (character == 0)
+        return QStringLiteral("El texto no es UTF-8 válido (línea %1, columna %2)")
+            .arg(error.Line())
+            .arg(error.Column());
+    return QStringLiteral("El carácter «%1» (U+%2) de la línea %3, columna %4 no existe en el "
+                          "juego de caracteres de 8 bits (Windows-1252)")
+        .arg(QString::fromUcs4(&character, 1),
+             QString::number(static_cast<uint>(character), 16).toUpper().rightJustified(4, '0'))
+        .arg(error.Line())
+        .arg(error.Column());
 }
 
 // The memo's text as 8-bit bytes, or nothing after telling the user which

@@ -15,6 +15,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <cwchar>
 #include <optional>
 #include <stdexcept>
 
@@ -62,6 +63,18 @@ std::u16string_view AsUtf16(const std::wstring& text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
+// The words for a character the 8-bit set lacks, naming where it stands.
+std::wstring RefusalText(const sigilano::EEncodingError& error) {
+    const std::wstring where = L"l\u00ednea " + std::to_wstring(error.Line()) + L", columna " +
+                               std::to_wstring(error.Column());
+    if (error.CodePoint() == 0) return L"El texto no es UTF-8 v\u00e1lido (" + where + L")";
+    wchar_t code[16];
+    std::swprintf(code, 16, L"U+%04X", static_cast<unsigned>(error.CodePoint()));
+    return L"El car\u00e1cter \u00ab" + Wide(sigilano::Utf8Character(error.CodePoint())) +
+           L"\u00bb (" + code + L") de la " + where +
+           L" no existe en el juego de caracteres de 8 bits (Windows-1252)";
+}
+
 // The memo's text as 8-bit bytes (the edit control keeps CR LF between
 // lines), or nothing after telling the user which character stands in the
 // way.
@@ -69,7 +82,7 @@ std::optional<std::string> MemoText8(HWND memo) {
     try {
         return sigilano::Utf16ToAnsi(AsUtf16(ControlText(memo)));
     } catch (const sigilano::EEncodingError& error) {
-        ShowInformationBox(Wide(error.Message()) +
+        ShowInformationBox(RefusalText(error) +
                            L".\n\nCambie o quite ese car\u00e1cter y vuelva a intentarlo.");
         return std::nullopt;
     }
@@ -377,7 +390,7 @@ void TForm1::LoadFile(const std::wstring& path) {
         text = sigilano::NormalizeLineBreaks(
             sigilano::FileTextToAnsi(sigilano::ReadFileBytes(sigilano::WideToUtf8(path))));
     } catch (const sigilano::EEncodingError& error) {
-        ShowInformationBox(Wide(error.Message()) + L".\n\nEl archivo no se ha cargado.");
+        ShowInformationBox(RefusalText(error) + L".\n\nEl archivo no se ha cargado.");
         return;
     }
     // An unchanged text is left alone (with its cursor and undo); a memo

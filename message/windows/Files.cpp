@@ -60,11 +60,11 @@ private:
     HANDLE handle_;
 };
 
-std::string ReadHandle(HANDLE handle, bool firstLineOnly) {
+std::string ReadHandle(HANDLE handle) {
     std::string bytes;
     LARGE_INTEGER size{};
-    if (!firstLineOnly && ::GetFileType(handle) == FILE_TYPE_DISK &&
-        ::GetFileSizeEx(handle, &size) && size.QuadPart > 0)
+    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
+        size.QuadPart > 0)
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char chunk[65536];
     for (;;) {
@@ -76,9 +76,27 @@ std::string ReadHandle(HANDLE handle, bool firstLineOnly) {
         }
         if (n == 0) break;
         bytes.append(chunk, n);
-        if (firstLineOnly && std::memchr(chunk, '\n', n)) break;
     }
     return bytes;
+}
+
+// A byte at a time, so nothing past the line is taken from a pipe, into a
+// string that never grows and so leaves no copy behind.
+std::string ReadLine(HANDLE handle, std::size_t limit) {
+    std::string line(limit, '\0');
+    std::size_t have = 0;
+    while (have < limit) {
+        DWORD n = 0;
+        if (!::ReadFile(handle, line.data() + have, 1, &n, nullptr)) {
+            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+            throw EReadError(kStreamReadError);
+        }
+        if (n == 0) break;
+        const char end = line[have++];
+        if (end == '\n' || end == '\r') break;
+    }
+    line.resize(have);
+    return line;
 }
 
 void WriteHandle(HANDLE handle, std::string_view bytes) {
@@ -109,20 +127,26 @@ std::string FullPath(const std::string& path) {
     return WideToUtf8(full);
 }
 
-std::string ReadDescriptor(int fd, bool firstLineOnly) {
-    return ReadHandle(DescriptorHandle(fd), firstLineOnly);
+std::string ReadStandardInput() {
+    return ReadHandle(DescriptorHandle(0));
 }
 
-void WriteDescriptor(int fd, std::string_view bytes) {
-    WriteHandle(DescriptorHandle(fd), bytes);
+std::string ReadFirstLineOfStandardInput(std::size_t limit) {
+    return ReadLine(DescriptorHandle(0), limit);
 }
 
-std::string ReadFileBytes(const std::string& path) {
+void WriteStandardOutput(std::string_view bytes) {
+    WriteHandle(DescriptorHandle(1), bytes);
+}
+
+namespace {
+
+// The file opened for reading; others may read it meanwhile, not change it.
+HANDLE OpenForReading(const std::string& path) {
     const std::string full = FullPath(path);
-    // Others may read the file while it is read here, but not change it.
-    Handle file(::CreateFileW(Utf8ToWide(full).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.valid()) {
+    const HANDLE file = ::CreateFileW(Utf8ToWide(full).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder cannot be opened as a file; say so rather than "access denied".
         const DWORD attributes = ::GetFileAttributesW(Utf8ToWide(full).c_str());
@@ -130,7 +154,19 @@ std::string ReadFileBytes(const std::string& path) {
             CannotOpen(full, ERROR_DIRECTORY);
         CannotOpen(full, error);
     }
-    return ReadHandle(file.get(), false);
+    return file;
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    const Handle file(OpenForReading(path));
+    return ReadHandle(file.get());
+}
+
+std::string ReadFirstLine(const std::string& path, std::size_t limit) {
+    const Handle file(OpenForReading(path));
+    return ReadLine(file.get(), limit);
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {

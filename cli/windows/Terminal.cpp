@@ -1,21 +1,14 @@
-// The tool's input and output on Windows: files through the wide-character
-// API, standard input and output as bytes (through their system handles, so
-// the C runtime's text mode never touches them), and the console for the
-// password.
-#include "cli/Io.h"
+// The password prompt on the Windows console.
+#include "cli/Terminal.h"
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
-#include "message/Files.h"
 #include "message/windows/Wide.h"
 
 #include "message/windows/System.h"
 
 namespace cli {
 namespace {
-
-constexpr int kStandardInput = 0;
-constexpr int kStandardOutput = 1;
 
 // The console's input mode to put back if Ctrl+C or Ctrl+Break ends the
 // prompt.
@@ -34,24 +27,7 @@ void WriteConsole(HANDLE console, const wchar_t* text) {
 
 } // namespace
 
-std::string ReadAll(const std::string& path) {
-    if (path == "-") return sigilano::ReadDescriptor(kStandardInput);
-    return sigilano::ReadFileBytes(path);
-}
-
-std::string ReadFirstLine(const std::string& path) {
-    std::string line = path == "-" ? sigilano::ReadDescriptor(kStandardInput, true)
-                                   : sigilano::ReadFileBytes(path);
-    const std::size_t end = line.find('\n');
-    if (end != std::string::npos) {
-        AES::Wipe(line.data() + end, line.size() - end); // the rest may hold secrets too
-        line.resize(end);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    }
-    return line;
-}
-
-std::string AskPassword() {
+std::string AskPassword(std::size_t limit) {
     const HANDLE input =
         ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, 0, nullptr);
@@ -91,14 +67,12 @@ std::string AskPassword() {
     const std::size_t end = line.find_first_of(L"\r\n");
     std::string password = sigilano::WideToUtf8(std::wstring_view(line).substr(0, end));
     AES::Wipe(line.data(), line.size() * sizeof(wchar_t));
+    if (password.size() > limit) {
+        AES::Wipe(password);
+        throw sigilano::EInvalidOperation("El password escrito pasa de " + std::to_string(limit) +
+                                          " bytes");
+    }
     return password;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    if (path == "-")
-        sigilano::WriteDescriptor(kStandardOutput, bytes);
-    else
-        sigilano::ReplaceFile(path, bytes);
 }
 
 } // namespace cli

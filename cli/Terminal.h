@@ -1,0 +1,17 @@
+// The password prompt on the controlling terminal. Each platform supplies
+// it (TerminalPosix.cpp here).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace cli {
+
+// Asks for a password on the controlling terminal after "Password: ", with
+// echo off, and restores the terminal however the read ends (a stop
+// included). Gives the line without its end, at most `limit` bytes, read
+// into the string returned and nowhere else. Throws EInvalidOperation when
+// there is no terminal to ask on or the line is longer.
+std::string AskPassword(std::size_t limit);
+
+} // namespace cli

@@ -1,0 +1,353 @@
+#include "message/Files.h"
+
+#include "message/Errors.h"
+#include "message/Stops.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace sigilano {
+namespace {
+
+// The system's reason, without trailing periods or white space.
+std::string Reason(int error) {
+    std::string text = std::strerror(error);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n'))
+        text.pop_back();
+    return text;
+}
+
+[[noreturn]] void CannotOpen(const std::string& path, int error) {
+    throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + Reason(error));
+}
+
+[[noreturn]] void CannotCreate(const std::string& full, int error) {
+    throw EFCreateError("Cannot create file \"" + full + "\". " + Reason(error));
+}
+
+[[noreturn]] void CannotWrite() {
+    throw EWriteError(kStreamWriteError);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes it now, for the error a close can report.
+    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+int OpenForReading(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) CannotOpen(path, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        CannotOpen(path, EISDIR);
+    }
+    return fd;
+}
+
+// Reads to the end straight into the string that is returned.
+std::string ReadWhole(int fd) {
+    struct stat info {};
+    // A regular file's size is known: one allocation, and a read past it
+    // that finds the end.
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::string bytes(regular ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(2 * have);
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError(kStreamReadError);
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
+// A byte at a time, so nothing past the line is taken from a FIFO or a
+// terminal, into a string that never grows and so leaves no copy behind.
+std::string ReadLine(int fd, std::size_t limit) {
+    std::string line(limit, '\0');
+    std::size_t have = 0;
+    while (have < limit) {
+        const ssize_t n = ::read(fd, line.data() + have, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError(kStreamReadError);
+        if (n == 0) break;
+        const char end = line[have++];
+        if (end == '\n' || end == '\r') break;
+    }
+    line.resize(have);
+    return line;
+}
+
+void WriteAllAt(int fd, std::string_view bytes, bool positioned) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = positioned ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                                static_cast<off_t>(done))
+                                     : ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) CannotWrite();
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string Folder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The descriptor a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N
+// stands for, or -1.
+int NamedDescriptor(const std::string& path) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string& prefix :
+         {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
+        if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
+        const std::string number = path.substr(prefix.size());
+        if (number.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(number);
+    }
+    return -1;
+}
+
+struct Destination {
+    std::string path; // the file itself, every link followed
+    int descriptor;   // or one of this process's, named as a path
+};
+
+// Where `full` leads, through every symbolic link, also one that leads to
+// a file not there yet (that file is then made).
+Destination FollowLinks(const std::string& full) {
+    std::string path = full;
+    for (int hops = 0; hops < 40; ++hops) {
+        if (const int fd = NamedDescriptor(path); fd >= 0) return {path, fd};
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n < 0) break; // not a link (or not there): the folders above may be
+        const std::string link(target, static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : Folder(path) + "/" + link;
+    }
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        std::string resolved = real;
+        std::free(real);
+        return {resolved, -1};
+    }
+    if (errno == ENOMEM) throw EOutOfMemory(kOutOfMemory);
+    return {path, -1}; // not there yet, or creating it says what is wrong
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A name beside `target` that nothing has yet, to try with O_EXCL or link.
+std::string TemporaryName(const std::string& target, unsigned attempt) {
+    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned long long seed = static_cast<unsigned long long>(::getpid()) * 1000003u +
+                              static_cast<unsigned long long>(std::time(nullptr)) * 7919u +
+                              attempt * 104729u + reinterpret_cast<std::uintptr_t>(&attempt);
+    std::string name = target + ".";
+    for (int i = 0; i < 6; ++i, seed /= 36)
+        name += kDigits[seed % 36];
+    return name;
+}
+
+bool ProcHasDescriptors() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+// The new content on its way to replacing `target`: unnamed where the file
+// system allows, else named and removed by a stop.
+class Replacement {
+public:
+    Replacement(const std::string& target, StopGuard& stops) : target_(target), stops_(stops) {}
+    ~Replacement() {
+        if (!name_.empty()) {
+            ::unlink(name_.c_str());
+            stops_.Forget();
+        }
+    }
+
+    // Makes the file; gives 0, or the errno that stopped it.
+    int Create() {
+        const std::string folder = Folder(target_);
+#ifdef O_TMPFILE
+        if (ProcHasDescriptors()) {
+            fd_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            if (fd_.get() >= 0) return 0;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        }
+#endif
+        for (unsigned attempt = 0;; ++attempt) {
+            std::string name = TemporaryName(target_, attempt);
+            stops_.RemoveOnStop(name); // armed first: a stop right after the open finds it
+            fd_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (fd_.get() >= 0) {
+                name_ = std::move(name);
+                return 0;
+            }
+            stops_.Forget();
+            if (errno != EEXIST || attempt == 100) return errno;
+        }
+    }
+
+    int fd() const {
+        return fd_.get();
+    }
+
+    // Synced and closed, then in the target's place.
+    void TakePlace(const std::string& full) {
+        if (::fsync(fd_.get()) != 0) CannotWrite();
+        if (name_.empty()) Link(full);
+        if (!fd_.Close()) CannotWrite();
+        if (::rename(name_.c_str(), target_.c_str()) != 0) CannotCreate(full, errno);
+        name_.clear();
+        stops_.Forget();
+        // Makes the new name last; the file is in place whatever this gives.
+        Descriptor folder(::open(Folder(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() >= 0) ::fsync(folder.get());
+    }
+
+private:
+    // An unnamed file gets a name only now that it is complete, and keeps it
+    // only until the rename: the one moment a kill could leave it behind.
+    void Link(const std::string& full) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        for (unsigned attempt = 0;; ++attempt) {
+            std::string name = TemporaryName(target_, attempt);
+            stops_.RemoveOnStop(name);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                name_ = std::move(name);
+                return;
+            }
+            stops_.Forget();
+            if (errno != EEXIST || attempt == 100) CannotCreate(full, errno);
+        }
+    }
+
+    std::string target_;
+    StopGuard& stops_;
+    Descriptor fd_;
+    std::string name_; // while a named file exists
+};
+
+// Overwrites the regular file `target` where it is, as the file it is.
+void OverwriteInPlace(const std::string& full, const std::string& target, int refusal,
+                      std::string_view bytes, StopGuard& stops) {
+    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) CannotCreate(full, refusal ? refusal : errno);
+    // Everything that can be known to fail is tried before a byte changes.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        bytes.size() > limit.rlim_cur)
+        CannotWrite();
+    if (!bytes.empty() &&
+        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        CannotWrite();
+    stops.HoldStops();
+    WriteAllAt(fd.get(), bytes, true);
+    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) CannotWrite();
+    if (::fsync(fd.get()) != 0 || !fd.Close()) CannotWrite();
+}
+
+// Writes into a FIFO, a terminal or a device as it is.
+void WriteInto(const std::string& full, const std::string& target, std::string_view bytes) {
+    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) CannotCreate(full, errno);
+    WriteAllAt(fd.get(), bytes, false);
+    if (!fd.Close()) CannotWrite();
+}
+
+} // namespace
+
+std::string FullPath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return path;
+    std::string full = std::string(cwd) + "/" + path;
+    std::free(cwd);
+    return full;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    const Descriptor fd(OpenForReading(path));
+    return ReadWhole(fd.get());
+}
+
+std::string ReadStandardInput() {
+    return ReadWhole(STDIN_FILENO);
+}
+
+std::string ReadFirstLine(const std::string& path, std::size_t limit) {
+    const Descriptor fd(OpenForReading(path));
+    return ReadLine(fd.get(), limit);
+}
+
+std::string ReadFirstLineOfStandardInput(std::size_t limit) {
+    return ReadLine(STDIN_FILENO, limit);
+}
+
+void WriteStandardOutput(std::string_view bytes) {
+    StopGuard stops; // a size limit on a redirected output is a write error
+    WriteAllAt(STDOUT_FILENO, bytes, false);
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+    const std::string full = FullPath(path);
+    StopGuard stops;
+    const Destination destination = FollowLinks(full);
+    // The shell's own redirection, as ">>" opened it: written to as it is.
+    if (destination.descriptor >= 0) return WriteAllAt(destination.descriptor, bytes, false);
+    const std::string& target = destination.path;
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) CannotCreate(full, EISDIR);
+    if (exists && !S_ISREG(old.st_mode)) return WriteInto(full, target, bytes);
+    if (exists && old.st_nlink > 1) return OverwriteInPlace(full, target, 0, bytes, stops);
+
+    Replacement replacement(target, stops);
+    if (const int error = replacement.Create()) {
+        if (exists && (error == EACCES || error == EPERM))
+            return OverwriteInPlace(full, target, error, bytes, stops);
+        CannotCreate(full, error);
+    }
+    // Owner and group first: changing them clears the set-ID bits.
+    if (exists && ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0)
+        return OverwriteInPlace(full, target, 0, bytes, stops);
+    WriteAllAt(replacement.fd(), bytes, false);
+    if (::fchmod(replacement.fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
+        CannotWrite();
+    replacement.TakePlace(full);
+}
+
+} // namespace sigilano

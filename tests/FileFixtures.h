@@ -1,0 +1,81 @@
+// Fixtures for the tests of files on POSIX systems: a FIFO read without
+// hanging, and file access checked as another user.
+#pragma once
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/fsuid.h>
+#include <thread>
+#include <unistd.h>
+
+namespace testutil {
+
+// Reads a FIFO on a thread of its own until `size` bytes came or about
+// three seconds passed. It opens at once, without waiting for a writer, so a
+// writer that never comes (the FIFO replaced by a plain file) ends the read
+// instead of hanging the test.
+class FifoReader {
+public:
+    FifoReader(const std::string& path, std::size_t size)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this, size] {
+              char chunk[65536];
+              for (int idle = 0; fd_ >= 0 && received_.size() < size && idle < 300;) {
+                  const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+                  if (n > 0) {
+                      received_.append(chunk, static_cast<std::size_t>(n));
+                  } else {
+                      ++idle;
+                      ::usleep(10000);
+                  }
+              }
+          }) {}
+    ~FifoReader() { Take(); }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    // What came, once the reading is over.
+    std::string Take() {
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_), fd_ = -1;
+        return received_;
+    }
+
+private:
+    int fd_;
+    std::string received_;
+    std::thread thread_;
+};
+
+// The user that permissions refuse: the tests run as root in CI, and root
+// passes every permission check.
+inline constexpr uid_t kNobody = 65534;
+inline constexpr gid_t kNoGroup = 65534;
+
+// While it lives, this thread's file access is checked as "nobody"'s when
+// the tests run as root (the file system identity changes, and with it the
+// powers to override permissions and to give files away). Otherwise it
+// changes nothing: the user running the tests is refused alike.
+class FileAccessAsNobody {
+public:
+    FileAccessAsNobody() : root_(::geteuid() == 0) {
+        if (!root_) return;
+        ::setfsgid(kNoGroup);
+        ::setfsuid(kNobody);
+    }
+    ~FileAccessAsNobody() {
+        if (!root_) return;
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    FileAccessAsNobody(const FileAccessAsNobody&) = delete;
+    FileAccessAsNobody& operator=(const FileAccessAsNobody&) = delete;
+    // Gives `path` to the user the access will be checked as; called before.
+    static void GiveAway(const std::string& path) {
+        if (::geteuid() == 0 && ::chown(path.c_str(), kNobody, kNoGroup) != 0) std::abort();
+    }
+
+private:
+    bool root_;
+};
+
+} // namespace testutil
