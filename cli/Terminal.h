@@ -1,5 +1,5 @@
 // The password prompt on the controlling terminal. Each platform supplies
-// it (TerminalPosix.cpp here).
+// it (posix/Terminal.cpp, windows/Terminal.cpp).
 #pragma once
 
 #include <cstddef>

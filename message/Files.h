@@ -1,6 +1,6 @@
 // Whole files in and out, with the error kinds and messages users see. The
 // window and the command-line tool read and write files through these alone;
-// each platform supplies them (FilesPosix.cpp here).
+// each platform supplies them (posix/Files.cpp, windows/Files.cpp).
 #pragma once
 
 #include <cstddef>

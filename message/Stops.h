@@ -1,6 +1,6 @@
 // What a request to stop the program (an interrupt from the keyboard, a
 // hang-up, a termination request) does while a file is being written. Used
-// by the file writer alone; each platform supplies it (StopsPosix.cpp here).
+// by the file writer alone; each platform supplies it (posix/Stops.cpp).
 #pragma once
 
 #include <string>
