@@ -105,12 +105,13 @@ geometry() { # WINDOW: x y width height of its client area
 }
 windows() { xdotool search --onlyvisible --pid "$app" 2>/dev/null | sort; }
 focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
-# Waits for the program to show one window besides the main one, and for it
-# to have the keyboard; prints its id.
+# Waits for the program to show one window besides the main one (and
+# besides the one given second, which is on its way out), and for it to
+# have the keyboard; prints its id.
 other_window() {
     local id=
     for _ in $(seq 200); do
-        id=$(windows | grep -vx "$window" | head -1) || true
+        id=$(windows | grep -vx -e "$window" -e "${2:-$window}" | head -1) || true
         [[ -n $id ]] && focused "$id" && { echo "$id"; return 0; }
         sleep 0.05
     done
@@ -173,9 +174,9 @@ back_to_main "the open dialog"
 # button again. Cancelled, the box says so; closed, it gives the keyboard
 # back to that button, so Space opens the dialog once more.
 xdotool key space
-other_window "the open dialog (first key after a dialog)" >/dev/null
+dialog=$(other_window "the open dialog (first key after a dialog)")
 xdotool key Escape
-box=$(other_window "the box after a cancelled dialog")
+box=$(other_window "the box after a cancelled dialog" "$dialog")
 read -r bx by bw bh < <(geometry "$box")
 if [[ $window_manager == no ]]; then
     ((2 * bx + bw - width <= 1 && width - 2 * bx - bw <= 1 &&
@@ -185,9 +186,9 @@ fi
 xdotool key Return
 back_to_main "the box"
 xdotool key space
-other_window "the open dialog (focus after a box)" >/dev/null
+dialog=$(other_window "the open dialog (focus after a box)")
 xdotool key Escape
-other_window "the second box" >/dev/null
+other_window "the second box" "$dialog" >/dev/null
 xdotool key Return
 back_to_main "the second box"
 echo "no key or click lost after the dialogs; the focus came back after the boxes"
@@ -247,9 +248,9 @@ for folder in /proc "$work/tubos"; do
     until_ok 10 focused "$window" || xdotool windowactivate --sync "$window" 2>/dev/null || true
     read -r x y _ _ < <(geometry "$window")
     button 215
-    other_window "the open dialog on $folder" >/dev/null
+    dialog=$(other_window "the open dialog on $folder")
     xdotool key Escape
-    other_window "the box after the dialog on $folder" >/dev/null
+    other_window "the box after the dialog on $folder" "$dialog" >/dev/null
     xdotool key Return
     back_to_main "the dialog on $folder"
     click $((x + 777 + 8)) $((y + 2 + 7))
