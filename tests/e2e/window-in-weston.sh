@@ -9,21 +9,7 @@
 set -euo pipefail
 program=$1
 screenshot=$2
-work=$(mktemp -d)
-pids=()
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-until_ok() {
-    local tries=$(($1 * 20)); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
+source "$(dirname "$0")/common.sh"
 
 # weston keeps its socket in XDG_RUNTIME_DIR, which must be private.
 mkdir -m 700 "$work/runtime"

@@ -34,24 +34,8 @@ for option; do
     esac
 done
 mkdir -p "$out"
-work=$(mktemp -d)
+source "$(dirname "$0")/common.sh"
 width=1280 height=1024
-pids=()
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# until TIMEOUT-SECONDS COMMAND...: waits until COMMAND succeeds.
-until_ok() {
-    local tries=$(($1 * 20)); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
-    return 1
-}
 
 # A display of our own: Xvfb picks a free number and says which.
 mkfifo "$work/displayfd"
