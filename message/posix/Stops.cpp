@@ -1,4 +1,4 @@
-#include "message/Stops.h"
+#include "message/posix/Stops.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,6 +1,14 @@
 // Whole files in and out on Windows. Paths are UTF-8 and go to the system
 // through the wide-character API, so every name a user can give is reached
-// whatever the ANSI code page is.
+// whatever the ANSI code page is. Replacing a file adds to what every
+// platform promises (message/Files.h):
+// - A read-only file is refused, not replaced behind its owner's back.
+// - A file another program holds open without sharing is refused before
+//   anything is written.
+// - The new bytes go to "<name>.<number>.tmp" beside the file, written
+//   through to the disk, and take its place with ReplaceFileW, which keeps
+//   the old file's attributes, owner and security (MoveFileExW for a new
+//   file).
 #include "message/Files.h"
 
 #include "message/Errors.h"

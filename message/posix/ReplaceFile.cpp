@@ -1,7 +1,27 @@
+// Replacing a file's content on POSIX systems. Besides what every platform
+// promises (message/Files.h):
+// - A symbolic link is followed: the file it leads to gets the bytes, and
+//   the link stays a link.
+// - Something that is not a regular file (a FIFO, a terminal, /dev/null) is
+//   written into as it is; so is a descriptor named as a path (/dev/stdout,
+//   /dev/fd/N, /proc/self/fd/N), the descriptor itself, as the shell opened
+//   it (">>" appends).
+// - A regular file is replaced by an unnamed file beside it (a named one
+//   readable by its owner alone where the file system has no unnamed ones,
+//   removed when the program is stopped), which takes the old file's
+//   permissions, owner and group, is synced, and only then takes the old
+//   file's place.
+// - A file that cannot be replaced so keeps its identity and is overwritten
+//   in place: one with several hard links (every name sees the new bytes),
+//   one whose owner or group a new file could not have, and one in a folder
+//   where no new file may be made. Room for the bytes is checked first and
+//   stop requests (posix/Stops.h) wait until the write is done, so only a
+//   failing disk or a kill leaves it part-written.
 #include "message/Files.h"
 
 #include "message/Errors.h"
-#include "message/Stops.h"
+#include "message/posix/Descriptor.h"
+#include "message/posix/Stops.h"
 
 #include <cerrno>
 #include <climits>
@@ -18,93 +38,9 @@
 namespace sigilano {
 namespace {
 
-// The system's reason, without trailing periods or white space.
-std::string Reason(int error) {
-    std::string text = std::strerror(error);
-    while (!text.empty() && (text.back() == '.' || text.back() == ' ' || text.back() == '\n'))
-        text.pop_back();
-    return text;
-}
-
-[[noreturn]] void CannotOpen(const std::string& path, int error) {
-    throw EFOpenError("Cannot open file \"" + FullPath(path) + "\". " + Reason(error));
-}
-
-[[noreturn]] void CannotCreate(const std::string& full, int error) {
-    throw EFCreateError("Cannot create file \"" + full + "\". " + Reason(error));
-}
-
-[[noreturn]] void CannotWrite() {
-    throw EWriteError(kStreamWriteError);
-}
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes it now, for the error a close can report.
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
-int OpenForReading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) CannotOpen(path, errno);
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        CannotOpen(path, EISDIR);
-    }
-    return fd;
-}
-
-// Reads to the end straight into the string that is returned.
-std::string ReadWhole(int fd) {
-    struct stat info {};
-    // A regular file's size is known: one allocation, and a read past it
-    // that finds the end.
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    std::string bytes(regular ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
-    std::size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(2 * have);
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError(kStreamReadError);
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
-    }
-    bytes.resize(have);
-    return bytes;
-}
-
-// A byte at a time, so nothing past the line is taken from a FIFO or a
-// terminal, into a string that never grows and so leaves no copy behind.
-std::string ReadLine(int fd, std::size_t limit) {
-    std::string line(limit, '\0');
-    std::size_t have = 0;
-    while (have < limit) {
-        const ssize_t n = ::read(fd, line.data() + have, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError(kStreamReadError);
-        if (n == 0) break;
-        const char end = line[have++];
-        if (end == '\n' || end == '\r') break;
-    }
-    line.resize(have);
-    return line;
-}
+using posix::CannotCreate;
+using posix::CannotWrite;
+using posix::Descriptor;
 
 void WriteAllAt(int fd, std::string_view bytes, bool positioned) {
     std::size_t done = 0;
@@ -289,33 +225,6 @@ void WriteInto(const std::string& full, const std::string& target, std::string_v
 }
 
 } // namespace
-
-std::string FullPath(const std::string& path) {
-    if (!path.empty() && path.front() == '/') return path;
-    char* cwd = ::getcwd(nullptr, 0);
-    if (!cwd) return path;
-    std::string full = std::string(cwd) + "/" + path;
-    std::free(cwd);
-    return full;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    const Descriptor fd(OpenForReading(path));
-    return ReadWhole(fd.get());
-}
-
-std::string ReadStandardInput() {
-    return ReadWhole(STDIN_FILENO);
-}
-
-std::string ReadFirstLine(const std::string& path, std::size_t limit) {
-    const Descriptor fd(OpenForReading(path));
-    return ReadLine(fd.get(), limit);
-}
-
-std::string ReadFirstLineOfStandardInput(std::size_t limit) {
-    return ReadLine(STDIN_FILENO, limit);
-}
 
 void WriteStandardOutput(std::string_view bytes) {
     StopGuard stops; // a size limit on a redirected output is a write error

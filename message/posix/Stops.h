@@ -1,6 +1,7 @@
 // What a request to stop the program (an interrupt from the keyboard, a
 // hang-up, a termination request) does while a file is being written. Used
-// by the file writer alone; each platform supplies it (posix/Stops.cpp).
+// by the POSIX file writer alone (ReplaceFile.cpp); Windows has no such
+// stops to hold.
 #pragma once
 
 #include <string>

@@ -1,0 +1,96 @@
+// Reading whole files and first lines on POSIX systems.
+#include "message/Files.h"
+
+#include "message/Errors.h"
+#include "message/posix/Descriptor.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sigilano {
+namespace {
+
+using posix::CannotOpen;
+using posix::Descriptor;
+
+int OpenForReading(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) CannotOpen(path, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        CannotOpen(path, EISDIR);
+    }
+    return fd;
+}
+
+// Reads to the end straight into the string that is returned.
+std::string ReadWhole(int fd) {
+    struct stat info {};
+    // A regular file's size is known: one allocation, and a read past it
+    // that finds the end.
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::string bytes(regular ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) bytes.resize(2 * have);
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError(kStreamReadError);
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
+// A byte at a time, so nothing past the line is taken from a FIFO or a
+// terminal, into a string that never grows and so leaves no copy behind.
+std::string ReadLine(int fd, std::size_t limit) {
+    std::string line(limit, '\0');
+    std::size_t have = 0;
+    while (have < limit) {
+        const ssize_t n = ::read(fd, line.data() + have, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError(kStreamReadError);
+        if (n == 0) break;
+        const char end = line[have++];
+        if (end == '\n' || end == '\r') break;
+    }
+    line.resize(have);
+    return line;
+}
+
+} // namespace
+
+std::string FullPath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return path;
+    std::string full = std::string(cwd) + "/" + path;
+    std::free(cwd);
+    return full;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    const Descriptor fd(OpenForReading(path));
+    return ReadWhole(fd.get());
+}
+
+std::string ReadStandardInput() {
+    return ReadWhole(STDIN_FILENO);
+}
+
+std::string ReadFirstLine(const std::string& path, std::size_t limit) {
+    const Descriptor fd(OpenForReading(path));
+    return ReadLine(fd.get(), limit);
+}
+
+std::string ReadFirstLineOfStandardInput(std::size_t limit) {
+    return ReadLine(STDIN_FILENO, limit);
+}
+
+} // namespace sigilano
