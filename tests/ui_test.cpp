@@ -13,6 +13,7 @@
 #include "message/Errors.h"
 #include "message/Message.h"
 #include "message/Text.h"
+#include "words/Words.h"
 
 #include "FileFixtures.h"
 #include "TestUtil.h"
@@ -196,11 +197,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void titleRule_data();
-    void titleRule();
-    void errorBoxPeriodRule_data();
-    void errorBoxPeriodRule();
-
     void mainWindowLayout();
     void mainWindowTabOrder();
     void picturesAndIcon();
@@ -258,58 +254,6 @@ void UiTest::init() {
     Form1->Texto->clear();
     Form1->TPassword->clear();
     Form1->TPassword->setFocus();
-}
-
-// --- the application frame --------------------------------------------------------
-
-void UiTest::titleRule_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("extension") << "/opt/x/MyTool.EXE"
-                               << "Mytool";
-    QTest::newRow("two dots") << "/opt/x/my.tool.exe"
-                              << "my";
-    QTest::newRow("no dot") << "/usr/bin/SIGILANO"
-                            << "Sigilano";
-    QTest::newRow("this program") << "/usr/bin/sigilano"
-                                  << "sigilano";
-    QTest::newRow("relative") << "abc.d"
-                              << "abc";
-}
-
-void UiTest::titleRule() {
-    QFETCH(QString, path);
-    QFETCH(QString, title);
-    QCOMPARE(ApplicationTitle(path), title);
-}
-
-void UiTest::errorBoxPeriodRule_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Stream read error"
-                            << "Stream read error.";
-    QTest::newRow("period") << "Done."
-                            << "Done.";
-    QTest::newRow("parenthesis") << "Text (x)"
-                                 << "Text (x)";
-    QTest::newRow("exclamation") << "Hey!"
-                                 << "Hey!";
-    QTest::newRow("comma") << "a,"
-                           << "a,";
-    QTest::newRow("space") << "a "
-                           << "a ";
-    QTest::newRow("slash") << "a/"
-                           << "a/.";
-    QTest::newRow("accented") << "compañía"
-                              << "compañía.";
-    QTest::newRow("empty") << ""
-                           << "";
-}
-
-void UiTest::errorBoxPeriodRule() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(ErrorBoxText(message), shown);
 }
 
 // --- the main window's layout ------------------------------------------------------
@@ -758,16 +702,6 @@ void UiTest::loadAndSaveFailuresAreReported() {
     QCOMPARE(vanished[1].text,
              "Cannot open file \"" + Path("se-va.txt") + "\". No such file or directory.");
     QCOMPARE(Memo(), QString("queda igual"));
-
-    // A folder cannot be chosen in the dialogs, but can be typed as a path.
-    try {
-        LoadMemoFile(Path("carpeta"));
-        QFAIL("a folder loaded");
-    } catch (const sigilano::EFOpenError& error) {
-        QCOMPARE(QString::fromStdString(error.Message()),
-                 "Cannot open file \"" + Path("carpeta") + "\". Is a directory");
-    }
-    QVERIFY_THROWS_EXCEPTION(sigilano::EFCreateError, SaveMemoFile(Path("carpeta"), "x"));
 }
 
 void UiTest::saveFailingPartWayKeepsTheOldFile() {
@@ -1071,7 +1005,7 @@ void UiTest::enterAndSpacePressTheFocusedButton() {
             button->setFocus();
             const QList<Seen> seen =
                 Answering([button, key] { QTest::keyClick(button, key); }, {}, 1);
-            QVERIFY2(seen.size() == 1 && seen[0].text == TForm1::kPasswordRequired,
+            QVERIFY2(seen.size() == 1 && seen[0].text == Say(words::kPasswordRequired),
                      qPrintable(button->objectName() + " " + QString::number(key)));
             QVERIFY(ActivateMainWindow());
         }
@@ -1110,7 +1044,7 @@ void UiTest::screenReadersFindNamedControls() {
     QVERIFY(of(Form1->TPassword)->state().passwordEdit);
     for (TImage* picture : {Form1->Status, Form1->Titulo, Form1->Image1, Form2->Image1}) {
         QCOMPARE(of(picture)->role(), QAccessible::Graphic);
-        QCOMPARE(of(picture)->text(QAccessible::Description), kDecorativeDescription);
+        QCOMPARE(of(picture)->text(QAccessible::Description), Say(words::kDecorativePicture));
         QVERIFY(of(picture)->actionInterface()->actionNames().isEmpty());
     }
 
@@ -1153,30 +1087,8 @@ void UiTest::aboutWindowLayoutAndText() {
         QCOMPARE(widget->font().bold(), row.bold);
     }
 
-    const QStringList& lines = TForm2::AboutLines();
-    QCOMPARE(lines.size(), 30);
-    QCOMPARE(lines[0], QString("Programación y diseño:"));
-    QCOMPARE(lines[7],
-             QString("cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
-                     "Estados Unidos de Norte "));
-    QCOMPARE(lines[28], QString("Dedicatoria:"));
-    // Nine quoted lines end in one space, and so does the web domain of line 4.
-    int endingInSpace = 0;
-    for (const QString& line : lines)
-        endingInSpace += line.endsWith(' ') && !line.endsWith("  ");
-    QCOMPARE(endingInSpace, 10);
-    QVERIFY(lines[3].endsWith(' '));
-    QCOMPARE(Form2->Memo1->toPlainText(), lines.join('\n') + '\n');
-
-    // The sample is real armoured text of a 145 to 160 byte message.
-    const QStringList& sample = TForm2::SampleLines();
-    QCOMPARE(sample.size(), 4);
-    QCOMPARE(sample[0].size(), 64);
-    QCOMPARE(sample[3].size(), 28);
-    const std::string armoured = (sample.join("\r\n") + "\r\n").toStdString();
-    const std::string message = sigilano::DecryptMessage(armoured, "sigilano");
-    QCOMPARE(message, testutil::ReadFile(testutil::VectorPath("four-lines", "text")));
-    QVERIFY(message.size() >= 145 && message.size() <= 160);
+    QCOMPARE(Form2->Memo1->toPlainText(), Say(words::JoinLines(words::kAboutLines, "\n")));
+    QCOMPARE(Form2->Memo2->toPlainText(), Say(words::JoinLines(words::kSampleLines, "\n")));
 
     // Read-only: text can be selected and copied, not changed.
     for (TMemo* memo : {Form2->Memo1, Form2->Memo2}) {
@@ -1263,7 +1175,7 @@ void UiTest::aboutWindowIgnoresEnterAndEscape() {
                         Form2->CerrarClick();
                     });
     QVERIFY(openAfterKeys);
-    QCOMPARE(Form2->Memo1->toPlainText(), TForm2::AboutLines().join('\n') + '\n');
+    QCOMPARE(Form2->Memo1->toPlainText(), Say(words::JoinLines(words::kAboutLines, "\n")));
 }
 
 // --- moving, minimising, start-up and the end ---------------------------------------

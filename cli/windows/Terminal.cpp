@@ -4,6 +4,7 @@
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/windows/Wide.h"
+#include "words/Words.h"
 
 #include "message/windows/System.h"
 
@@ -34,8 +35,7 @@ std::string AskPassword(std::size_t limit) {
     DWORD saved = 0;
     if (input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &saved)) {
         if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
-        throw sigilano::EInvalidOperation(
-            "No hay terminal donde pedir el password; use --password-file FICHERO");
+        throw sigilano::EInvalidOperation(std::string(words::kNoTerminal));
     }
     const HANDLE output =
         ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -47,7 +47,7 @@ std::string AskPassword(std::size_t limit) {
     ::SetConsoleCtrlHandler(RestoreConsole, TRUE);
     ::SetConsoleMode(input,
                      (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
-    WriteConsole(output, L"Password: ");
+    WriteConsole(output, sigilano::Utf8ToWide(std::string(words::kPasswordPrompt)).c_str());
 
     std::wstring line;
     wchar_t chunk[256];
@@ -69,8 +69,7 @@ std::string AskPassword(std::size_t limit) {
     AES::Wipe(line.data(), line.size() * sizeof(wchar_t));
     if (password.size() > limit) {
         AES::Wipe(password);
-        throw sigilano::EInvalidOperation("El password escrito pasa de " + std::to_string(limit) +
-                                          " bytes");
+        throw sigilano::EInvalidOperation(words::TypedPasswordTooLong(limit));
     }
     return password;
 }
