@@ -49,14 +49,24 @@ std::string AskPassword(std::size_t limit) {
                      (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
     WriteConsole(output, sigilano::Utf8ToWide(std::string(words::kPasswordPrompt)).c_str());
 
+    // All the room at once (a UTF-8 byte is at least a UTF-16 unit, and the
+    // line end needs two): a string that grew would leave the first part of
+    // the password behind in the block it left. Past the room, the line is
+    // read to its end all the same, and refused.
     std::wstring line;
+    line.reserve(limit + 2);
+    bool tooLong = false;
     wchar_t chunk[256];
     for (;;) {
         DWORD n = 0;
         if (!::ReadConsoleW(input, chunk, 256, &n, nullptr) || n == 0) break;
-        line.append(chunk, n);
+        const bool ended = std::wstring_view(chunk, n).find(L'\n') != std::wstring_view::npos;
+        if (line.size() + n <= line.capacity())
+            line.append(chunk, n);
+        else
+            tooLong = true;
         AES::Wipe(chunk, sizeof chunk);
-        if (line.find(L'\n') != std::wstring::npos) break;
+        if (ended) break;
     }
     ::SetConsoleMode(input, saved);
     ::SetConsoleCtrlHandler(RestoreConsole, FALSE);
@@ -67,7 +77,7 @@ std::string AskPassword(std::size_t limit) {
     const std::size_t end = line.find_first_of(L"\r\n");
     std::string password = sigilano::WideToUtf8(std::wstring_view(line).substr(0, end));
     AES::Wipe(line.data(), line.size() * sizeof(wchar_t));
-    if (password.size() > limit) {
+    if (tooLong || password.size() > limit) {
         AES::Wipe(password);
         throw sigilano::EInvalidOperation(words::TypedPasswordTooLong(limit));
     }
