@@ -154,18 +154,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
+// A press on the title strip moves the window with the pointer.
 void TForm1::TituloMouseDown() {
     StartWindowMove(this);
 }
 
+// The same for the title text (Label2) and the credits text (Label1).
 void TForm1::Label2MouseDown() {
     StartWindowMove(this);
 }
 
+// Minimises the program to its taskbar entry.
 void TForm1::MinimizarClick() {
     if (!isMinimized()) showMinimized();
 }
 
+// Closes the main window, which ends the program.
 void TForm1::CerrarClick() {
     Form1->close();
 }

@@ -80,14 +80,17 @@ void TForm2::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+// A press on the title strip moves the window with the pointer.
 void TForm2::TituloMouseDown() {
     StartWindowMove(this);
 }
 
+// The same for the title text.
 void TForm2::Label2MouseDown() {
     StartWindowMove(this);
 }
 
+// Hides the About window; it keeps its place for the next showing.
 void TForm2::CerrarClick() {
     Form2->reject();
 }

@@ -300,10 +300,12 @@ void TForm1::Paint() {
     ::EndPaint(window_, &paint);
 }
 
+// Minimises the program to its taskbar entry.
 void TForm1::MinimizarClick() {
     if (!::IsIconic(window_)) ::ShowWindow(window_, SW_MINIMIZE);
 }
 
+// Closes the main window, which ends the program.
 void TForm1::CerrarClick() {
     ::SendMessageW(window_, WM_CLOSE, 0, 0);
 }

@@ -81,6 +81,7 @@ void TForm2::ShowModal() {
     RunModalLoop(window_, closed_);
 }
 
+// Hides the About window; it keeps its place for the next showing.
 void TForm2::CerrarClick() {
     const HWND focus = ::GetFocus();
     if (focus == Memo1 || focus == Memo2) focus_ = focus;
