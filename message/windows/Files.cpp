@@ -7,8 +7,8 @@
 //   anything is written.
 // - The new bytes go to "<name>.<number>.tmp" beside the file, written
 //   through to the disk, and take its place with ReplaceFileW, which keeps
-//   the old file's attributes, owner and security (MoveFileExW for a new
-//   file).
+//   the old file's owner and security (MoveFileExW for a new file); a
+//   hidden or system file stays hidden or system.
 #include "message/Files.h"
 
 #include "message/Errors.h"
@@ -220,8 +220,8 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     try {
         WriteHandle(file.get(), bytes);
         if (!::FlushFileBuffers(file.get()) || !file.Close()) throw EWriteError(kStreamWriteError);
-        // ReplaceFileW keeps the old file's attributes, owner and security;
-        // a new file simply takes the name.
+        // ReplaceFileW keeps the old file's owner and security (and on
+        // Windows its attributes); a new file simply takes the name.
         bool replaced = false;
         if (exists)
             replaced = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
@@ -229,6 +229,16 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
         if (!replaced && !::MoveFileExW(temporary.c_str(), target.c_str(),
                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             CannotCreate(full, ::GetLastError());
+        // A hidden or system file stays one. Wine's ReplaceFileW gives the
+        // file the new one's attributes (and a move always does): put the
+        // old ones back by hand.
+        constexpr DWORD kKept =
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (exists && (attributes & kKept)) {
+            const DWORD now = ::GetFileAttributesW(target.c_str());
+            if (now != INVALID_FILE_ATTRIBUTES && (now & kKept) != (attributes & kKept))
+                ::SetFileAttributesW(target.c_str(), (now & ~kKept) | (attributes & kKept));
+        }
     } catch (...) {
         if (file.valid()) file.Close();
         ::DeleteFileW(temporary.c_str());
