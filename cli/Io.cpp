@@ -29,7 +29,7 @@ std::string ReadPasswordLine(const std::string& path) {
 void WriteAll(const std::string& path, const std::string& bytes) {
     if (path == "-")
         sigilano::WriteStandardOutput(bytes);
-    else
+    else if (!sigilano::IsNullDevice(path)) // NUL takes it all, as "> NUL" would
         sigilano::ReplaceFile(path, bytes);
 }
 

@@ -21,7 +21,8 @@ std::string ReadAll(const std::string& path);
 std::string ReadPasswordLine(const std::string& path);
 
 // Writes `bytes` to `path` (see sigilano::ReplaceFile), or to standard
-// output for "-".
+// output for "-"; nothing to the null device (NUL, /dev/null), which
+// discards them.
 void WriteAll(const std::string& path, const std::string& bytes);
 
 } // namespace cli

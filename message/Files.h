@@ -10,12 +10,20 @@
 
 namespace sigilano {
 
-// `path` made absolute against the working directory.
+// `path` made absolute against the working directory. On Windows a name the
+// system keeps for a device ("aux.txt") stays a name in its folder.
 std::string FullPath(const std::string& path);
+
+// True when `path` names the system's null device (/dev/null; on Windows
+// NUL, or a name the system reads as NUL): what is written there is
+// discarded.
+bool IsNullDevice(const std::string& path);
 
 // Every byte of the file, or of standard input. Throw EFOpenError ("Cannot
 // open file "<full path>". <reason>") when the file cannot be opened or is a
-// folder, EReadError when reading fails.
+// folder, EReadError when reading fails. On Windows what is not a file on a
+// disk is not read either: a reserved device name (kReservedName: "CON",
+// "AUX", "nul.txt", ...) or a device, pipe or console (kNotADiskFile).
 std::string ReadFileBytes(const std::string& path);
 std::string ReadStandardInput();
 
@@ -31,7 +39,9 @@ std::string ReadFirstLineOfStandardInput(std::size_t limit);
 // readers see the old bytes or the new ones and never a mixture; a failure
 // leaves the old file whole and nothing beside it. What each adds (links,
 // FIFOs and devices, hard links, read-only files, its temporary's name) is
-// said at the top of its body: posix/ReplaceFile.cpp, windows/Files.cpp.
+// said at the top of its body: posix/ReplaceFile.cpp, windows/Files.cpp;
+// on Windows a reserved device name or what is not a file on a disk is
+// refused as above, with EFCreateError.
 // Throws EFCreateError ("Cannot create file "<full path>". <reason>") or
 // EWriteError ("Stream write error").
 void ReplaceFile(const std::string& path, std::string_view bytes);

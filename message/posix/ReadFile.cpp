@@ -66,6 +66,13 @@ std::string ReadLine(int fd, std::size_t limit) {
 
 } // namespace
 
+bool IsNullDevice(const std::string& path) {
+    struct stat named {
+    }, null{};
+    return ::stat(path.c_str(), &named) == 0 && ::stat("/dev/null", &null) == 0 &&
+           S_ISCHR(named.st_mode) && named.st_rdev == null.st_rdev;
+}
+
 std::string FullPath(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;
     char* cwd = ::getcwd(nullptr, 0);

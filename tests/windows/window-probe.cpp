@@ -14,6 +14,12 @@
 //   window-probe texts CLASS        the text of the visible window of CLASS and
 //                                   of each of its controls, one a line, and
 //                                   "choice <text>" for each item of a list box
+//   window-probe settext CLASS ID TEXT
+//   window-probe gettext CLASS ID   a control's text, as a paste or a screen
+//                                   reader would give or take it
+//   window-probe choose PATH        types PATH into the open file dialog's
+//                                   name field and confirms it, as a user
+//                                   does; status 1 when no dialog is open
 //   window-probe close CLASS        asks that window to close (WM_CLOSE)
 //   window-probe resources EXE      what the file carries: "icon" for an icon
 //                                   group, "manifest <text on one line>",
@@ -142,6 +148,41 @@ int Texts(const wchar_t* windowClass) {
     return 0;
 }
 
+int SetText(const wchar_t* windowClass, int id, const wchar_t* text) {
+    const HWND window = TopLevel(windowClass);
+    const HWND control = window ? ::GetDlgItem(window, id) : nullptr;
+    if (!control) return 1;
+    return Ask(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
+}
+
+int GetText(const wchar_t* windowClass, int id) {
+    const HWND window = TopLevel(windowClass);
+    const HWND control = window ? ::GetDlgItem(window, id) : nullptr;
+    if (!control) return 1;
+    const std::wstring text = TextOf(control);
+    std::printf("%s", sigilano::WideToUtf8(text).c_str());
+    return 0;
+}
+
+// The file dialogs' name field: edt1 (1152), or the combo box cmb13 (1148)
+// of the newer layout, which passes its text on to its edit.
+HWND NameField(HWND dialog) {
+    if (const HWND edit = ::GetDlgItem(dialog, 1152)) return edit;
+    return ::GetDlgItem(dialog, 1148);
+}
+
+int Choose(const wchar_t* path) {
+    HWND dialog = nullptr;
+    while ((dialog = ::FindWindowExW(nullptr, dialog, L"#32770", nullptr)))
+        if (::IsWindowVisible(dialog) && NameField(dialog)) break;
+    if (!dialog) return 1;
+    if (!Ask(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path))) return 1;
+    return ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)))
+               ? 0
+               : 1;
+}
+
 int Start(int show, const wchar_t* program, const wchar_t* argument) {
     std::wstring line = L"\"" + std::wstring(program) + L"\"";
     if (argument) line += L" \"" + std::wstring(argument) + L"\"";
@@ -207,6 +248,9 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"state") return State(argv[2]);
     if (mode == L"texts") return Texts(argv[2]);
     if (mode == L"controls") return Controls(argv[2]);
+    if (mode == L"settext" && argc == 5) return SetText(argv[2], _wtoi(argv[3]), argv[4]);
+    if (mode == L"gettext" && argc == 4) return GetText(argv[2], _wtoi(argv[3]));
+    if (mode == L"choose") return Choose(argv[2]);
     if (mode == L"close") {
         const HWND window = ::FindWindowW(argv[2], nullptr);
         return window && ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
