@@ -18,8 +18,9 @@ std::string ReadPasswordLine(const std::string& path) {
                                    : sigilano::ReadFirstLine(path, kRead);
     AES::WipeGuard guard(line);
     std::size_t length = line.size();
-    const bool ended = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
-    if (ended) --length;
+    const bool ended = sigilano::EndsFirstLine(line);
+    // One byte of line end, or a UTF-16 unit after the mark FF FE.
+    if (ended) length -= line.substr(0, 2) == "\xFF\xFE" ? 2 : 1;
     // "\r\n" stops the read at the CR; a LF left behind is not read.
     if (length > kPasswordLineLimit || (!ended && line.size() == kRead))
         throw sigilano::EInvalidOperation(words::PasswordLineTooLong(kPasswordLineLimit));

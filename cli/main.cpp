@@ -86,11 +86,17 @@ std::string ReadPassword(const Options& options) {
     if (options.raw) return typed;
     AES::WipeGuard guard(typed);
     try {
-        return sigilano::Utf8ToAnsi(typed);
+        // A file is read as the window loads one (an editor's 8-bit, UTF-8
+        // or UTF-16); the terminal gives UTF-8.
+        return options.passwordFile ? sigilano::PasswordLineToAnsi(typed)
+                                    : sigilano::Utf8ToAnsi(typed);
     } catch (const sigilano::EEncodingError&) {
         // Neither the character nor where it stands: both would tell of the
         // password.
-        throw sigilano::EEncodingError(std::string(words::kToolPasswordRefusal), 0, 0, 0);
+        throw sigilano::EEncodingError(std::string(options.passwordFile
+                                                       ? words::kToolPasswordFileRefusal
+                                                       : words::kToolPasswordRefusal),
+                                       0, 0, 0);
     }
 }
 

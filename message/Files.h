@@ -29,8 +29,10 @@ std::string ReadStandardInput();
 
 // The file, or standard input, up to and including its first CR or LF and
 // never further, at most `limit` bytes: a FIFO or a device is not read past
-// the line. The string returned is the only buffer the bytes pass through,
-// so a caller holding a secret has one copy to wipe. Same errors.
+// the line. After UTF-16 LE's byte-order mark FF FE, the line ends at the
+// two-byte unit CR or LF (a byte 0A or 0D may be half of any character). The string returned is the
+// only buffer the bytes pass through, so a caller holding a secret has one copy to wipe. Same
+// errors.
 std::string ReadFirstLine(const std::string& path, std::size_t limit);
 std::string ReadFirstLineOfStandardInput(std::size_t limit);
 
@@ -48,5 +50,16 @@ void ReplaceFile(const std::string& path, std::string_view bytes);
 
 // All of `bytes` to standard output; throws EWriteError.
 void WriteStandardOutput(std::string_view bytes);
+
+// ---- For the platforms' readers -------------------------------------------
+
+// Whether `read`, a first line as far as it has been read, ends with its
+// line end by ReadFirstLine's rule.
+inline bool EndsFirstLine(std::string_view read) {
+    if (read.substr(0, 2) == "\xFF\xFE")
+        return read.size() > 2 && read.size() % 2 == 0 && read.back() == '\0' &&
+               (read[read.size() - 2] == '\n' || read[read.size() - 2] == '\r');
+    return !read.empty() && (read.back() == '\n' || read.back() == '\r');
+}
 
 } // namespace sigilano

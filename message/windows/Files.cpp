@@ -152,8 +152,8 @@ std::string ReadLine(HANDLE handle, std::size_t limit) {
             throw EReadError(kStreamReadError);
         }
         if (n == 0) break;
-        const char end = line[have++];
-        if (end == '\n' || end == '\r') break;
+        ++have;
+        if (EndsFirstLine(std::string_view(line).substr(0, have))) break;
     }
     line.resize(have);
     return line;

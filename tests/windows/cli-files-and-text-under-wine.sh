@@ -1,7 +1,9 @@
 #!/bin/bash
 # sigilano-cli.exe under wine, with the names and texts Windows users give
 # it: names the system keeps for devices are refused as INPUT and as a
-# password file and NUL takes OUTPUT as "> NUL" would.
+# password file and NUL takes OUTPUT as "> NUL" would; text mode reads INPUT
+# and the password file as the window loads a file, so that what Notepad
+# saves (8-bit, UTF-8 with its mark, UTF-16) works.
 #
 #   cli-files-and-text-under-wine.sh sigilano-cli.exe
 set -uo pipefail
@@ -44,6 +46,32 @@ check "with OUTPUT NUL an error is still an error" '[[ $status == 1 ]] && grep -
 tool encrypt --password-file pw carta.txt con.txt > "$work/out" 2>"$work/err"
 status=$?
 check "OUTPUT con.txt is refused: the name is reserved" '[[ $status == 1 ]] && grep -q "Cannot create file \".*con.txt\". The name is reserved for the device con" "$work/err"'
+
+# ---- What Notepad saves -------------------------------------------------------
+# The armour of "canción" under the password "contraseña", both 8-bit.
+printf 'contrase\xf1a\n' > "$work/pw-ansi"
+printf 'canci\xf3n\r\n' > "$work/carta-ansi.txt"
+tool encrypt --raw --password-file pw-ansi carta-ansi.txt > "$work/expected" 2>"$work/err"
+printf 'canci\xc3\xb3n\n' > "$work/carta-utf8.txt"
+for input in carta-ansi.txt carta-utf8.txt; do
+    tool encrypt --password-file pw-ansi "$input" > "$work/out" 2>"$work/err"
+    status=$?
+    check "INPUT $input is read as the window loads it" '[[ $status == 0 ]] && cmp -s "$work/out" "$work/expected"'
+done
+printf '\xef\xbb\xbfcontrase\xc3\xb1a\r\n' > "$work/pw-utf8-bom"
+printf '\xff\xfec\0o\0n\0t\0r\0a\0s\0e\0\xf1\0a\0\r\0\n\0' > "$work/pw-utf16"
+for password in pw-ansi pw-utf8-bom pw-utf16; do
+    tool encrypt --password-file "$password" carta-ansi.txt > "$work/out" 2>"$work/err"
+    status=$?
+    check "a password file saved as $password gives the password" '[[ $status == 0 ]] && cmp -s "$work/out" "$work/expected"'
+done
+# U+010D is the bytes 0D 01 in UTF-16: not a line end, but a character the
+# 8-bit set lacks.
+printf '\xff\xfeo\0k\0\x0d\x01\r\0\n\0' > "$work/pw-fuera"
+tool encrypt --password-file pw-fuera carta-ansi.txt > "$work/out" 2>"$work/err"
+status=$?
+check "a UTF-16 password with a character outside the set is refused, whole" \
+    '[[ $status == 1 && ! -s $work/out ]] && grep -q "El password del fichero tiene un car.cter que no existe" "$work/err"'
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]
