@@ -1,5 +1,7 @@
 #include "cli/Io.h"
 
+#include "cli/Terminal.h"
+
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Files.h"
@@ -27,10 +29,10 @@ std::string ReadPasswordLine(const std::string& path) {
     return line.substr(0, length);
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-    if (path == "-")
-        sigilano::WriteStandardOutput(bytes);
-    else if (!sigilano::IsNullDevice(path)) // NUL takes it all, as "> NUL" would
+void WriteAll(const std::string& path, const std::string& bytes, bool text) {
+    if (path == "-") {
+        if (!text || !WriteToConsole(1, bytes)) sigilano::WriteStandardOutput(bytes);
+    } else if (!sigilano::IsNullDevice(path)) // NUL takes it all, as "> NUL" would
         sigilano::ReplaceFile(path, bytes);
 }
 

@@ -22,7 +22,8 @@ std::string ReadPasswordLine(const std::string& path);
 
 // Writes `bytes` to `path` (see sigilano::ReplaceFile), or to standard
 // output for "-"; nothing to the null device (NUL, /dev/null), which
-// discards them.
-void WriteAll(const std::string& path, const std::string& bytes);
+// discards them. `text` (UTF-8) goes to a console as characters
+// (WriteToConsole), anything else as the bytes it is.
+void WriteAll(const std::string& path, const std::string& bytes, bool text);
 
 } // namespace cli

@@ -28,8 +28,15 @@ struct Options {
     std::string output = "-";
 };
 
+// A message or the usage, in words: to a console as characters, anywhere
+// else as the bytes they are.
+void Say(std::ostream& stream, const std::string& text) {
+    if (!cli::WriteToConsole(&stream == &std::cerr ? 2 : 1, text)) stream << text;
+}
+
 int UsageError(std::string_view problem, std::string_view detail = {}) {
-    std::cerr << words::kToolName << ": " << problem << detail << "\n" << words::kToolUsage;
+    Say(std::cerr, std::string(words::kToolName) + ": " + std::string(problem) +
+                       std::string(detail) + "\n" + std::string(words::kToolUsage));
     return 2;
 }
 
@@ -38,11 +45,11 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
     const std::vector<std::string> args = cli::Arguments(argc, argv);
     if (args.empty()) return UsageError(words::kNoCommand);
     if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << words::kToolUsage << "\n" << words::kToolHelp;
+        Say(std::cout, std::string(words::kToolUsage) + "\n" + std::string(words::kToolHelp));
         return 0;
     }
     if (args[0] == "--version") {
-        std::cout << words::kToolVersion;
+        Say(std::cout, std::string(words::kToolVersion));
         return 0;
     }
     if (args[0] != "encrypt" && args[0] != "decrypt")
@@ -141,12 +148,12 @@ int main(int argc, char** argv) {
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     try {
-        cli::WriteAll(options.output, Run(options));
+        cli::WriteAll(options.output, Run(options), !options.raw);
     } catch (const sigilano::Exception& error) {
-        std::cerr << words::ToolErrorLine(error.Kind(), error.Message()) << "\n";
+        Say(std::cerr, words::ToolErrorLine(error.Kind(), error.Message()) + "\n");
         return 1;
     } catch (const std::bad_alloc&) {
-        std::cerr << words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) << "\n";
+        Say(std::cerr, words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) + "\n");
         return 1;
     }
     return 0;

@@ -232,6 +232,10 @@ inline constexpr std::string_view kToolHelp =
     "de línea CR LF, como en la ventana. El texto desencriptado se escribe en UTF-8 con\n"
     "saltos LF. Si la operación falla no se escribe nada.\n"
     "\n"
+    "En Windows, los mensajes, el uso y el texto (sin --raw) van a una consola como\n"
+    "caracteres, sea cual sea su página de códigos; a un fichero o una tubería, como\n"
+    "bytes UTF-8.\n"
+    "\n"
     "Estado de salida: 0 bien, 1 error, 2 uso incorrecto.\n";
 
 // Usage errors, each on a line after "sigilano-cli: " and before the usage.

@@ -111,4 +111,8 @@ std::string AskPassword(std::size_t limit) {
     return std::string(line.data(), have);
 }
 
+bool WriteToConsole(int, std::string_view) {
+    return false;
+}
+
 } // namespace cli
