@@ -100,6 +100,19 @@ bool InDeviceNamespace(const std::wstring& full) {
     return !(rest.size() >= 2 && rest[1] == L':');
 }
 
+// A full path as the file calls take it: one of MAX_PATH characters or more
+// (with `room` to spare for what is added to it) only in its "\\\\?\\" form,
+// which the calls take at any length, where the plain form needs a manifest
+// that declares the program long-path aware and a system that allows it.
+std::wstring ForSystem(const std::wstring& full, std::size_t room = 0) {
+    if (full.size() + room < MAX_PATH || StartsWith(full, L"\\\\?\\") ||
+        StartsWith(full, L"\\\\.\\"))
+        return full;
+    if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') return L"\\\\?\\" + full;
+    return full;
+}
+
 class Handle {
 public:
     explicit Handle(HANDLE handle) : handle_(handle) {}
@@ -230,12 +243,13 @@ HANDLE OpenForReading(const std::string& path) {
     // port for good, NUL reads as empty.
     if (const std::wstring device = ReservedDevice(Utf8ToWide(path)); !device.empty())
         CannotOpen(full, ReservedReason(device));
-    const HANDLE file = ::CreateFileW(Utf8ToWide(full).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const std::wstring name = ForSystem(Utf8ToWide(full));
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder cannot be opened as a file; say so rather than "access denied".
-        const DWORD attributes = ::GetFileAttributesW(Utf8ToWide(full).c_str());
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             CannotOpen(full, ERROR_DIRECTORY);
         CannotOpen(full, error);
@@ -263,8 +277,9 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string full = FullPath(path);
     if (const std::wstring device = ReservedDevice(Utf8ToWide(path)); !device.empty())
         CannotCreate(full, ReservedReason(device));
-    const std::wstring target = Utf8ToWide(full);
-    if (InDeviceNamespace(target)) CannotCreate(full, kNotADiskFile);
+    if (InDeviceNamespace(Utf8ToWide(full))) CannotCreate(full, kNotADiskFile);
+    // Room for the temporary's ".<number>.tmp", so that it is in the same form.
+    const std::wstring target = ForSystem(Utf8ToWide(full), 12);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) CannotCreate(full, ERROR_DIRECTORY);

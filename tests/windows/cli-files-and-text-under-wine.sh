@@ -1,7 +1,8 @@
 #!/bin/bash
 # sigilano-cli.exe under wine, with the names and texts Windows users give
 # it: names the system keeps for devices are refused as INPUT and as a
-# password file and NUL takes OUTPUT as "> NUL" would; text mode reads INPUT
+# password file and NUL takes OUTPUT as "> NUL" would; a path of 300
+# characters is read and written; text mode reads INPUT
 # and the password file as the window loads a file, so that what Notepad
 # saves (8-bit, UTF-8 with its mark, UTF-16) works.
 #
@@ -46,6 +47,21 @@ check "with OUTPUT NUL an error is still an error" '[[ $status == 1 ]] && grep -
 tool encrypt --password-file pw carta.txt con.txt > "$work/out" 2>"$work/err"
 status=$?
 check "OUTPUT con.txt is refused: the name is reserved" '[[ $status == 1 ]] && grep -q "Cannot create file \".*con.txt\". The name is reserved for the device con" "$work/err"'
+
+# ---- A path of 300 characters --------------------------------------------------
+long=$work/$(printf 'carpeta-de-un-nombre-largo-%02d/' $(seq 10))
+mkdir -p "$long"
+cp "$work/carta.txt" "$work/pw" "$long"
+[[ ${#long} -ge 300 ]] || bad "the long folder is only ${#long} characters"
+printf 'la de antes' > "$long/armada.txt"
+tool encrypt --raw --password-file "$(win "$long")pw" "$(win "$long")carta.txt" "$(win "$long")armada.txt" 2>"$work/err"
+status=$?
+tool encrypt --raw --password-file pw carta.txt > "$work/expected"
+check "a file at a path of ${#long} characters is read and replaced" '[[ $status == 0 ]] && cmp -s "$long/armada.txt" "$work/expected"'
+tool decrypt --raw --password-file "$(win "$long")pw" "$(win "$long")armada.txt" "$(win "$long")vuelta.txt" 2>"$work/err"
+status=$?
+check "and decrypted into a new file there" '[[ $status == 0 ]] && cmp -s "$long/vuelta.txt" "$work/carta.txt"'
+rm -rf "$work/carpeta-de-un-nombre-largo-01" "$work/expected"
 
 # ---- What Notepad saves -------------------------------------------------------
 # The armour of "canción" under the password "contraseña", both 8-bit.

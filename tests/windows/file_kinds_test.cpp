@@ -1,7 +1,8 @@
 // What Windows adds to the files the program reads and replaces: names kept
 // for devices and what is not a file on a disk are neither read nor written,
-// the null device is known by its names, and a replaced file keeps its
-// hidden and system attributes.
+// the null device is known by its names, a path of 300 characters is read
+// and replaced like any other, and a replaced file keeps its hidden and
+// system attributes.
 
 #include "message/Errors.h"
 #include "message/Files.h"
@@ -12,6 +13,7 @@
 #include "message/windows/System.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,33 @@ TEST_F(FileKinds, TheNullDeviceIsKnownByItsNames) {
         EXPECT_FALSE(sigilano::IsNullDevice(WideToUtf8(name))) << WideToUtf8(name);
     EXPECT_TRUE(sigilano::IsNullDevice(Path(L"NUL")));
     EXPECT_FALSE(sigilano::IsNullDevice(Path(L"carta.txt")));
+}
+
+TEST_F(FileKinds, APathOf300CharactersIsReadAndReplaced) {
+    // Folders of 50 characters, to a path of 300 and more.
+    std::wstring folder = dir_;
+    std::vector<std::wstring> folders;
+    while (folder.size() < 300) {
+        folder += L"\\carpeta-de-un-nombre-largo-" + std::wstring(21, L'x');
+        folders.push_back(folder);
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+    }
+    const std::string path = WideToUtf8(folder + L"\\carta.txt");
+    ASSERT_GE(path.size(), 300u);
+    sigilano::ReplaceFile(path, "antes");   // a new file
+    sigilano::ReplaceFile(path, "despues"); // one replaced
+    EXPECT_EQ(sigilano::ReadFileBytes(path), "despues");
+    EXPECT_EQ(sigilano::ReadFirstLine(path, 1024), "despues");
+    EXPECT_EQ(sigilano::FullPath(path), path);
+    // An error names the path as the user knows it.
+    EXPECT_EQ(Refusal([&] {
+                  sigilano::ReadFileBytes(path + ".no");
+              }).rfind("EFOpenError: Cannot open file \"" + path + ".no\". ", 0),
+              0u);
+
+    ::DeleteFileW((L"\\\\?\\" + folder + L"\\carta.txt").c_str());
+    for (auto f = folders.rbegin(); f != folders.rend(); ++f)
+        ::RemoveDirectoryW((L"\\\\?\\" + *f).c_str());
 }
 
 TEST_F(FileKinds, AReplacedFileKeepsItsHiddenAndSystemAttributes) {

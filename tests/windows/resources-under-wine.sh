@@ -2,7 +2,8 @@
 # What the shipped files carry, as Windows reads it (under wine, through
 # window-probe.exe): both programs and the installer have the program's icon
 # where they show one and version information in one language, Spanish
-# 0x040A; both programs have a manifest.
+# 0x040A; both programs have a manifest, which declares them long-path
+# aware.
 #
 #   resources-under-wine.sh Sigilano.exe sigilano-cli.exe setup.exe window-probe.exe
 set -uo pipefail
@@ -20,6 +21,8 @@ for file in "$window" "$tool"; do
     says=$(carries "$file")
     check "$name carries the program's icon" 'grep -qx icon <<< "$says"'
     check "$name carries a manifest" 'grep -q "^manifest <?xml" <<< "$says"'
+    check "$name's manifest declares it long-path aware" \
+        'grep -q "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>" <<< "$says"'
     check "$name carries Spanish (040a) version information" 'grep -q "^version 040a " <<< "$says"'
     echo "    $(grep '^version' <<< "$says")"
 done

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The Windows program's files as a Windows user names them, under wine in an
 # X server of its own: a name the system keeps for a device is neither
-# opened (the memo keeps its text) nor saved to, and the error box says why.
+# opened (the memo keeps its text) nor saved to, and the error box says why;
+# a file at a path of 300 characters given at start is loaded.
 # The file dialogs are filled in and the memo read through window-probe.exe.
 #
 #   window-files-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
@@ -43,5 +44,17 @@ grep -qxF "Cannot create file \"$folder\\nul.txt\". The name is reserved for the
 [[ -z $(ls "$work" | grep -v '^box$\|^display$') ]] || fail "saving to nul.txt left $(ls "$work")"
 ok "saving to nul.txt says the name is reserved"
 
+close_program
+
+# ---- A path of 300 characters ---------------------------------------------------
+# Given at start, as "Open with" gives it. (Wine's own file dialogs take no
+# name of MAX_PATH characters or more; a save there is tested at the file
+# layer, in message_test.)
+long=$work/$(printf 'carpeta-de-un-nombre-largo-%02d/' $(seq 10))
+mkdir -p "$long"
+printf 'desde lejos\r\n' > "$long/carta.txt"
+start_program "$program" "$(wine_path "$long")carta.txt"
+until_true 30 '[[ $(memo) == "desde lejos"* ]]' || fail "the file at ${#long}+ characters was not loaded: '$(memo)'"
+ok "a file at a path of $((${#long} + 9)) characters given at start is loaded"
 close_program
 echo "$passed passed, 0 failed"
