@@ -8,6 +8,7 @@
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Message.h"
+#include "message/Process.h"
 #include "message/Text.h"
 
 #include <cstdio>
@@ -171,6 +172,7 @@ std::string Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sigilano::KeepOutOfDumps(); // before any text or password is read
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     try {

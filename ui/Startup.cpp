@@ -5,6 +5,7 @@
 #include "ui/Unit2.h"
 
 #include "message/Errors.h"
+#include "message/Process.h"
 
 #include <QMessageBox>
 
@@ -71,6 +72,7 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
 }
 
 int RunProgram(int argc, char** argv) {
+    sigilano::KeepOutOfDumps(); // before any text or password is read
     TApplication application(argc, argv);
     // Qt has taken its own options out of the arguments already.
     const QStringList arguments = QCoreApplication::arguments();
