@@ -1,11 +1,12 @@
 #!/bin/bash
 # sigilano-cli.exe under wine: the known-answer vectors made with openssl,
 # text mode, the password's sources, names outside every 8-bit code page,
-# and files that are replaced whole or not at all.
+# files that are replaced whole or not at all, and a crash while it waits.
 #
-#   cli-under-wine.sh sigilano-cli.exe
+#   cli-under-wine.sh sigilano-cli.exe crash.exe
 set -uo pipefail
 cli=$1
+crash=$2
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 vectors=$here/../data/vectors
@@ -63,6 +64,13 @@ status=$?
 check "a failure writes nothing and keeps the old output" '[[ $status == 1 && $(cat "$work/kept") == "la salida de antes" ]] && grep -q "Cannot open file" "$work/err"'
 tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" "$work/kept" 2>"$work/err"
 check "the output file is replaced whole, nothing left beside it" 'cmp -s "$work/kept" "$work/ansi.armoured" && [[ $(ls "$work" | grep -c "^kept") == 1 ]]'
+
+# A crash while the tool waits for its input ends it on the spot: the
+# system's post-mortem debugger (wine's own, which it starts as Windows
+# starts Error Reporting) is never started to read its memory.
+"$run" "$crash" "$cli" encrypt --password-file "$work/pw" PIPE > "$work/err" 2>&1
+status=$?
+check "a crash while the tool waits ends it at once, no debugger started" '[[ $status == 0 ]] && ! grep -qi "debugger\|unhandled" "$work/err"'
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

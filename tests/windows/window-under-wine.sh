@@ -5,15 +5,17 @@
 # through the system's save dialog and compares it byte for byte with the
 # Linux tool's, opens the About window and closes it, drags the window by
 # its title strip, ends the program through
-# its close picture with status 0, and leaves screenshots. Then a copy
+# its close picture with status 0, and leaves screenshots. Then a crash in
+# the running window must end it with no debugger started, and a copy
 # without its resources must stop at start-up with the "Application Error"
 # box and status 1.
 #
-#   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX
+#   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX crash.exe
 set -euo pipefail
 program=$1
 cli=$2
 shots=$3
+crash=$4
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
@@ -192,6 +194,13 @@ click $((777 + 8)) $((2 + 7))  # Cerrar
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || fail "exit status $? after a run with a file"
 app=
+
+# A crash in the running window ends it on the spot: the system's
+# post-mortem debugger (wine's own, which it starts as Windows starts Error
+# Reporting) is never started to read its memory.
+"$run" "$crash" "$program" >"$work/crash" 2>&1 || fail "the crashed window: $(cat "$work/crash")"
+! grep -qi "debugger\|unhandled" "$work/crash" || fail "a debugger took the crashed window: $(cat "$work/crash")"
+echo "a crash in the running window ends it at once, no debugger started"
 
 # Without its resources the main window cannot be built.
 x86_64-w64-mingw32-objcopy --remove-section=.rsrc "$program" "$work/sinrecursos.exe"
