@@ -17,6 +17,7 @@
 #include <pty.h>
 #include <random>
 #include <set>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -463,12 +464,57 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
                     ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
                     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
                     ::setenv("SIGILANO_SHIM_STOP", std::to_string(row.signal).c_str(), 1);
-                    if (row.temporary == Named) ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                    if (row.temporary == Named)
+                        ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
                 });
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_TRUE(ReadFile(Path("victim")) == (row.temporary == InPlace ? armour : message));
         EXPECT_EQ(Names(), expected);
         fs::remove(Path("other-name"));
+    }
+}
+
+// Whether the file system makes unnamed files or refuses them (with
+// EOPNOTSUPP, or with EISDIR as older kernels do, when the named temporary
+// must serve), the new content is synced to the disk before it takes the
+// old file's place: a preloaded shim notes every file synced, linked and
+// renamed, in order.
+TEST_F(CliTest, TheNewFileIsSyncedBeforeItTakesTheOldOnesPlace) {
+    const std::string armour = sigilano::EncryptMessage("antes", "clave");
+    struct Row {
+        const char* refusal; // of O_TMPFILE, or none
+        std::vector<std::string> steps;
+    } rows[] = {
+        {nullptr, {"fsync", "link", "rename"}}, // named only once complete
+        {"EOPNOTSUPP", {"fsync", "rename"}},
+        {"EISDIR", {"fsync", "rename"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refusal ? std::string("unnamed files refused with ") + row.refusal
+                                 : std::string("unnamed files"));
+        WriteFile(Path("victim"), "antes");
+        fs::remove(Path("calls"));
+        const Result r =
+            Run({"encrypt", "--raw", "--password-file", Path("pw"), Path("victim"), Path("victim")},
+                "", [this, &row] {
+                    ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+                    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+                    ::setenv("SIGILANO_SHIM_LOG", Path("calls").c_str(), 1);
+                    if (row.refusal) ::setenv("SIGILANO_SHIM_NO_TMPFILE", row.refusal, 1);
+                });
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(Path("victim")), armour);
+        EXPECT_EQ(Names(),
+                  (std::set<std::string>{"calls", "pw", "stdin", "stdout", "stderr", "victim"}));
+
+        // What was done to the file that now has the name.
+        struct stat info {};
+        ASSERT_EQ(::stat(Path("victim").c_str(), &info), 0);
+        std::istringstream calls(ReadFile(Path("calls")));
+        std::vector<std::string> steps;
+        for (std::string call, inode; calls >> call >> inode;)
+            if (inode == std::to_string(info.st_ino)) steps.push_back(call);
+        EXPECT_EQ(steps, row.steps);
     }
 }
 
@@ -487,7 +533,7 @@ TEST_F(CliTest, TheFileSizeLimitIsAWriteError) {
                     if (!named) return;
                     ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
                     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-                    ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                    ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
                 });
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "sigilano-cli: Stream write error (EWriteError)\n");

@@ -55,21 +55,31 @@ protected:
     bool mounted_ = false;
 };
 
+// Replaced, the new file is what does not fit; overwritten in place (a file
+// with a second name), the room is asked for before a byte changes.
 TEST_F(FullDisk, SavingMoreThanFitsFailsAndKeepsTheOldFile) {
     const std::string target = (dir_ / "carta.txt").string();
-    testutil::WriteFile(target, "la carta de antes");
-    try {
-        sigilano::ReplaceFile(target, std::string(256 * 1024, 'x'));
-        FAIL() << "a 256 KiB file fitted on a 64 KiB disk";
-    } catch (const sigilano::EWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
-    }
-    EXPECT_EQ(testutil::ReadFile(target), "la carta de antes");
-    EXPECT_EQ(Names(dir_), std::vector<std::string>{"carta.txt"});
+    const std::string other = (dir_ / "otro-nombre.txt").string();
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "overwritten in place" : "replaced");
+        testutil::WriteFile(target, "la carta de antes");
+        if (inPlace) fs::create_hard_link(target, other);
+        try {
+            sigilano::ReplaceFile(target, std::string(256 * 1024, 'x'));
+            ADD_FAILURE() << "a 256 KiB file fitted on a 64 KiB disk";
+        } catch (const sigilano::EWriteError& error) {
+            EXPECT_STREQ(error.what(), "Stream write error");
+        }
+        const std::string kept = testutil::ReadFile(target);
+        EXPECT_TRUE(kept == "la carta de antes") << kept.size() << " bytes, not the old text";
+        EXPECT_EQ(Names(dir_), inPlace ? (std::vector<std::string>{"carta.txt", "otro-nombre.txt"})
+                                       : std::vector<std::string>{"carta.txt"});
 
-    // What fits still saves.
-    sigilano::ReplaceFile(target, "la carta nueva");
-    EXPECT_EQ(testutil::ReadFile(target), "la carta nueva");
+        // What fits still saves, under every name.
+        sigilano::ReplaceFile(target, "la carta nueva");
+        EXPECT_EQ(testutil::ReadFile(inPlace ? other : target), "la carta nueva");
+        fs::remove(other);
+    }
 }
 
 class ReplaceFileTest : public testing::Test {
