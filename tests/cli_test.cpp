@@ -21,8 +21,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utmp.h> // login_tty
 
 namespace {
 
@@ -280,12 +282,23 @@ TEST_F(CliTest, PasswordSources) {
     }
 }
 
-// Runs the tool with a terminal of its own, types `typed` into it and gives
-// back everything the terminal showed.
-std::string OnTerminal(std::vector<std::string> args, const std::string& typed, int& status) {
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+struct OnTerminal {
+    int status;            // the exit status, or 128 + the signal that ended it
+    std::string shown;     // everything the terminal showed
+    termios before, after; // the terminal's settings before the tool and after it
+};
+
+// Runs the tool with a terminal of its own and types `typed` into it once
+// the prompt shows.
+OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed) {
+    OnTerminal run{};
+    int master = -1, terminal = -1;
+    EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(::tcgetattr(terminal, &run.before), 0);
+    const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(master);
+        ::login_tty(terminal); // its controlling terminal: Ctrl+C reaches it
         std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
         for (auto& arg : args)
             argv.push_back(arg.data());
@@ -293,7 +306,8 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
         ::execv(SIGILANO_CLI, argv.data());
         ::_exit(127);
     }
-    std::string shown;
+    ::close(terminal); // so that reading ends when the tool has gone
+    std::string& shown = run.shown;
     char buffer[4096];
     // Wait for the prompt, then type.
     while (shown.find("Password: ") == std::string::npos) {
@@ -308,11 +322,13 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(master);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return shown;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+    // The master side reads the settings of the terminal the tool had.
+    EXPECT_EQ(::tcgetattr(master, &run.after), 0);
+    ::close(master);
+    return run;
 }
 
 TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
@@ -324,13 +340,39 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
                 {"termina en espacio \n", "termina en espacio "}}; // a space is a character
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
-        int status = -1;
-        const std::string shown =
-            OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed, status);
-        EXPECT_EQ(status, 0) << shown;
-        EXPECT_NE(shown.find("Password: "), std::string::npos);
-        EXPECT_EQ(shown.find(std::string(row.password).substr(0, 6)), std::string::npos) << shown;
+        const OnTerminal run =
+            RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed);
+        EXPECT_EQ(run.status, 0) << run.shown;
+        EXPECT_NE(run.shown.find("Password: "), std::string::npos);
+        EXPECT_EQ(run.shown.find(std::string(row.password).substr(0, 6)), std::string::npos)
+            << run.shown;
         EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
+    }
+}
+
+// However the prompt ends, the terminal is left as the tool found it: echo
+// back on, and every other setting as it was.
+TEST_F(CliTest, ThePromptLeavesTheTerminalAsItFoundIt) {
+    WriteFile(Path("in"), "hola");
+    struct Row {
+        const char* how;
+        const char* typed;
+        int status;
+    } rows[] = {
+        {"answered", "clave\n", 0},
+        {"cancelled with Ctrl+C", "\x03", 128 + SIGINT},
+        {"ended by EOF (Ctrl+D)", "\x04", 1}, // the empty password is refused
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        const OnTerminal run = RunOnTerminal({"encrypt", Path("in"), Path("out")}, row.typed);
+        EXPECT_EQ(run.status, row.status) << run.shown;
+        EXPECT_TRUE(run.after.c_lflag & ECHO) << "echo left off";
+        EXPECT_EQ(run.after.c_lflag, run.before.c_lflag);
+        EXPECT_EQ(run.after.c_iflag, run.before.c_iflag);
+        EXPECT_EQ(run.after.c_oflag, run.before.c_oflag);
+        EXPECT_EQ(run.after.c_cflag, run.before.c_cflag);
+        EXPECT_EQ(std::memcmp(run.after.c_cc, run.before.c_cc, sizeof run.before.c_cc), 0);
     }
 }
 
