@@ -65,6 +65,10 @@ check "a failure writes nothing and keeps the old output" '[[ $status == 1 && $(
 tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" "$work/kept" 2>"$work/err"
 check "the output file is replaced whole, nothing left beside it" 'cmp -s "$work/kept" "$work/ansi.armoured" && [[ $(ls "$work" | grep -c "^kept") == 1 ]]'
 
+tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" >&- 2>"$work/err"
+status=$?
+check "with its standard output closed, the tool reports a write error" '[[ $status == 1 ]] && grep -q "Stream write error" "$work/err"'
+
 # A crash while the tool waits for its input ends it on the spot: the
 # system's post-mortem debugger (wine's own, which it starts as Windows
 # starts Error Reporting) is never started to read its memory.
