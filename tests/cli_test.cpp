@@ -588,6 +588,40 @@ TEST_F(CliTest, TheNewFileIsSyncedBeforeItTakesTheOldOnesPlace) {
     }
 }
 
+// Where the new file cannot be given the old one's ACL and extended
+// attributes (a preloaded shim refuses them, as a security module may), the
+// file is overwritten in place, as one of another owner is: it keeps them.
+TEST_F(CliTest, AFileWhoseAttributesCannotBeCopiedIsOverwrittenInPlace) {
+    if (const std::string why = testutil::NoAclOrAttributesIn(dir_.string()); !why.empty())
+        GTEST_SKIP() << "no ACLs or user extended attributes in " << dir_ << ": " << why;
+    const std::string victim = Path("victim");
+    WriteFile(victim, "antes");
+    for (const char* command : {"setfacl -m u:nobody:r -- ", "setfattr -n user.autor -v Ana -- "}) {
+        int status = 0;
+        const std::string printed = testutil::Shell(command + testutil::Quoted(victim), status);
+        ASSERT_EQ(status, 0) << command << printed;
+    }
+    const std::string acl = testutil::AclOf(victim);
+    const std::string attributes = testutil::UserAttributesOf(victim);
+    struct stat before {};
+    ASSERT_EQ(::stat(victim.c_str(), &before), 0);
+
+    const Result r =
+        Run({"encrypt", "--raw", "--password-file", Path("pw"), victim, victim}, "", [] {
+            ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+            ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+            ::setenv("SIGILANO_SHIM_NO_XATTR", "1", 1);
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(victim), sigilano::EncryptMessage("antes", "clave"));
+    struct stat after {};
+    ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not overwritten in place";
+    EXPECT_EQ(testutil::AclOf(victim), acl);
+    EXPECT_EQ(testutil::UserAttributesOf(victim), attributes);
+    EXPECT_EQ(Names(), (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
+}
+
 // Past the file size limit the tool is not killed: it fails as on a full
 // disk, with the old file intact and nothing beside it.
 TEST_F(CliTest, TheFileSizeLimitIsAWriteError) {

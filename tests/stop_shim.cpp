@@ -9,6 +9,9 @@
 //                               half, then the process sends itself the
 //                               signal: a stop while the new content is
 //                               part-way out.
+//   SIGILANO_SHIM_NO_XATTR=1    setting an extended attribute (an ACL too)
+//                               is refused with EPERM, as a security module
+//                               may refuse it
 //   SIGILANO_SHIM_LOG=<file>    every file synced, linked or renamed adds a
 //                               line "fsync|link|rename <inode>" to <file>,
 //                               in the order of the calls
@@ -125,6 +128,15 @@ ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
     return pwrite(fd, data, count, offset);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    if (std::getenv("SIGILANO_SHIM_NO_XATTR")) {
+        errno = EPERM;
+        return -1;
+    }
+    return Next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value,
+                                                                                  size, flags);
 }
 
 int fsync(int fd) {
