@@ -1,8 +1,8 @@
 #include "cli/Io.h"
 
-#include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Files.h"
+#include "message/Locked.h"
 #include "words/Words.h"
 
 namespace cli {
@@ -16,7 +16,7 @@ std::string ReadPasswordLine(const std::string& path) {
     constexpr std::size_t kRead = kPasswordLineLimit + 2;
     std::string line = path == "-" ? sigilano::ReadFirstLineOfStandardInput(kRead)
                                    : sigilano::ReadFirstLine(path, kRead);
-    AES::WipeGuard guard(line);
+    const sigilano::SecretGuard guard(line);
     std::size_t length = line.size();
     const bool ended = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
     if (ended) --length;

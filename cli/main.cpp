@@ -5,9 +5,9 @@
 #include "cli/Io.h"
 #include "cli/Terminal.h"
 
-#include "cipher/Wipe.h"
 #include "memo/Memo.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/Message.h"
 #include "message/Process.h"
 #include "message/Text.h"
@@ -85,7 +85,7 @@ std::string ReadPassword(const Options& options) {
     std::string typed = options.passwordFile ? cli::ReadPasswordLine(*options.passwordFile)
                                              : cli::AskPassword(cli::kPasswordLineLimit);
     if (options.raw) return typed;
-    AES::WipeGuard guard(typed);
+    const sigilano::SecretGuard guard(typed);
     try {
         return sigilano::Utf8ToAnsi(typed);
     } catch (const sigilano::EEncodingError&) {
@@ -116,7 +116,7 @@ std::string Run(const Options& options) {
 
     std::string result;
     {
-        AES::WipeGuard guard(password);
+        const sigilano::SecretGuard guard(password);
         // Text mode cuts the result at its first NUL anyway: ask only for
         // that much, so a damaged length field builds no zero bytes.
         result = options.encrypt ? sigilano::EncryptMessage(input, password)

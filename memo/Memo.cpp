@@ -1,7 +1,7 @@
 #include "memo/Memo.h"
 
-#include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/Message.h"
 #include "words/Words.h"
 
@@ -30,13 +30,13 @@ Outcome Transform(MemoText memo, std::u16string_view password, Operation operati
         return Refusal(words::RefusalText(error) + std::string(words::kMemoRefusalAdvice));
     }
     std::string password8;
-    AES::WipeGuard guard(password8);
     try {
         password8 = sigilano::Utf16ToAnsi(password);
     } catch (const sigilano::EEncodingError&) {
         // The conversion wipes what it had made of the password.
         return Refusal(std::string(words::kPasswordRefusal));
     }
+    const sigilano::SecretGuard guard(password8);
     std::string result = operation(text, password8);
     return Replacing(text, std::move(result));
 }

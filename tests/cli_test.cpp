@@ -292,9 +292,10 @@ struct OnTerminal {
 
 // Runs the tool with a terminal of its own and types `typed` into it once
 // the prompt shows. `ignored` is a signal the tool starts with ignored;
-// `afterTyping` runs once the line is typed.
+// `afterTyping` runs once the line is typed, `atPrompt` before.
 OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed, int ignored = 0,
-                         const std::function<void(pid_t)>& afterTyping = {}) {
+                         const std::function<void(pid_t)>& afterTyping = {},
+                         const std::function<void(pid_t)>& atPrompt = {}) {
     OnTerminal run{};
     int master = -1, terminal = -1;
     EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
@@ -320,6 +321,7 @@ OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
     }
+    if (atPrompt) atPrompt(pid);
     const ssize_t written = ::write(master, typed.data(), typed.size());
     EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
     if (afterTyping) afterTyping(pid);
@@ -354,6 +356,28 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
             << run.shown;
         EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
     }
+}
+
+// While the tool waits at its prompt, the line the password is typed into
+// is locked in memory, out of swap: the process has locked pages then.
+TEST_F(CliTest, ThePromptsLineIsKeptOutOfSwap) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_MEMLOCK, &limit);
+    if (::geteuid() != 0 && limit.rlim_cur < 64 * 1024)
+        GTEST_SKIP() << "locked memory is limited to " << limit.rlim_cur << " bytes here";
+    WriteFile(Path("in"), "hola");
+    std::string locked;
+    const OnTerminal run = RunOnTerminal(
+        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", 0, {}, [&locked](pid_t pid) {
+            std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmLck:", 0) == 0) locked = line;
+        });
+    EXPECT_EQ(run.status, 0) << run.shown;
+    std::istringstream fields(locked.substr(locked.find(':') + 1));
+    std::size_t kB = 0;
+    fields >> kB;
+    EXPECT_GE(kB, 4u) << "at the prompt: " << locked;
 }
 
 // However the prompt ends, the terminal is left as the tool found it: echo

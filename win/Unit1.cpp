@@ -5,10 +5,10 @@
 #include "win/Pictures.h"
 #include "win/Unit2.h"
 
-#include "cipher/Wipe.h"
 #include "memo/Memo.h"
 #include "message/Errors.h"
 #include "message/Files.h"
+#include "message/Locked.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
@@ -329,14 +329,14 @@ template <typename Step> void TForm1::RunStep(Step&& step) {
 // Encrypts the memo's text in place.
 void TForm1::BitBtn1Click() {
     std::wstring password = ControlText(TPassword);
-    AES::WipeGuard<std::wstring> wipe(password);
+    const sigilano::SecretGuard wipe(password);
     RunStep([&] { return memo::Encrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
 void TForm1::BitBtn2Click() {
     std::wstring password = ControlText(TPassword);
-    AES::WipeGuard<std::wstring> wipe(password);
+    const sigilano::SecretGuard wipe(password);
     RunStep([&] { return memo::Decrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
 }
 

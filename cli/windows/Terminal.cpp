@@ -3,6 +3,7 @@
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
@@ -55,6 +56,7 @@ std::string AskPassword(std::size_t limit) {
     // read to its end all the same, and refused.
     std::wstring line;
     line.reserve(limit + 2);
+    const sigilano::LockedMemory locked(line.data(), line.capacity() * sizeof(wchar_t));
     bool tooLong = false;
     wchar_t chunk[256];
     for (;;) {
