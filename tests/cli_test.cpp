@@ -361,6 +361,9 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
 // While the tool waits at its prompt, the line the password is typed into
 // is locked in memory, out of swap: the process has locked pages then.
 TEST_F(CliTest, ThePromptsLineIsKeptOutOfSwap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer makes mlock a call that does nothing";
+#endif
     rlimit limit{};
     ::getrlimit(RLIMIT_MEMLOCK, &limit);
     if (::geteuid() != 0 && limit.rlim_cur < 64 * 1024)

@@ -73,6 +73,9 @@ void Observe(const void* data, std::size_t size) {
 class KeptOutOfSwap : public testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "AddressSanitizer makes mlock a call that does nothing";
+#endif
         rlimit limit{};
         ::getrlimit(RLIMIT_MEMLOCK, &limit);
         if (::geteuid() != 0 && limit.rlim_cur < 256 * 1024)
@@ -81,7 +84,9 @@ protected:
         gWiped.clear();
         AES::gWipeObserver = Observe;
     }
-    void TearDown() override { AES::gWipeObserver = nullptr; }
+    void TearDown() override {
+        AES::gWipeObserver = nullptr;
+    }
 
     // Runs `step` and checks that it wiped at least `owners` secrets, each on
     // locked pages, and left nothing of them locked.
