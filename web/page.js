@@ -205,11 +205,11 @@
         await showAnswer(answer);
     }
 
-    // The name a save offers: the file last loaded, or the memo's own name.
+    // The name a save offers: that of the file last dropped on the memo (as
+    // a window's save dialog offers it), or else the memo's own name.
     let saveName = '';
 
     function loadFile(file) {
-        saveName = file.name;
         return runStep(async () => steps.load(new Uint8Array(await file.arrayBuffer()), memo.value));
     }
 
@@ -271,7 +271,9 @@
         if (!holdsFiles(event)) return;
         event.preventDefault();
         const file = event.dataTransfer.files[0];
-        if (file && !busy) loadFile(file);
+        if (!file || busy) return;
+        saveName = file.name;
+        loadFile(file);
     });
 
     // Alt with a caption's underlined letter presses its button, as it
@@ -301,6 +303,8 @@
     // picture, which here is a button of its own.
     function showAbout() {
         const focused = document.activeElement;
+        // Showing the window focuses its first text, and so moves aboutFocus.
+        const kept = aboutFocus;
         form2.addEventListener('close', () => focused && focused.focus(), { once: true });
         form2.showModal();
         const aboutText = byId('Memo1');
@@ -310,7 +314,7 @@
             aboutText.scrollTop = 0;
             aboutText.focus();
         } else {
-            (aboutFocus || aboutText).focus();
+            (kept || aboutText).focus();
         }
     }
     form2.addEventListener('cancel', (event) => event.preventDefault());
