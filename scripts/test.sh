@@ -1,9 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test: the whole suite,
 # then the Windows programs' tests under wine, the web page's in chromium,
-# then the whole suite again
-# built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
-# then a short run of every fuzz target.
+# then the whole suite again built with AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, then a short run of every
+# fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
