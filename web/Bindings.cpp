@@ -43,9 +43,9 @@ val Words() {
     w.set("passwordHint", Text(words::kPasswordHint));
     w.set("memoHint", Text(words::kMemoHint));
     val captions = val::array();
-    for (std::string_view caption : {words::kEncryptCaption, words::kDecryptCaption,
-                                     words::kOpenCaption, words::kSaveCaption,
-                                     words::kAboutCaption})
+    for (std::string_view caption :
+         {words::kEncryptCaption, words::kDecryptCaption, words::kOpenCaption, words::kSaveCaption,
+          words::kAboutCaption})
         captions.call<void>("push", Text(caption));
     w.set("captions", captions);
     w.set("fileFilterPattern", Text(words::kFileFilterPattern));
@@ -161,8 +161,7 @@ val Decrypt(const std::u16string& memo, std::uintptr_t password, std::size_t len
 
 // `bytes` is the file's Uint8Array, taken byte for byte.
 val Load(std::string bytes, const std::u16string& memo) {
-    return Run(
-        [&] { return MemoOutcome(memo::LoadBytes(std::move(bytes), {memo, kMemoEnds})); });
+    return Run([&] { return MemoOutcome(memo::LoadBytes(std::move(bytes), {memo, kMemoEnds})); });
 }
 
 val Save(const std::u16string& memo) {
