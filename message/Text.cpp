@@ -132,10 +132,6 @@ std::string Utf8Character(char32_t codePoint) {
     return out;
 }
 
-char16_t AnsiCharacter(unsigned char byte) {
-    return kToUnicode[byte];
-}
-
 std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
     AnsiWriter writer(utf8.size(), ends);
     for (std::size_t i = 0; i < utf8.size();) {

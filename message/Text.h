@@ -41,9 +41,6 @@ std::size_t AnsiToUtf16(std::string_view ansi, LineEnds ends, char16_t* out);
 // The UTF-8 form of one code point, to name a refused character.
 std::string Utf8Character(char32_t codePoint);
 
-// The Unicode character that 8-bit `byte` stands for.
-char16_t AnsiCharacter(unsigned char byte);
-
 // A loaded file's bytes as 8-bit text. Editors on Linux save UTF-8: a file
 // that is valid UTF-8 and holds at least one multi-byte sequence (a leading
 // byte-order mark is one) is converted, the mark dropped, and a character

@@ -39,7 +39,9 @@ TEST(Charset, MapsTheWindows1252Characters) {
     for (int byte = 0; byte < 256; ++byte) {
         const char16_t character =
             byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : static_cast<char16_t>(byte);
-        EXPECT_EQ(sigilano::AnsiCharacter(static_cast<unsigned char>(byte)), character) << byte;
+        EXPECT_EQ(sigilano::AnsiToUtf16(std::string(1, static_cast<char>(byte))),
+                  std::u16string(1, character))
+            << byte;
         EXPECT_EQ(sigilano::Utf16ToAnsi(std::u16string(1, character)),
                   std::string(1, static_cast<char>(byte)))
             << byte;

@@ -3,6 +3,9 @@
 #include "words/Words.h"
 
 #include "message/Errors.h"
+#include "message/Message.h"
+
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,9 @@ TEST(Words, TitleIsTheProgramNameUpToItsFirstDotLowerCasedAfterTheFirstCharacter
     } rows[] = {
         {"/usr/bin/sigilano", "sigilano"},
         {"/usr/bin/MyTool.EXE", "Mytool"},
+        {"/opt/x/my.tool.exe", "my"},
+        {"abc.d", "abc"},
+        {"/usr/bin/SIGILANO", "Sigilano"},
         {"SIGILANO.tar.gz", "Sigilano"},
         {"/opt/ÁRBOL", "Árbol"},   // the first character stays as it is
         {"/opt/aÑOS.bin", "años"}, // Latin-1
@@ -82,6 +88,12 @@ TEST(Words, AboutTextIsAsWritten) {
     EXPECT_EQ(words::kAboutLines[7].substr(0, 9), "cifrado  ");
     EXPECT_EQ(words::kAboutLines.front(), "Programación y diseño:");
     EXPECT_EQ(words::kAboutLines.back(), "A mi familia, por su paciencia de siempre.");
+
+    // The sample is real armoured text of a 145 to 160 byte message.
+    const std::string message =
+        sigilano::DecryptMessage(words::JoinLines(words::kSampleLines, "\r\n"), "sigilano");
+    EXPECT_EQ(message, testutil::ReadFile(testutil::VectorPath("four-lines", "text")));
+    EXPECT_TRUE(message.size() >= 145 && message.size() <= 160) << message.size();
 }
 
 } // namespace

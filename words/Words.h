@@ -220,9 +220,11 @@ inline constexpr std::string_view kToolHelp =
     "  --help, --version\n"
     "\n"
     "ENTRADA y SALIDA son por omisión la entrada y la salida estándar; \"-\" también las\n"
-    "nombra. Sin --raw, el texto y el password se leen en UTF-8 y se convierten a\n"
-    "Windows-1252 con saltos de línea CR LF, como en la ventana; el texto desencriptado\n"
-    "se escribe en UTF-8 con saltos LF. Si la operación falla no se escribe nada.\n"
+    "nombra. Sin --raw, el texto se lee como la ventana carga un archivo (en UTF-8 si es\n"
+    "UTF-8 válido con algún carácter de varios bytes o la marca BOM; si no, en 8 bits) y\n"
+    "el password en UTF-8; se convierten a Windows-1252 con saltos de línea CR LF, como\n"
+    "en la ventana. El texto desencriptado se escribe en UTF-8 con saltos LF. Si la\n"
+    "operación falla no se escribe nada.\n"
     "\n"
     "Estado de salida: 0 bien, 1 error, 2 uso incorrecto.\n";
 

@@ -64,5 +64,9 @@ check "a failure writes nothing and keeps the old output" '[[ $status == 1 && $(
 tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" "$work/kept" 2>"$work/err"
 check "the output file is replaced whole, nothing left beside it" 'cmp -s "$work/kept" "$work/ansi.armoured" && [[ $(ls "$work" | grep -c "^kept") == 1 ]]'
 
+tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" >&- 2>"$work/err"
+status=$?
+check "with its standard output closed, the tool reports a write error" '[[ $status == 1 ]] && grep -q "Stream write error" "$work/err"'
+
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]
