@@ -198,7 +198,10 @@
             answer = await work();
             if (answer.kind === 'text') setMemoText(answer.text);
         } catch (error) {
-            answer = await steps.errorText(error.name || 'Error', error.message);
+            // The worker's words for it, or, if the worker is gone, its own.
+            answer = await steps
+                .errorText(error.name || 'Error', error.message)
+                .catch(() => ({ kind: 'error', text: error.message }));
         } finally {
             setBusy(false);
         }

@@ -84,11 +84,13 @@ test('at 798 pixels the page is the desktop window, control for control', async 
     }
 });
 
-test('wider than 798 pixels, the window keeps its size, centred', async () => {
+test('on a larger screen the window keeps its size, centred; on a lower one it starts at the top', async () => {
     const browser = await openPage({ viewport: { width: 1280, height: 900 } });
     try {
-        const window = await browser.page.locator('#Form1').boundingBox();
-        assert.deepEqual(window, { x: 241, y: 0, width: 798, height: 656 });
+        const window = () => browser.page.locator('#Form1').boundingBox();
+        assert.deepEqual(await window(), { x: 241, y: 122, width: 798, height: 656 });
+        await browser.page.setViewportSize({ width: 1000, height: 500 });
+        assert.deepEqual(await window(), { x: 101, y: 0, width: 798, height: 656 });
     } finally {
         await browser.close();
     }
