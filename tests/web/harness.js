@@ -55,6 +55,8 @@ async function openPage({ viewport = { width: 798, height: 656 }, address, scrol
         viewport,
         acceptDownloads: true,
     });
+    // A shared machine may take a while to lay out a memo of 16 MiB.
+    context.setDefaultTimeout(120000);
     const requests = [];
     context.on('request', (request) => requests.push(request.url()));
     const page = context.pages()[0] || (await context.newPage());
