@@ -52,10 +52,8 @@ val Words() {
     w.set("defaultExtension", Text(words::kDefaultExtension));
 
     w.set("closeName", Text(words::kCloseName));
-    w.set("minimiseName", Text(words::kMinimiseName));
     w.set("memoName", Text(words::kMemoName));
     w.set("passwordName", Text(words::kPasswordName));
-    w.set("decorativePicture", Text(words::kDecorativePicture));
     w.set("aboutTextName", Text(words::kAboutTextName));
     w.set("sampleName", Text(words::kSampleName));
 
@@ -66,7 +64,6 @@ val Words() {
 
     w.set("ok", Text(words::kOk));
     w.set("loadCancelled", Text(words::kLoadCancelled));
-    w.set("saveCancelled", Text(words::kSaveCancelled));
     return w;
 }
 
