@@ -73,7 +73,7 @@ function stepOnce({ action, memoText, password }) {
 // the step is done and the page next drawn, in ms.
 function clickOnce({ buttonId, memoText }) {
     const memo = document.getElementById('Texto');
-    const html = document.documentElement;
+    const window1 = document.getElementById('Form1');
     const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
     memo.value = window[memoText];
     return frame()
@@ -83,11 +83,11 @@ function clickOnce({ buttonId, memoText }) {
                 new Promise((resolve) => {
                     const start = performance.now();
                     const observer = new MutationObserver(() => {
-                        if (html.classList.contains('busy')) return;
+                        if (window1.getAttribute('aria-busy') !== 'false') return;
                         observer.disconnect();
                         frame().then(() => resolve(performance.now() - start));
                     });
-                    observer.observe(html, { attributes: true, attributeFilter: ['class'] });
+                    observer.observe(window1, { attributes: true, attributeFilter: ['aria-busy'] });
                     document.getElementById(buttonId).click();
                 }),
         );

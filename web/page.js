@@ -171,15 +171,19 @@
 
     let busy = false;
 
-    // While a step runs the busy cursor shows and the texts cannot change
-    // under it; the page goes on answering.
+    // While a step runs the busy cursor shows, the mouse presses nothing
+    // and the texts cannot change under it; the page goes on answering.
+    // (Not through readOnly: the memo's style would change, and restyling a
+    // long text costs seconds.)
     function setBusy(on) {
         busy = on;
-        document.documentElement.classList.toggle('busy', on);
+        byId('BusyVeil').hidden = !on;
         form1.setAttribute('aria-busy', String(on));
-        memo.readOnly = on;
-        password.readOnly = on;
     }
+    for (const field of [memo, password])
+        field.addEventListener('beforeinput', (event) => {
+            if (busy) event.preventDefault();
+        });
 
     function setMemoText(text) {
         memo.value = text;

@@ -100,7 +100,7 @@ function controls(page) {
 
 // Waits until the page has ended its step (its busy cursor gone).
 async function idle(page) {
-    await page.waitForFunction(() => !document.documentElement.classList.contains('busy'));
+    await page.waitForFunction(() => document.getElementById('Form1').getAttribute('aria-busy') !== 'true');
 }
 
 // The box showing now: its title, its text, and a way to close it with Enter.

@@ -214,17 +214,35 @@ test('a 16 MiB text encrypts in the worker while the page answers, with the busy
     // Each of these is the page answering in the middle of the step.
     const during = [];
     for (;;) {
-        const state = await page.evaluate(() => ({
-            busy: document.documentElement.classList.contains('busy'),
-            cursor: getComputedStyle(document.getElementById('Texto')).cursor,
-            readOnly: document.getElementById('Texto').readOnly,
-        }));
+        const state = await page.evaluate(() => {
+            // Typing is refused meanwhile: the memo's text is being encrypted.
+            const memo = document.getElementById('Texto');
+            const typed = new InputEvent('beforeinput', { inputType: 'insertText', data: 'x', cancelable: true });
+            memo.dispatchEvent(typed);
+            // The cursor over the memo and over a button.
+            const cursors = [memo, document.getElementById('BitBtn1')].map((element) => {
+                const box = element.getBoundingClientRect();
+                const over = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+                return getComputedStyle(over).cursor;
+            });
+            return {
+                busy: document.getElementById('Form1').getAttribute('aria-busy') === 'true',
+                cursors,
+                typingRefused: typed.defaultPrevented,
+            };
+        });
         if (!state.busy) break;
         during.push(state);
     }
     assert.ok(during.length > 0, 'the page did not answer while it encrypted');
-    assert.ok(during.every((state) => state.cursor === 'wait' && state.readOnly));
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('Texto')).cursor), 'text');
+    for (const state of during) assert.deepEqual(state, { busy: true, cursors: ['wait', 'wait'], typingRefused: true });
+    const after = await page.evaluate(() =>
+        ['Texto', 'BitBtn1'].map((id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2).closest('[id]').id;
+        }),
+    );
+    assert.deepEqual(after, ['Texto', 'BitBtn1'], 'the busy cursor stayed');
 
     // The armour's length field, its first four bytes: every LF of the
     // memo is CR LF in the 8-bit text.
