@@ -6,14 +6,13 @@
 
 namespace memo {
 
-Outcome Load(const std::string& path, MemoText memo) {
+Outcome Load(const std::string& path, const Memo8& memo) {
     return LoadBytes(sigilano::ReadFileBytes(path), memo);
 }
 
-Outcome Save(const std::string& path, MemoText memo) {
-    Outcome bytes = SaveBytes(memo);
-    if (bytes.kind == Outcome::Kind::Refused) return bytes;
-    sigilano::ReplaceFile(path, bytes.text);
+Outcome Save(const std::string& path, const Memo8& memo) {
+    if (!memo.refusal.empty()) return SaveBytes(memo);
+    sigilano::ReplaceFile(path, memo.text);
     return {};
 }
 

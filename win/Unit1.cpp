@@ -49,9 +49,10 @@ std::u16string_view Utf16(const std::wstring& text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
-// The edit control keeps CR LF between lines.
-memo::MemoText MemoOf(const std::wstring& text) {
-    return {Utf16(text), sigilano::LineEnds::Keep};
+// The memo's text read for a step; the copy of it the control gives goes at
+// once. The edit control keeps CR LF between lines.
+memo::Memo8 ReadMemo(HWND control) {
+    return memo::ReadMemo({Utf16(ControlText(control)), sigilano::LineEnds::Keep});
 }
 
 // The memo holds the text up to its first NUL, with the edit control's own
@@ -330,14 +331,14 @@ template <typename Step> void TForm1::RunStep(Step&& step) {
 void TForm1::BitBtn1Click() {
     std::wstring password = ControlText(TPassword);
     AES::WipeGuard<std::wstring> wipe(password);
-    RunStep([&] { return memo::Encrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
+    RunStep([&] { return memo::Encrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
 void TForm1::BitBtn2Click() {
     std::wstring password = ControlText(TPassword);
     AES::WipeGuard<std::wstring> wipe(password);
-    RunStep([&] { return memo::Decrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
+    RunStep([&] { return memo::Decrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
@@ -351,7 +352,7 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::LoadFile(const std::wstring& path) {
-    RunStep([&] { return memo::Load(sigilano::WideToUtf8(path), MemoOf(ControlText(Texto))); });
+    RunStep([&] { return memo::Load(sigilano::WideToUtf8(path), ReadMemo(Texto)); });
 }
 
 void TForm1::OpenAtStart(const std::wstring& path) {
@@ -367,7 +368,7 @@ void TForm1::BitBtn4Click() {
         ShowInformationBox(Utf8ToWide(words::kSaveCancelled));
         return;
     }
-    RunStep([&] { return memo::Save(sigilano::WideToUtf8(*path), MemoOf(ControlText(Texto))); });
+    RunStep([&] { return memo::Save(sigilano::WideToUtf8(*path), ReadMemo(Texto)); });
 }
 
 // Shows the About window.
