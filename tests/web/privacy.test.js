@@ -140,6 +140,40 @@ test('using every feature of the page makes no request and keeps nothing', async
     assert.deepEqual(browser.problems, []);
 });
 
+test('after encrypting and decrypting, no copy of the password is left in the WebAssembly\'s memory', async () => {
+    const password = 'Zq9#contraseña-única';
+    const text = 'Un texto que no se borra de la memoria: sirve de control.';
+    await c.memo.fill(text);
+    await c.password.fill(password);
+    await c.encrypt.click();
+    await idle(page);
+    await c.decrypt.click();
+    await idle(page);
+    const found = await page.workers()[0].evaluate(
+        async ([password, text]) => {
+            const heap = (await modulePromise).HEAPU8;
+            const utf16 = (s) => new Uint8Array(Uint16Array.from(s, (ch) => ch.charCodeAt(0)).buffer);
+            const latin1 = (s) => Uint8Array.from(s, (ch) => ch.charCodeAt(0)); // Windows-1252 here
+            const at = (needle) => {
+                search: for (let i = 0; i + needle.length <= heap.length; ++i) {
+                    for (let j = 0; j < needle.length; ++j) if (heap[i + j] !== needle[j]) continue search;
+                    return true;
+                }
+                return false;
+            };
+            return {
+                password16: at(utf16(password)),
+                password8: at(latin1(password)),
+                // The decrypted text's 8-bit copy is freed, not wiped: the
+                // search finds what is there.
+                text8: at(latin1(text)),
+            };
+        },
+        [password, text],
+    );
+    assert.deepEqual(found, { password16: false, password8: false, text8: true });
+});
+
 test('the fields ask the browser to remember and check nothing', async () => {
     assert.equal(await c.password.getAttribute('autocomplete'), 'off');
     assert.equal(await c.memo.getAttribute('spellcheck'), 'false');
