@@ -43,10 +43,10 @@ test('open: a picker closed without a file says so, as a cancelled dialog does',
     assert.equal(shown.name, 'InformationBox');
     assert.equal(shown.text, 'Error al cargar el archivo');
     await shown.pressEnter();
-    assert.equal(
-        await page.evaluate(() => document.activeElement.textContent),
-        'Abrir Archivo Encriptado',
-    );
+    // The box hands the focus back once it has closed, a moment after it is gone.
+    await page.waitForFunction(() => document.activeElement.textContent === 'Abrir Archivo Encriptado', null, {
+        timeout: 5000,
+    });
 });
 
 const loads = [

@@ -26,6 +26,22 @@ const focusedName = () =>
         return element.getAttribute('aria-label') || element.textContent.trim();
     });
 
+// The control the focus comes to rest on: a box hands the focus back once
+// it has closed, a moment after it is gone.
+async function settledFocus(expected) {
+    await page
+        .waitForFunction(
+            (name) => {
+                const element = document.activeElement;
+                return (element.getAttribute('aria-label') || element.textContent.trim()) === name;
+            },
+            expected,
+            { timeout: 5000 },
+        )
+        .catch(() => {});
+    return focusedName();
+}
+
 async function setTexts(memo, password) {
     await c.memo.fill(memo);
     await c.password.fill(password);
@@ -151,7 +167,7 @@ for (const refusal of refusals) {
         assert.equal(shown.text, refusal.text);
         assert.equal(await focusedName(), 'OK');
         await shown.pressEnter();
-        assert.equal(await focusedName(), refusal.focusAfter);
+        assert.equal(await settledFocus(refusal.focusAfter), refusal.focusAfter);
         assert.equal(await c.memo.inputValue(), refusal.memo);
     });
 }
@@ -193,7 +209,7 @@ test('the About window: its text, its focus, and only its close picture closes i
 
     await about.getByRole('button', { name: 'Cerrar', exact: true }).click();
     await about.waitFor({ state: 'hidden' });
-    assert.equal(await focusedName(), 'Información del Programa');
+    assert.equal(await settledFocus('Información del Programa'), 'Información del Programa');
 
     // Shown again, it keeps the control that had the focus.
     await c.about.click();
