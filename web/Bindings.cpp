@@ -63,6 +63,7 @@ val Words() {
     w.set("sampleText", Text(words::JoinLines(words::kSampleLines, "\n")));
 
     w.set("ok", Text(words::kOk));
+    w.set("errorOk", Text(words::kErrorBoxOk));
     w.set("loadCancelled", Text(words::kLoadCancelled));
     return w;
 }

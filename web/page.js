@@ -129,10 +129,10 @@
         sample.value = words.sampleText;
         sample.setAttribute('aria-label', words.sampleName);
 
-        for (const box of [informationBox, errorBox]) {
+        for (const box of [informationBox, errorBox])
             box.querySelector('.strip-text').textContent = boxTitle;
-            box.querySelector('.box-button').textContent = words.ok;
-        }
+        informationBox.querySelector('.box-button').textContent = words.ok;
+        errorBox.querySelector('.box-button').textContent = words.errorOk;
     }
 
     // ---- The boxes -------------------------------------------------------------

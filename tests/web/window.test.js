@@ -179,6 +179,8 @@ test('an error of the format shows in the error box, with its period', async () 
     assert.equal(shown.name, 'ErrorBox');
     assert.equal(shown.title, 'sigilano'); // the page file's name, by the windows' rule
     assert.equal(shown.text, 'Stream read error.');
+    // Its button is worded as the Linux window's error box words it.
+    assert.equal(await focusedName(), 'Aceptar');
     await shown.pressEnter();
     assert.equal(await c.memo.inputValue(), '@@');
 });
