@@ -135,6 +135,10 @@ std::string JoinLines(const std::array<std::string_view, N>& lines, std::string_
 // ---- The boxes -----------------------------------------------------------
 
 inline constexpr std::string_view kOk = "OK";
+// The error box's one button. The windows take it from their platform (Qt's
+// Spanish translation, Windows' own box); the web page, which has neither,
+// from here.
+inline constexpr std::string_view kErrorBoxOk = "Aceptar";
 
 // The program's own messages, in the information box.
 inline constexpr std::string_view kPasswordRequired = "Se requiere de un password para continuar";
