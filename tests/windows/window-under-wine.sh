@@ -29,6 +29,9 @@ width=1280 height=1024
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -x $cli ]] || fail "no Linux sigilano-cli at $cli to compare with: build the Linux tree first"
+# A wine server still running for the tests before, which had no display,
+# would give the window their desktop, which has none: wait until it is gone.
+wineserver -w
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
