@@ -76,10 +76,12 @@ Outcome LoadBytes(std::string bytes, MemoText memo);
 // gets (the memo's 8-bit text), or a character the set lacks refused.
 Outcome SaveBytes(MemoText memo);
 
-// The same steps through the files themselves (sigilano::ReadFileBytes and
-// sigilano::ReplaceFile, memo/Files.cpp): Load gives what LoadBytes gives,
-// Save gives Unchanged once the file is written, or the refusal, with
-// nothing written. Both throw what the file calls throw.
+// The same steps through the files themselves (sigilano::ReadRegularFileBytes
+// and sigilano::ReplaceFile, memo/Files.cpp): Load gives what LoadBytes
+// gives, Save gives Unchanged once the file is written, or the refusal, with
+// nothing written. Both throw what the file calls throw; a file that is not a
+// regular one (a FIFO, a device) is EFOpenError with what it is in words
+// (words::NotRegularFileText), and nothing waits for it.
 Outcome Load(const std::string& path, MemoText memo);
 Outcome Save(const std::string& path, MemoText memo);
 

@@ -555,6 +555,23 @@ TEST_F(CliTest, OutputIsWrittenAsWhatItNames) {
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// INPUT is read as the shell hands it over: a FIFO (a process
+// substitution, say) to its end. Only the window refuses what is not a
+// regular file.
+TEST_F(CliTest, InputMayBeAFifo) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, "secreto", 7), 7);
+        ::close(fd);
+    });
+    const Result r = Run({"encrypt", "--raw", "--password-file", Path("pw"), fifo});
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, sigilano::EncryptMessage("secreto", "clave"));
+}
+
 TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
     const Result r =
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", "/dev/fd/99999999999"}, "x");

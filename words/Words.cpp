@@ -94,6 +94,28 @@ std::string RefusalText(const sigilano::EEncodingError& error) {
            " no existe en el juego de caracteres de 8 bits (Windows-1252)";
 }
 
+std::string NotRegularFileText(const sigilano::ENotRegularFile& error) {
+    using What = sigilano::ENotRegularFile::What;
+    const char* what = "Is not a regular file";
+    switch (error.Is()) {
+    case What::Fifo:
+        what = "Is a named pipe (FIFO), not a regular file";
+        break;
+    case What::CharacterDevice:
+        what = "Is a character device, not a regular file";
+        break;
+    case What::BlockDevice:
+        what = "Is a block device, not a regular file";
+        break;
+    case What::Socket:
+        what = "Is a socket, not a regular file";
+        break;
+    case What::Other:
+        break;
+    }
+    return "Cannot open file \"" + error.Path() + "\". " + what;
+}
+
 std::string ApplicationErrorText(std::string_view kind, std::string_view module,
                                  std::string_view step, std::string_view message) {
     return "Exception " + std::string(kind) + " in module " + std::string(module) + " while " +

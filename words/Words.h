@@ -19,7 +19,8 @@
 
 namespace sigilano {
 class EEncodingError;
-}
+class ENotRegularFile;
+} // namespace sigilano
 
 namespace words {
 
@@ -175,6 +176,12 @@ inline constexpr std::string_view kPasswordRefusal =
 inline constexpr std::string_view kToolPasswordRefusal =
     "El password tiene un carácter que no existe en el juego de caracteres de 8 bits "
     "(Windows-1252) o no es UTF-8 válido";
+
+// A file a window will not load because it is not a regular file, in the
+// words of the other open failures ("Cannot open file "<full path>".
+// <reason>", the reason as the system gives its own):
+//   Cannot open file "/tmp/tubo.txt". Is a named pipe (FIFO), not a regular file
+std::string NotRegularFileText(const sigilano::ENotRegularFile& error);
 
 // A text the memo's control cannot take (EInvalidOperation).
 inline constexpr std::string_view kMemoCapacity = "Text exceeds memo capacity";
