@@ -122,12 +122,14 @@ public:
 
 signals:
     // A file from the desktop was dropped on the memo (the first one, when
-    // several were). Dropped text is inserted as usual.
+    // several were). Dropped text is inserted as usual; a paste always
+    // inserts text, the files' paths when the clipboard holds only files.
     void FileDropped(const QString& path);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 // A picture from the program's resources. Throws EInvalidOperation when it

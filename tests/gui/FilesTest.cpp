@@ -22,6 +22,7 @@ private slots:
     void fileFromCommandLineOrDropLoadsLikeTheButton();
     void utf8LetterLoadsConvertedOrIsRefused();
     void whatIsNotARegularFileIsRefusedWithoutWaiting();
+    void pasteInsertsTextOnlyADropLoadsAFile();
 };
 
 // --- load and save ----------------------------------------------------------------------
@@ -417,6 +418,37 @@ void FilesTest::whatIsNotARegularFileIsRefusedWithoutWaiting() {
         QVERIFY(ActivateMainWindow());
     }
     QFile::remove(fifo);
+}
+
+// A file manager's copied file is a list of addresses on the clipboard.
+// Ctrl+V inserts text where the cursor is, undoably: the clipboard's text
+// when it has one, else the files' paths; the file itself is not loaded.
+void FilesTest::pasteInsertsTextOnlyADropLoadsAFile() {
+    testutil::WriteFile(Path("copiado.txt").toStdString(), "lo que el archivo tiene");
+    const QUrl file = QUrl::fromLocalFile(Path("copiado.txt"));
+    struct Row {
+        const char* what;
+        QString text; // the clipboard's text, if any
+        QString inserted;
+    } rows[] = {
+        {"addresses only", {}, Path("copiado.txt")},
+        {"addresses and text", "texto copiado", "texto copiado"},
+    };
+    for (const Row& row : rows) {
+        auto* data = new QMimeData;
+        data->setUrls({file});
+        if (!row.text.isEmpty()) data->setText(row.text);
+        QGuiApplication::clipboard()->setMimeData(data);
+        Form1->Texto->setPlainText("escrito a mano ");
+        Form1->Texto->moveCursor(QTextCursor::End);
+        Form1->Texto->setFocus();
+        QTest::keyClick(Form1->Texto, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(50); // a load would be queued
+        QCOMPARE(Memo(), "escrito a mano " + row.inserted);
+        QTest::keyClick(Form1->Texto, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Memo(), QString("escrito a mano "));
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 std::unique_ptr<QObject> NewFilesTest() {
