@@ -208,6 +208,27 @@ inline constexpr std::string_view kAboutWindowNotCreated = "The About window can
 // "Cannot load picture "<resource>""
 std::string PictureNotLoaded(std::string_view resource);
 
+// ---- The window's command line -------------------------------------------
+
+inline constexpr std::string_view kWindowProgramName = "sigilano";
+inline constexpr std::string_view kWindowVersion = "sigilano 1.0.0\n";
+inline constexpr std::string_view kWindowUsage = "Uso: sigilano [ARCHIVO]\n"
+                                                 "     sigilano --help | --version\n";
+inline constexpr std::string_view kWindowHelp =
+    "Abre la ventana de Sigilano, que encripta un texto en texto armado (AES-256,\n"
+    "líneas base64) y lo desencripta. Con ARCHIVO, la ventana se abre con él cargado,\n"
+    "como lo cargaría el botón «Abrir Archivo Encriptado».\n"
+    "\n"
+    "  --help, -h   muestra esta ayuda\n"
+    "  --version    muestra la versión\n"
+    "  --           lo que sigue es el ARCHIVO, aunque empiece por «-»\n"
+    "\n"
+    "Acepta además las opciones de Qt (-platform, -display, ...).\n"
+    "Estado de salida: 0 bien, 1 error al crear las ventanas, 2 uso incorrecto.\n";
+// Usage errors, each on a line after "sigilano: " and before the usage;
+// kUnknownOption and kTooManyArguments below are the tool's and the window's.
+inline constexpr std::string_view kOneFileOnly = "la ventana abre un solo ARCHIVO; sobra: ";
+
 // ---- The command-line tool -----------------------------------------------
 
 inline constexpr std::string_view kToolName = "sigilano-cli";
