@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <pty.h>
 #include <random>
 #include <set>
@@ -178,7 +180,7 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
     EXPECT_EQ(text.err,
               "sigilano-cli: El car\xC3\xA1\x63ter \xC2\xAB\xE4\xB8\xAD\xC2\xBB (U+4E2D) de la "
               "l\xC3\xADnea 2, columna 4 no existe en el juego de caracteres de 8 bits "
-              "(Windows-1252) (EEncodingError)\n");
+              "(Windows-1252)\n");
 
     // In the password: neither the character nor where it stands.
     for (const std::string password : {"clave\xE4\xB8\xAD", "clave\xFF"}) {
@@ -188,8 +190,7 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err,
                   "sigilano-cli: El password tiene un car\xC3\xA1\x63ter que no existe en el "
-                  "juego de caracteres de 8 bits (Windows-1252) o no es UTF-8 v\xC3\xA1lido "
-                  "(EEncodingError)\n");
+                  "juego de caracteres de 8 bits (Windows-1252) o no es UTF-8 v\xC3\xA1lido\n");
     }
 }
 
@@ -205,8 +206,7 @@ TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
 
     // Endless, or longer than any password: refused at once.
     const std::string tooLong =
-        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes "
-        "(EInvalidOperation)\n";
+        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes\n";
     WriteFile(Path("pw-largo"), std::string(1025, 'a') + "\n");
     WriteFile(Path("pw-justo"), std::string(1024, 'a') + "\r\n");
     // A tool that read all of /dev/zero would run the machine out of memory
@@ -281,11 +281,15 @@ TEST_F(CliTest, PasswordSources) {
     }
 }
 
-// Runs the tool with a terminal of its own, types `typed` into it and gives
-// back everything the terminal showed. `ignored` is a signal the tool starts
-// with ignored; `afterTyping` runs once the line is typed.
+constexpr const char* kPrompt = "Escriba el password: ";
+
+// Runs the tool with a terminal of its own, types `typed` into it once the
+// terminal shows `awaited` (the password prompt) and gives back everything
+// the terminal showed. `ignored` is a signal the tool starts with ignored;
+// `afterTyping` runs once the line is typed.
 std::string OnTerminal(std::vector<std::string> args, const std::string& typed, int& status,
-                       int ignored = 0, const std::function<void(pid_t)>& afterTyping = {}) {
+                       int ignored = 0, const std::function<void(pid_t)>& afterTyping = {},
+                       const std::string& awaited = kPrompt) {
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -299,8 +303,15 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
     }
     std::string shown;
     char buffer[4096];
-    // Wait for the prompt, then type.
-    while (shown.find("Password: ") == std::string::npos) {
+    // Wait for the prompt, then type; a tool that never shows it is ended
+    // after a while, failing the test rather than hanging it.
+    while (shown.find(awaited) == std::string::npos) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0) {
+            ADD_FAILURE() << "the terminal never showed " << awaited;
+            ::kill(pid, SIGKILL);
+            break;
+        }
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
@@ -333,10 +344,27 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
         const std::string shown =
             OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed, status);
         EXPECT_EQ(status, 0) << shown;
-        EXPECT_NE(shown.find("Password: "), std::string::npos);
+        EXPECT_NE(shown.find(kPrompt), std::string::npos);
         EXPECT_EQ(shown.find(std::string(row.password).substr(0, 6)), std::string::npos) << shown;
         EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
     }
+}
+
+TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
+    // Typed on the terminal: a line, then Ctrl+D at the start of the next.
+    int status = -1;
+    const std::string shown =
+        OnTerminal({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")},
+                   "hola\n\x04", status, 0, {}, "Ctrl+D");
+    EXPECT_EQ(status, 0) << shown;
+    EXPECT_NE(shown.find("sigilano-cli: se lee el texto de la entrada est\xC3\xA1ndar; "
+                         "term\xC3\xADnelo con Ctrl+D al principio de una l\xC3\xADnea"),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola\n", "clave"));
+    // Not said when the text comes from elsewhere.
+    const Result piped = Run({"encrypt", "--raw", "--password-file", Path("pw")}, "hola");
+    EXPECT_EQ(piped.err, "");
 }
 
 TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
@@ -398,7 +426,7 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
     int raw = 0;
     ::waitpid(pid, &raw, 0);
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: Out of memory (EOutOfMemory)\n");
+    EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: memoria insuficiente: Out of memory\n");
     EXPECT_EQ(ReadFile(Path("stdout")), "");
 #endif
 }
@@ -439,7 +467,7 @@ TEST_F(CliTest, OutOfMemoryAtEveryStepIsAnErrorAndKeepsTheFile) {
                                      ::setrlimit(RLIMIT_AS, &limit);
                                  });
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "sigilano-cli: Out of memory (EOutOfMemory)\n");
+            EXPECT_EQ(r.err, "sigilano-cli: memoria insuficiente: Out of memory\n");
             EXPECT_TRUE(ReadFile(Path("victim")) == row.input) << "the file was changed";
             EXPECT_EQ(Names(),
                       (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
@@ -519,7 +547,7 @@ TEST_F(CliTest, TheFileSizeLimitIsAWriteError) {
                     ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
                 });
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "sigilano-cli: Stream write error (EWriteError)\n");
+        EXPECT_EQ(r.err, "sigilano-cli: error de escritura: Stream write error\n");
         EXPECT_EQ(ReadFile(Path("victim")), message);
         EXPECT_EQ(Names(), (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
     }
@@ -576,8 +604,8 @@ TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
     const Result r =
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", "/dev/fd/99999999999"}, "x");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sigilano-cli: Cannot create file \"/dev/fd/99999999999\". No such file or "
-                     "directory (EFCreateError)\n");
+    EXPECT_EQ(r.err, "sigilano-cli: no se puede crear el archivo: Cannot create file "
+                     "\"/dev/fd/99999999999\". No such file or directory\n");
 }
 
 TEST_F(CliTest, UsageAndInformation) {
@@ -589,13 +617,98 @@ TEST_F(CliTest, UsageAndInformation) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("encrypt"), std::string::npos);
     EXPECT_EQ(Run({"--version"}).out, "sigilano-cli 1.0.0\n");
+
+    // --help anywhere before "--" is the help, whatever else is there.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"encrypt", "--help"},
+          std::vector<std::string>{"decrypt", "--raw", "-h", "entrada"},
+          std::vector<std::string>{"scramble", "--help"}}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << r.err;
+        EXPECT_EQ(r.out, help.out);
+    }
+}
+
+// The error line says in Spanish what went wrong, with the format's own
+// text after it as every copy of the program words it, and never the name
+// of an error class.
+TEST_F(CliTest, ErrorLinesSpeakSpanishAndKeepTheFormatsText) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    } rows[] = {
+        {{"encrypt", "--password-file", Path("pw"), Path("falta.txt")},
+         "",
+         "sigilano-cli: no se puede abrir el archivo: Cannot open file \"" + Path("falta.txt") +
+             "\". No such file or directory\n"},
+        {{"encrypt", "--password-file", Path("pw"), "-", Path("no-hay/salida.txt")},
+         "x",
+         "sigilano-cli: no se puede crear el archivo: Cannot create file \"" +
+             Path("no-hay/salida.txt") + "\". No such file or directory\n"},
+        {{"decrypt", "--password-file", Path("pw")},
+         "AAA", // three digits: no length
+         "sigilano-cli: error de lectura: Stream read error\n"},
+        {{"encrypt", "--password-file", Path("vacio")},
+         "x",
+         "sigilano-cli: Se requiere de un password para continuar\n"},
+    };
+    WriteFile(Path("vacio"), "\n");
+    for (const Row& row : rows) {
+        const Result r = Run(row.args, row.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, row.err);
+    }
+}
+
+// Armour that fails to decode because it was quoted in a mail or pasted
+// with the letter around it: the error says what was found.
+TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
+    // Three lines of armour.
+    const std::string armour = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
+    ASSERT_EQ(std::count(armour.begin(), armour.end(), '\n'), 3);
+    std::string quoted;
+    for (std::size_t at = 0; at < armour.size();) {
+        const std::size_t end = armour.find('\n', at) + 1;
+        quoted += "> " + armour.substr(at, end - at);
+        at = end;
+    }
+    struct Row {
+        const char* what;
+        std::string input;
+        std::string hint;
+    } rows[] = {
+        {"quoted", quoted,
+         "sigilano-cli: el texto armado est\xC3\xA1 citado como en un correo: sus l\xC3\xADneas "
+         "empiezan por \xC2\xAB>\xC2\xBB; quite esas marcas y vuelva a intentarlo\n"},
+        {"text before and after", "Hola, Juan:\r\n\r\n" + armour + "\r\nSaludos, Ana.\r\n",
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 3 a 5): antes, en la "
+         "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 7 "
+         "(\xC2\xABSaludos, Ana.\xC2\xBB); deje solo las l\xC3\xADneas del texto armado\n"},
+        {"text after", armour + "--\r\nAna\r\n",
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 1 a 3): "
+         "despu\xC3\xA9s, "
+         "en la l\xC3\xADnea 4 (\xC2\xAB--\xC2\xBB); deje solo las l\xC3\xADneas del texto "
+         "armado\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result r = Run({"decrypt", "--raw", "--password-file", Path("pw")}, row.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "sigilano-cli: error de lectura: Stream read error\n" + row.hint);
+    }
 }
 
 TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
     WriteFile(Path("out"), "previous");
     const Result r = Run({"decrypt", "--password-file", Path("pw"), "-", Path("out")}, "#no#");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sigilano-cli: Stream read error (EReadError)\n");
+    EXPECT_EQ(r.err,
+              "sigilano-cli: error de lectura: Stream read error\n"
+              "sigilano-cli: la l\xC3\xADnea 1, columna 1 tiene \xC2\xAB#\xC2\xBB, que no es "
+              "un car\xC3\xA1\x63ter del texto armado (A-Z, a-z, 0-9, + y /, con = al "
+              "final)\n");
     EXPECT_EQ(ReadFile(Path("out")), "previous");
 
     const Result missing =

@@ -267,8 +267,9 @@ inline constexpr std::string_view kTooManyArguments = "sobran argumentos";
 inline constexpr std::string_view kStandardInputTwice =
     "la entrada estándar no puede dar a la vez el password y la ENTRADA";
 
-// The password prompt and what can go wrong with it.
-inline constexpr std::string_view kPasswordPrompt = "Password: ";
+// The password prompt and what can go wrong with it. ("Password" is the
+// word the windows use too.)
+inline constexpr std::string_view kPasswordPrompt = "Escriba el password: ";
 inline constexpr std::string_view kNoTerminal =
     "No hay terminal donde pedir el password; use --password-file FICHERO";
 // "El password escrito pasa de <limit> bytes"
@@ -276,7 +277,33 @@ std::string TypedPasswordTooLong(std::size_t limit);
 // "La primera línea del fichero de password pasa de <limit> bytes"
 std::string PasswordLineTooLong(std::size_t limit);
 
-// The tool's last line for an error: "sigilano-cli: <message> (<kind>)".
+// Said on standard error when the text is to come from a terminal, before
+// the tool waits for it.
+#ifdef _WIN32
+inline constexpr std::string_view kReadingTerminal =
+    "se lee el texto de la entrada estándar; termínelo con Ctrl+Z y Enter al principio de "
+    "una línea";
+#else
+inline constexpr std::string_view kReadingTerminal =
+    "se lee el texto de la entrada estándar; termínelo con Ctrl+D al principio de una línea";
+#endif
+
+// The tool's line for an error: "sigilano-cli: <what>: <message>", what
+// went wrong in Spanish before the format's own message, which stays as
+// every copy of the program words it:
+//   sigilano-cli: error de lectura: Stream read error
+//   sigilano-cli: no se puede abrir el archivo: Cannot open file "/x". No such file or directory
+// A message the program words itself in Spanish (a refusal, a missing
+// password) stands alone: "sigilano-cli: <message>". `kind` is the error's
+// kind (EReadError, ...), which is never shown.
 std::string ToolErrorLine(std::string_view kind, std::string_view message);
+
+// What an armoured text that could not be decoded was found to hold,
+// when that can be told, as a line of its own after the error line:
+// mail quoting ("> " at the start of its lines), text before or after the
+// armoured lines, or the first character that is no base64 digit.
+// Empty when there is nothing more to say. `text` is 8-bit (Windows-1252),
+// as the tool holds its input; what it quotes of it is shown in UTF-8.
+std::string ArmourProblem(std::string_view text);
 
 } // namespace words
