@@ -92,8 +92,16 @@ private:
     TImage* Picture() const { return static_cast<TImage*>(widget()); }
 };
 
-QAccessibleInterface* ControlAccessible(const QString&, QObject* object) {
+QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
     if (auto* picture = qobject_cast<TImage*>(object)) return new PictureAccessible(picture);
+    // A window of the program's own (the main window is a plain widget)
+    // is a frame to a screen reader, as the desktop's windows are; Qt's
+    // own kinds of window (dialogs, boxes, popups) speak for themselves.
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->windowType() == Qt::Window &&
+        className == QLatin1String(object->metaObject()->className()) &&
+        !object->inherits("QDialog") && !object->inherits("QMainWindow"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 

@@ -38,8 +38,9 @@ private:
     bool button_ = false;
 };
 
-// Lets screen readers see the pictures as TImage describes. Called once,
-// when the application starts.
+// Lets screen readers see the pictures as TImage describes, and a window
+// of the program's own as a frame. Called once, when the application
+// starts.
 void InstallControlAccessibility();
 
 // A transparent text label that reports presses of any mouse button.
