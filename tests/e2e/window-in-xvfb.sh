@@ -167,12 +167,13 @@ xdotool key space
 dialog=$(other_window "the open dialog (first key after a dialog)")
 xdotool key Escape
 box=$(other_window "the box after a cancelled dialog" "$dialog")
+# Centred with the frame the window manager gives it (none without one).
 read -r bx by bw bh < <(geometry "$box")
-if [[ $window_manager == no ]]; then
-    ((2 * bx + bw - width <= 1 && width - 2 * bx - bw <= 1 &&
-        2 * by + bh - height <= 1 && height - 2 * by - bh <= 1)) ||
-        fail "the box at $bx,$by (${bw}x${bh}) is not centred on the ${width}x${height} screen"
-fi
+read -r fl fr ft fb < <(xprop -id "$box" _NET_FRAME_EXTENTS | awk -F'= ' 'NF == 2 {gsub(",", "", $2); print $2; next} {print 0, 0, 0, 0}')
+((bx -= fl, by -= ft, bw += fl + fr, bh += ft + fb))
+((2 * bx + bw - width <= 1 && width - 2 * bx - bw <= 1 &&
+    2 * by + bh - height <= 1 && height - 2 * by - bh <= 1)) ||
+    fail "the box's frame at $bx,$by (${bw}x${bh}) is not centred on the ${width}x${height} screen"
 xdotool key Return
 back_to_main "the box"
 xdotool key space
