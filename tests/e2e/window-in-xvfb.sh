@@ -113,7 +113,9 @@ if [[ $window_manager == no ]]; then
     [[ $x == $(((width - 798) / 2)) && $y == $(((height - 656) / 2)) ]] || fail "window at $x,$y is not centred"
 fi
 echo "window ${w}x${h} at $x,$y (window manager: $window_manager)"
-until_ok 10 focused "$window" || xdotool windowactivate --sync "$window" 2>/dev/null || true
+# The window takes the keyboard as it starts, with a window manager or
+# without one: nobody has to click it first.
+until_ok 10 focused "$window" || fail "the main window did not take the keyboard as it started"
 
 click() { xdotool mousemove "$1" "$2" click 1; }
 button() { click $((x + 602 + 7 + 90)) $((y + 21 + $1 + 38)); } # by its top
@@ -127,10 +129,16 @@ if [[ $accessibility == yes ]]; then
 fi
 import -window "$window" "$out/main-window.png"
 
-# Password by keys; Tab reaches the encrypt button, Enter presses it.
-click $((x + 700)) $((y + 21 + 3 + 16 + 10))
+# Password by keys, into the field that has the focus from the start. With
+# a window manager, Tab reaches the encrypt button and Enter presses it;
+# without one, Alt+E presses it before anything was clicked (and must not
+# type an "e" into the password, which the comparison below would show).
 xdotool type --delay 10 "$password"
-xdotool key Tab Return
+if [[ $window_manager == yes ]]; then
+    xdotool key Tab Return
+else
+    xdotool key alt+e
+fi
 
 # Save: the dialog offers the letter's path, selected, so typing replaces it;
 # Enter with the completer showing saves.
