@@ -15,4 +15,7 @@ namespace cli {
 // is longer.
 std::string AskPassword(std::size_t limit);
 
+// Whether standard input is a terminal, where a user types the text.
+bool StandardInputIsTerminal();
+
 } // namespace cli

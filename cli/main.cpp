@@ -37,15 +37,19 @@ int UsageError(std::string_view problem, std::string_view detail = {}) {
 // Parses the arguments; returns an exit status when the run ends here.
 std::optional<int> Parse(int argc, char** argv, Options& options) {
     const std::vector<std::string> args = cli::Arguments(argc, argv);
+    // --help and --version answer wherever they stand before "--".
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << words::kToolUsage << "\n" << words::kToolHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            std::cout << words::kToolVersion;
+            return 0;
+        }
+    }
     if (args.empty()) return UsageError(words::kNoCommand);
-    if (args[0] == "--help" || args[0] == "-h") {
-        std::cout << words::kToolUsage << "\n" << words::kToolHelp;
-        return 0;
-    }
-    if (args[0] == "--version") {
-        std::cout << words::kToolVersion;
-        return 0;
-    }
     if (args[0] != "encrypt" && args[0] != "decrypt")
         return UsageError(words::kUnknownCommand, args[0]);
     options.encrypt = args[0] == "encrypt";
@@ -107,7 +111,24 @@ std::string AsWindowText(std::string bytes) {
     }
 }
 
-std::string Run(const Options& options) {
+// Decrypts, or says what the armour was found to hold (`problem`) when it
+// cannot be decoded.
+std::string Decrypt(const Options& options, const std::string& input, const std::string& password,
+                    std::string& problem) {
+    try {
+        // Text mode cuts the result at its first NUL anyway: ask only for
+        // that much, so a damaged length field builds no zero bytes.
+        return options.raw ? sigilano::DecryptMessage(input, password)
+                           : sigilano::DecryptMessageText(input, password);
+    } catch (const sigilano::EReadError&) {
+        problem = words::ArmourProblem(input);
+        throw;
+    }
+}
+
+std::string Run(const Options& options, std::string& problem) {
+    if (options.input == "-" && cli::StandardInputIsTerminal())
+        std::cerr << words::kToolName << ": " << words::kReadingTerminal << std::endl;
     std::string input = cli::ReadAll(options.input);
     if (!options.raw) input = AsWindowText(std::move(input));
 
@@ -117,11 +138,8 @@ std::string Run(const Options& options) {
     std::string result;
     {
         const sigilano::SecretGuard guard(password);
-        // Text mode cuts the result at its first NUL anyway: ask only for
-        // that much, so a damaged length field builds no zero bytes.
         result = options.encrypt ? sigilano::EncryptMessage(input, password)
-                 : options.raw   ? sigilano::DecryptMessage(input, password)
-                                 : sigilano::DecryptMessageText(input, password);
+                                 : Decrypt(options, input, password, problem);
     }
     std::string().swap(input);
 
@@ -136,10 +154,12 @@ int main(int argc, char** argv) {
     sigilano::KeepOutOfDumps(); // before any text or password is read
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
+    std::string problem;
     try {
-        cli::WriteAll(options.output, Run(options));
+        cli::WriteAll(options.output, Run(options, problem));
     } catch (const sigilano::Exception& error) {
         std::cerr << words::ToolErrorLine(error.Kind(), error.Message()) << "\n";
+        if (!problem.empty()) std::cerr << words::kToolName << ": " << problem << "\n";
         return 1;
     } catch (const std::bad_alloc&) {
         std::cerr << words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) << "\n";

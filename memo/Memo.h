@@ -87,10 +87,12 @@ Outcome LoadBytes(std::string bytes, const Memo8& memo);
 // gets (the memo's 8-bit text), or a character the set lacks refused.
 Outcome SaveBytes(const Memo8& memo);
 
-// The same steps through the files themselves (sigilano::ReadFileBytes and
-// sigilano::ReplaceFile, memo/Files.cpp): Load gives what LoadBytes gives,
-// Save gives Unchanged once the file is written, or the refusal, with
-// nothing written. Both throw what the file calls throw.
+// The same steps through the files themselves (sigilano::ReadRegularFileBytes
+// and sigilano::ReplaceFile, memo/Files.cpp): Load gives what LoadBytes
+// gives, Save gives Unchanged once the file is written, or the refusal, with
+// nothing written. Both throw what the file calls throw; a file that is not a
+// regular one (a FIFO, a device) is EFOpenError with what it is in words
+// (words::NotRegularFileText), and nothing waits for it.
 Outcome Load(const std::string& path, const Memo8& memo);
 Outcome Save(const std::string& path, const Memo8& memo);
 

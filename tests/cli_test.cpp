@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <pty.h>
 #include <random>
 #include <set>
@@ -181,7 +183,7 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
     EXPECT_EQ(text.err,
               "sigilano-cli: El car\xC3\xA1\x63ter \xC2\xAB\xE4\xB8\xAD\xC2\xBB (U+4E2D) de la "
               "l\xC3\xADnea 2, columna 4 no existe en el juego de caracteres de 8 bits "
-              "(Windows-1252) (EEncodingError)\n");
+              "(Windows-1252)\n");
 
     // In the password: neither the character nor where it stands.
     for (const std::string password : {"clave\xE4\xB8\xAD", "clave\xFF"}) {
@@ -191,8 +193,7 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err,
                   "sigilano-cli: El password tiene un car\xC3\xA1\x63ter que no existe en el "
-                  "juego de caracteres de 8 bits (Windows-1252) o no es UTF-8 v\xC3\xA1lido "
-                  "(EEncodingError)\n");
+                  "juego de caracteres de 8 bits (Windows-1252) o no es UTF-8 v\xC3\xA1lido\n");
     }
 }
 
@@ -208,8 +209,7 @@ TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
 
     // Endless, or longer than any password: refused at once.
     const std::string tooLong =
-        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes "
-        "(EInvalidOperation)\n";
+        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes\n";
     WriteFile(Path("pw-largo"), std::string(1025, 'a') + "\n");
     WriteFile(Path("pw-justo"), std::string(1024, 'a') + "\r\n");
     // A tool that read all of /dev/zero would run the machine out of memory
@@ -290,12 +290,16 @@ struct OnTerminal {
     termios before, after; // the terminal's settings before the tool and after it
 };
 
+constexpr const char* kPrompt = "Escriba el password: ";
+
 // Runs the tool with a terminal of its own and types `typed` into it once
-// the prompt shows. `ignored` is a signal the tool starts with ignored;
-// `afterTyping` runs once the line is typed, `atPrompt` before.
+// the terminal shows `awaited` (the password prompt). `ignored` is a signal
+// the tool starts with ignored; `afterTyping` runs once the line is typed,
+// `atPrompt` before.
 OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed, int ignored = 0,
                          const std::function<void(pid_t)>& afterTyping = {},
-                         const std::function<void(pid_t)>& atPrompt = {}) {
+                         const std::function<void(pid_t)>& atPrompt = {},
+                         const std::string& awaited = kPrompt) {
     OnTerminal run{};
     int master = -1, terminal = -1;
     EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
@@ -315,8 +319,15 @@ OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed
     ::close(terminal); // so that reading ends when the tool has gone
     std::string& shown = run.shown;
     char buffer[4096];
-    // Wait for the prompt, then type.
-    while (shown.find("Password: ") == std::string::npos) {
+    // Wait for the prompt, then type; a tool that never shows it is ended
+    // after a while, failing the test rather than hanging it.
+    while (shown.find(awaited) == std::string::npos) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0) {
+            ADD_FAILURE() << "the terminal never showed " << awaited;
+            ::kill(pid, SIGKILL);
+            break;
+        }
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
@@ -351,7 +362,7 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
         const OnTerminal run =
             RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed);
         EXPECT_EQ(run.status, 0) << run.shown;
-        EXPECT_NE(run.shown.find("Password: "), std::string::npos);
+        EXPECT_NE(run.shown.find(kPrompt), std::string::npos);
         EXPECT_EQ(run.shown.find(std::string(row.password).substr(0, 6)), std::string::npos)
             << run.shown;
         EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
@@ -407,6 +418,22 @@ TEST_F(CliTest, ThePromptLeavesTheTerminalAsItFoundIt) {
         EXPECT_EQ(run.after.c_cflag, run.before.c_cflag);
         EXPECT_EQ(std::memcmp(run.after.c_cc, run.before.c_cc, sizeof run.before.c_cc), 0);
     }
+}
+
+TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
+    // Typed on the terminal: a line, then Ctrl+D at the start of the next.
+    const OnTerminal run =
+        RunOnTerminal({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")},
+                      "hola\n\x04", 0, {}, {}, "Ctrl+D");
+    EXPECT_EQ(run.status, 0) << run.shown;
+    EXPECT_NE(run.shown.find("sigilano-cli: se lee el texto de la entrada est\xC3\xA1ndar; "
+                             "term\xC3\xADnelo con Ctrl+D al principio de una l\xC3\xADnea"),
+              std::string::npos)
+        << run.shown;
+    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola\n", "clave"));
+    // Not said when the text comes from elsewhere.
+    const Result piped = Run({"encrypt", "--raw", "--password-file", Path("pw")}, "hola");
+    EXPECT_EQ(piped.err, "");
 }
 
 TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
@@ -467,7 +494,7 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
     int raw = 0;
     ::waitpid(pid, &raw, 0);
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: Out of memory (EOutOfMemory)\n");
+    EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: memoria insuficiente: Out of memory\n");
     EXPECT_EQ(ReadFile(Path("stdout")), "");
 #endif
 }
@@ -508,7 +535,7 @@ TEST_F(CliTest, OutOfMemoryAtEveryStepIsAnErrorAndKeepsTheFile) {
                                      ::setrlimit(RLIMIT_AS, &limit);
                                  });
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "sigilano-cli: Out of memory (EOutOfMemory)\n");
+            EXPECT_EQ(r.err, "sigilano-cli: memoria insuficiente: Out of memory\n");
             EXPECT_TRUE(ReadFile(Path("victim")) == row.input) << "the file was changed";
             EXPECT_EQ(Names(),
                       (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
@@ -667,7 +694,7 @@ TEST_F(CliTest, TheFileSizeLimitIsAWriteError) {
                     ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
                 });
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "sigilano-cli: Stream write error (EWriteError)\n");
+        EXPECT_EQ(r.err, "sigilano-cli: error de escritura: Stream write error\n");
         EXPECT_EQ(ReadFile(Path("victim")), message);
         EXPECT_EQ(Names(), (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
     }
@@ -703,12 +730,29 @@ TEST_F(CliTest, OutputIsWrittenAsWhatItNames) {
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// INPUT is read as the shell hands it over: a FIFO (a process
+// substitution, say) to its end. Only the window refuses what is not a
+// regular file.
+TEST_F(CliTest, InputMayBeAFifo) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, "secreto", 7), 7);
+        ::close(fd);
+    });
+    const Result r = Run({"encrypt", "--raw", "--password-file", Path("pw"), fifo});
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, sigilano::EncryptMessage("secreto", "clave"));
+}
+
 TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
     const Result r =
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", "/dev/fd/99999999999"}, "x");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sigilano-cli: Cannot create file \"/dev/fd/99999999999\". No such file or "
-                     "directory (EFCreateError)\n");
+    EXPECT_EQ(r.err, "sigilano-cli: no se puede crear el archivo: Cannot create file "
+                     "\"/dev/fd/99999999999\". No such file or directory\n");
 }
 
 TEST_F(CliTest, UsageAndInformation) {
@@ -720,13 +764,98 @@ TEST_F(CliTest, UsageAndInformation) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("encrypt"), std::string::npos);
     EXPECT_EQ(Run({"--version"}).out, "sigilano-cli 1.0.0\n");
+
+    // --help anywhere before "--" is the help, whatever else is there.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"encrypt", "--help"},
+          std::vector<std::string>{"decrypt", "--raw", "-h", "entrada"},
+          std::vector<std::string>{"scramble", "--help"}}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << r.err;
+        EXPECT_EQ(r.out, help.out);
+    }
+}
+
+// The error line says in Spanish what went wrong, with the format's own
+// text after it as every copy of the program words it, and never the name
+// of an error class.
+TEST_F(CliTest, ErrorLinesSpeakSpanishAndKeepTheFormatsText) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    } rows[] = {
+        {{"encrypt", "--password-file", Path("pw"), Path("falta.txt")},
+         "",
+         "sigilano-cli: no se puede abrir el archivo: Cannot open file \"" + Path("falta.txt") +
+             "\". No such file or directory\n"},
+        {{"encrypt", "--password-file", Path("pw"), "-", Path("no-hay/salida.txt")},
+         "x",
+         "sigilano-cli: no se puede crear el archivo: Cannot create file \"" +
+             Path("no-hay/salida.txt") + "\". No such file or directory\n"},
+        {{"decrypt", "--password-file", Path("pw")},
+         "AAA", // three digits: no length
+         "sigilano-cli: error de lectura: Stream read error\n"},
+        {{"encrypt", "--password-file", Path("vacio")},
+         "x",
+         "sigilano-cli: Se requiere de un password para continuar\n"},
+    };
+    WriteFile(Path("vacio"), "\n");
+    for (const Row& row : rows) {
+        const Result r = Run(row.args, row.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, row.err);
+    }
+}
+
+// Armour that fails to decode because it was quoted in a mail or pasted
+// with the letter around it: the error says what was found.
+TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
+    // Three lines of armour.
+    const std::string armour = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
+    ASSERT_EQ(std::count(armour.begin(), armour.end(), '\n'), 3);
+    std::string quoted;
+    for (std::size_t at = 0; at < armour.size();) {
+        const std::size_t end = armour.find('\n', at) + 1;
+        quoted += "> " + armour.substr(at, end - at);
+        at = end;
+    }
+    struct Row {
+        const char* what;
+        std::string input;
+        std::string hint;
+    } rows[] = {
+        {"quoted", quoted,
+         "sigilano-cli: el texto armado est\xC3\xA1 citado como en un correo: sus l\xC3\xADneas "
+         "empiezan por \xC2\xAB>\xC2\xBB; quite esas marcas y vuelva a intentarlo\n"},
+        {"text before and after", "Hola, Juan:\r\n\r\n" + armour + "\r\nSaludos, Ana.\r\n",
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 3 a 5): antes, en la "
+         "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 7 "
+         "(\xC2\xABSaludos, Ana.\xC2\xBB); deje solo las l\xC3\xADneas del texto armado\n"},
+        {"text after", armour + "--\r\nAna\r\n",
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 1 a 3): "
+         "despu\xC3\xA9s, "
+         "en la l\xC3\xADnea 4 (\xC2\xAB--\xC2\xBB); deje solo las l\xC3\xADneas del texto "
+         "armado\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result r = Run({"decrypt", "--raw", "--password-file", Path("pw")}, row.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "sigilano-cli: error de lectura: Stream read error\n" + row.hint);
+    }
 }
 
 TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
     WriteFile(Path("out"), "previous");
     const Result r = Run({"decrypt", "--password-file", Path("pw"), "-", Path("out")}, "#no#");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sigilano-cli: Stream read error (EReadError)\n");
+    EXPECT_EQ(r.err,
+              "sigilano-cli: error de lectura: Stream read error\n"
+              "sigilano-cli: la l\xC3\xADnea 1, columna 1 tiene \xC2\xAB#\xC2\xBB, que no es "
+              "un car\xC3\xA1\x63ter del texto armado (A-Z, a-z, 0-9, + y /, con = al "
+              "final)\n");
     EXPECT_EQ(ReadFile(Path("out")), "previous");
 
     const Result missing =

@@ -15,10 +15,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -359,6 +361,43 @@ TEST_F(ReplaceFileTest, AFileANewOneCouldNotStandInForIsOverwrittenInPlace) {
     EXPECT_EQ(Stat(file).st_uid, 0u);
     EXPECT_EQ(Stat(file).st_ino, inode);
     EXPECT_EQ(Names(dir_), std::vector<std::string>{"de-root.txt"});
+}
+
+// What a window opens: a regular file, or through a link to one; a FIFO
+// with no writer and a device are refused at once, saying what they are,
+// and a folder as before. The tool's reader takes the FIFO as it comes.
+TEST_F(ReplaceFileTest, AWindowReadsOnlyRegularFilesAndWaitsForNothing) {
+    using What = sigilano::ENotRegularFile::What;
+    testutil::WriteFile(Path("carta.txt"), "hola");
+    fs::create_symlink("carta.txt", Path("enlace.txt"));
+    EXPECT_EQ(sigilano::ReadRegularFileBytes(Path("enlace.txt")), "hola");
+    const std::string fifo = Path("tubo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(Path("carpeta"));
+    struct Row {
+        std::string path;
+        std::optional<What> what; // none: a folder
+    } rows[] = {{fifo, What::Fifo}, {"/dev/null", What::CharacterDevice}, {Path("carpeta"), {}}};
+    for (const Row& row : rows) {
+        try {
+            sigilano::ReadRegularFileBytes(row.path);
+            ADD_FAILURE() << row.path << " was read";
+        } catch (const sigilano::ENotRegularFile& error) {
+            EXPECT_EQ(error.Is(), row.what) << row.path;
+            EXPECT_EQ(error.Path(), row.path);
+            EXPECT_STREQ(error.Kind(), "EFOpenError");
+        } catch (const sigilano::EFOpenError& error) {
+            EXPECT_FALSE(row.what) << row.path;
+            EXPECT_EQ(error.Message(), "Cannot open file \"" + row.path + "\". Is a directory");
+        }
+    }
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, "por el tubo", 11), 11);
+        ::close(fd);
+    });
+    EXPECT_EQ(sigilano::ReadFileBytes(fifo), "por el tubo");
+    writer.join();
 }
 
 } // namespace

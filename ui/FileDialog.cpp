@@ -1,6 +1,7 @@
 #include "ui/FileDialog.h"
 
 #include "ui/Application.h"
+#include "ui/Look.h"
 #include "words/Words.h"
 
 #include <QCompleter>
@@ -56,6 +57,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
+        // Over the main window, with its frame: Qt would guess the frame
+        // from the program's windows, which have none.
+        if (QWidget* owner = parentWidget()) PlaceCentred(this, owner->frameGeometry());
         // The offered name is selected, so that typing replaces it.
         if (QLineEdit* name = NameField()) {
             name->setFocus(Qt::OtherFocusReason);

@@ -145,6 +145,12 @@ void TForm1::showEvent(QShowEvent* event) {
         shownBefore_ = true;
         move(CentredOnDesktop(size()));
         TPassword->setFocus(Qt::OtherFocusReason);
+        // The window takes the keyboard as it first shows. A window manager
+        // would give it; without one nothing does, and until a click the
+        // keys reach the password field with no window active, so that
+        // Alt with an access key typed its letter instead of pressing the
+        // button.
+        activateWindow();
     }
     QWidget::showEvent(event);
 }

@@ -113,4 +113,8 @@ std::string AskPassword(std::size_t limit) {
     return std::string(line.data(), have);
 }
 
+bool StandardInputIsTerminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
 } // namespace cli

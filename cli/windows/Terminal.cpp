@@ -86,4 +86,9 @@ std::string AskPassword(std::size_t limit) {
     return password;
 }
 
+bool StandardInputIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 } // namespace cli
