@@ -169,11 +169,40 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
 }
 
 TEST_F(CliTest, TextModePasswordIsConvertedToo) {
-    WriteFile(Path("pw8"), "contrase\xC3\xB1"
-                           "a\r\n");
-    const Result r = Run({"encrypt", "--password-file", Path("pw8")}, "x");
-    EXPECT_EQ(r.out, sigilano::EncryptMessage("x", "contrase\xF1"
-                                                   "a"));
+    // The password file as editors save it, read as the window loads a file.
+    const std::string password = "contrase\xF1"
+                                 "a";
+    const struct {
+        const char* what;
+        std::string file;
+    } rows[] = {
+        {"UTF-8", "contrase\xC3\xB1"
+                  "a\r\n"},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF"
+                                           "contrase\xC3\xB1"
+                                           "a\n"},
+        {"8-bit", "contrase\xF1"
+                  "a\r\n"},
+        {"UTF-16 with CR LF", std::string("\xFF\xFE"
+                                          "c\0o\0n\0t\0r\0a\0s\0e\0\xF1\0a\0\r\0\n\0",
+                                          24)},
+        {"UTF-16 with no line end", std::string("\xFF\xFE"
+                                                "c\0o\0n\0t\0r\0a\0s\0e\0\xF1\0a\0",
+                                                22)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(Path("pw8"), row.file);
+        const Result r = Run({"encrypt", "--password-file", Path("pw8")}, "x");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, sigilano::EncryptMessage("x", password));
+    }
+    // Raw mode takes the line's bytes as they are, a mark included.
+    WriteFile(Path("pw8"), "\xEF\xBB\xBF"
+                           "clave\n");
+    EXPECT_EQ(Run({"encrypt", "--raw", "--password-file", Path("pw8")}, "x").out,
+              sigilano::EncryptMessage("x", "\xEF\xBB\xBF"
+                                            "clave"));
 }
 
 TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
@@ -185,15 +214,17 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
               "l\xC3\xADnea 2, columna 4 no existe en el juego de caracteres de 8 bits "
               "(Windows-1252)\n");
 
-    // In the password: neither the character nor where it stands.
-    for (const std::string password : {"clave\xE4\xB8\xAD", "clave\xFF"}) {
-        WriteFile(Path("pw-fuera"), password + "\n");
+    // In the password: neither the character nor where it stands. In
+    // UTF-16, "\u010D" is the bytes 0D 01: the line does not end at its 0D,
+    // and the character is refused rather than the password cut short.
+    for (const std::string& password :
+         {std::string("clave\xE4\xB8\xAD\n"), std::string("\xFF\xFEo\0k\0\x0D\x01\n\0", 10)}) {
+        WriteFile(Path("pw-fuera"), password);
         const Result r = Run({"encrypt", "--password-file", Path("pw-fuera")}, "ok");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err,
-                  "sigilano-cli: El password tiene un car\xC3\xA1\x63ter que no existe en el "
-                  "juego de caracteres de 8 bits (Windows-1252) o no es UTF-8 v\xC3\xA1lido\n");
+        EXPECT_EQ(r.err, "sigilano-cli: El password del fichero tiene un car\xC3\xA1\x63ter que no "
+                         "existe en el juego de caracteres de 8 bits (Windows-1252)\n");
     }
 }
 

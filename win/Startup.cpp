@@ -65,10 +65,12 @@ int RunProgram(int showCommand) {
         return 1;
     }
 
-    // A shortcut set to start minimised gives only the taskbar button.
-    main->Show(showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_SHOWMINIMIZED
-                   ? SW_SHOWMINNOACTIVE
-                   : SW_SHOW);
+    // What a shortcut asks for: "Maximized" maximises; "Minimized" (which
+    // Windows passes as minimised without activation) gives only the
+    // taskbar button; anything else shows the window as it is.
+    main->Show(showCommand == SW_SHOWMAXIMIZED     ? SW_SHOWMAXIMIZED
+               : showCommand == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE
+                                                   : SW_SHOW);
     if (const std::wstring file = FileArgument(); !file.empty()) main->OpenAtStart(file);
 
     MSG msg;

@@ -71,8 +71,9 @@ std::optional<std::wstring> ChooseFile(HWND owner, std::wstring& last, bool save
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     // Name and pattern, each ended by a NUL, and a NUL after the last pair.
+    // The name alone: Windows' dialogs do not repeat the pattern after it.
     const std::wstring filter =
-        Utf8ToWide(words::FileFilter()) + L'\0' + Utf8ToWide(words::kFileFilterPattern) + L'\0';
+        Utf8ToWide(words::kFileFilterName) + L'\0' + Utf8ToWide(words::kFileFilterPattern) + L'\0';
     dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
@@ -199,6 +200,11 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+    for (HWND button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5}) {
+        BUTTON_IMAGELIST glyph{};
+        if (button && ::SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph)))
+            ::ImageList_Destroy(glyph.himl);
+    }
     if (window_) ::DestroyWindow(window_);
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(boldFont_),
                            static_cast<HGDIOBJ>(memoFont_), static_cast<HGDIOBJ>(strip_),
@@ -278,6 +284,21 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break; // Enter and Esc press no button: there is no default one
         }
         return 0;
+    case WM_GETMINMAXINFO: {
+        // Maximised (as a shortcut may ask), the frameless window fills the
+        // work area of its monitor, as a framed one does, and leaves the
+        // taskbar in sight; the system's own would cover the whole monitor.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMaxPosition = {monitor.rcWork.left - monitor.rcMonitor.left,
+                                     monitor.rcWork.top - monitor.rcMonitor.top};
+            limits->ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left,
+                                 monitor.rcWork.bottom - monitor.rcWork.top};
+        }
+        return 0;
+    }
     case WM_CLOSE:
         // The main window's close ends the program, unasked; nothing is saved.
         ::PostQuitMessage(0);

@@ -117,4 +117,8 @@ bool StandardInputIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }
 
+bool WriteToConsole(int, std::string_view) {
+    return false;
+}
+
 } // namespace cli

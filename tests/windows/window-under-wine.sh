@@ -66,10 +66,10 @@ visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # what it says in $work/box and closes it with Enter.
 box_says() {
     local box
-    box=$(timeout 30 xdotool search --sync --onlyvisible --name "^sigilano$" | head -1) ||
+    box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Sigilano$" | head -1) ||
         fail "no box appeared: $1"
     sleep 0.5
-    "$run" "$texts" sigilano > "$work/box" || fail "the box could not be read: $1"
+    "$run" "$texts" Sigilano > "$work/box" || fail "the box could not be read: $1"
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
     xdotool key Return
     for _ in $(seq 50); do visible "$box" || break; sleep 0.1; done
@@ -77,6 +77,9 @@ box_says() {
     return 0
 }
 
+# A wine server left by a test before this one has a desktop without a
+# display, which the program would join: wait until it has gone.
+wineserver -w
 "$run" "$program" &
 app=$!
 expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
