@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -120,6 +121,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
                                {QStringLiteral("Liberation Sans Narrow"),
                                 QStringLiteral("DejaVu Sans Condensed"),
                                 QStringLiteral("DejaVu Sans")});
+
+    // The program speaks Spanish in every locale, numbers and dates as
+    // much as words: what Qt writes in the default locale follows.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
 
     // Qt's own dialogs (the file dialogs, the error box's button) in Spanish.
     auto* translator = new QTranslator(this);

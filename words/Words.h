@@ -60,6 +60,10 @@ inline constexpr std::string_view kFileFilterPattern = "*.txt";
 inline constexpr std::string_view kDefaultExtension = "txt";
 // The filter as Qt shows it: "Archivo de Texto (*.txt)".
 std::string FileFilter();
+// The type the file dialogs' details give a folder, and a FIFO, a device
+// or a socket.
+inline constexpr std::string_view kFolderType = "Carpeta";
+inline constexpr std::string_view kOtherFileType = "Archivo especial";
 
 // ---- Screen-reader names -------------------------------------------------
 

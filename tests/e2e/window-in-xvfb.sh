@@ -273,4 +273,30 @@ for folder in /proc "$work/tubos"; do
 done
 cmp -s "$work/config/QtProject.conf" "$work/settings-before" || fail "the shared dialog settings were rewritten"
 echo "started in /proc and in a folder with a FIFO: the dialogs answered at once"
+
+# Without a session bus (a bare X server, as under xvfb-run): the program
+# starts none (no dbus-launch, no dbus-daemon left behind) and writes
+# nothing into its home; accessibility then simply has no bus.
+mkdir "$work/nobus-home"
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/nobus-home" XDG_CONFIG_HOME="$work/config" \
+    QT_QPA_PLATFORM=xcb "$program" &
+app=$!
+pids+=($app)
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
+    fail "without a session bus, the window did not appear"
+until_ok 10 focused "$window" || fail "without a session bus, the window did not take the keyboard"
+read -r x y _ _ < <(geometry "$window")
+click $((x + 777 + 8)) $((y + 2 + 7))
+until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "without a session bus, the program did not end"
+status=0
+wait "$app" || status=$?
+[[ $status == 0 ]] || fail "without a session bus: exit status $status"
+sleep 0.5 # a bus started on the way would be up by now
+started=$(grep -lsz "^HOME=$work/nobus-home\$" /proc/[0-9]*/environ | cut -d/ -f3 | xargs -r ps -o pid=,args= -p || true)
+[[ -z $started ]] || { kill $(awk '{print $1}' <<<"$started") 2>/dev/null; fail "without a session bus, the program left running: $started"; }
+left=$(find "$work/nobus-home" -mindepth 1)
+[[ -z $left ]] || fail "without a session bus, the program wrote: $left"
+! xprop -root _DBUS_SESSION_BUS_ADDRESS 2>/dev/null | grep -q '=' ||
+    fail "without a session bus, one was started for the display: $(xprop -root _DBUS_SESSION_BUS_ADDRESS)"
+echo "without a session bus: none started, nothing written"
 echo "1 passed, 0 failed"

@@ -23,6 +23,7 @@ private slots:
     void utf8LetterLoadsConvertedOrIsRefused();
     void whatIsNotARegularFileIsRefusedWithoutWaiting();
     void pasteInsertsTextOnlyADropLoadsAFile();
+    void dialogSpeaksSpanishInEveryLocale();
 };
 
 // --- load and save ----------------------------------------------------------------------
@@ -449,6 +450,36 @@ void FilesTest::pasteInsertsTextOnlyADropLoadsAFile() {
         QCOMPARE(Memo(), QString("escrito a mano "));
     }
     QGuiApplication::clipboard()->clear();
+}
+
+// The dialog's columns in Spanish whatever the locale the program was
+// started in (the tests run in the C locale): types, sizes and dates.
+void FilesTest::dialogSpeaksSpanishInEveryLocale() {
+    const QString folder = Path("listado");
+    QVERIFY(QDir().mkpath(folder + "/carpeta"));
+    testutil::WriteFile((folder + "/nota.txt").toStdString(), std::string(2048, 'x'));
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    const QString date =
+        spanish.toString(QFileInfo(folder + "/nota.txt").lastModified(), QLocale::ShortFormat);
+    QMap<QString, QStringList> rows; // name -> size, type, date as shown
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {[&](QWidget* modal) {
+                   auto* dialog = qobject_cast<QFileDialog*>(modal);
+                   dialog->setDirectory(folder);
+                   auto* view = dialog->findChild<QTreeView*>("treeView");
+                   QAbstractItemModel* model = view->model();
+                   const QModelIndex root = view->rootIndex();
+                   QTRY_COMPARE(model->rowCount(root), 2);
+                   for (int row = 0; row < model->rowCount(root); ++row) {
+                       const QString name = model->index(row, 0, root).data().toString();
+                       for (int column = 1; column <= 3; ++column)
+                           rows[name] << model->index(row, column, root).data().toString();
+                   }
+                   dialog->reject();
+               },
+               PressDefault});
+    QCOMPARE(rows.value("carpeta").value(1), QString("Carpeta"));
+    QCOMPARE(rows.value("nota.txt"), (QStringList{"2,00 KiB", "documento de texto sencillo", date}));
 }
 
 std::unique_ptr<QObject> NewFilesTest() {
