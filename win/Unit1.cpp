@@ -133,6 +133,7 @@ TForm1::TForm1() {
     TPassword = CreateControl(window_, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 617,
                               40, 168, 21, font_, kTPassword, WS_EX_CLIENTEDGE);
     ::SendMessageW(TPassword, EM_SETPASSWORDCHAR, L'*', 0);
+    focus_.Keep(TPassword); // the first to have the focus
     ::SendMessageW(TPassword, EM_SETLIMITTEXT, 0, 0);
 
     struct ButtonRow {
@@ -220,13 +221,13 @@ void TForm1::Show(int showCommand) {
         const POINT place = CentredOnDesktop(kWidth, kHeight);
         ::SetWindowPos(window_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
-    ::ShowWindow(window_, showCommand);
+    ::ShowWindow(window_, showCommand); // activated, it gives the password field the focus
     ::UpdateWindow(window_);
-    ::SetFocus(TPassword);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (HandleTitleStrip(window_, message, wParam)) return 0;
+    if (focus_.Handle(window_, message, wParam)) return 0;
     switch (message) {
     case WM_NCHITTEST: {
         // The title strip, the title text and the credits text move the
