@@ -5,6 +5,7 @@
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Files.h"
+#include "message/Locked.h"
 #include "words/Words.h"
 
 namespace cli {
@@ -18,7 +19,7 @@ std::string ReadPasswordLine(const std::string& path) {
     constexpr std::size_t kRead = kPasswordLineLimit + 2;
     std::string line = path == "-" ? sigilano::ReadFirstLineOfStandardInput(kRead)
                                    : sigilano::ReadFirstLine(path, kRead);
-    AES::WipeGuard guard(line);
+    const sigilano::SecretGuard guard(line);
     std::size_t length = line.size();
     const bool ended = sigilano::EndsFirstLine(line);
     // One byte of line end, or a UTF-16 unit after the mark FF FE.

@@ -16,6 +16,9 @@ namespace cli {
 // is longer.
 std::string AskPassword(std::size_t limit);
 
+// Whether standard input is a terminal, where a user types the text.
+bool StandardInputIsTerminal();
+
 // Writes `text` (UTF-8) to a console, as its characters whatever the
 // console's code page (WriteConsoleW), when standard output (`fd` 1) or
 // standard error (2) is one; true then. False, having written nothing,

@@ -5,10 +5,11 @@
 #include "cli/Io.h"
 #include "cli/Terminal.h"
 
-#include "cipher/Wipe.h"
 #include "memo/Memo.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/Message.h"
+#include "message/Process.h"
 #include "message/Text.h"
 #include "words/Words.h"
 
@@ -43,15 +44,19 @@ int UsageError(std::string_view problem, std::string_view detail = {}) {
 // Parses the arguments; returns an exit status when the run ends here.
 std::optional<int> Parse(int argc, char** argv, Options& options) {
     const std::vector<std::string> args = cli::Arguments(argc, argv);
+    // --help and --version answer wherever they stand before "--".
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") {
+            Say(std::cout, std::string(words::kToolUsage) + "\n" + std::string(words::kToolHelp));
+            return 0;
+        }
+        if (arg == "--version") {
+            Say(std::cout, std::string(words::kToolVersion));
+            return 0;
+        }
+    }
     if (args.empty()) return UsageError(words::kNoCommand);
-    if (args[0] == "--help" || args[0] == "-h") {
-        Say(std::cout, std::string(words::kToolUsage) + "\n" + std::string(words::kToolHelp));
-        return 0;
-    }
-    if (args[0] == "--version") {
-        Say(std::cout, std::string(words::kToolVersion));
-        return 0;
-    }
     if (args[0] != "encrypt" && args[0] != "decrypt")
         return UsageError(words::kUnknownCommand, args[0]);
     options.encrypt = args[0] == "encrypt";
@@ -91,7 +96,7 @@ std::string ReadPassword(const Options& options) {
     std::string typed = options.passwordFile ? cli::ReadPasswordLine(*options.passwordFile)
                                              : cli::AskPassword(cli::kPasswordLineLimit);
     if (options.raw) return typed;
-    AES::WipeGuard guard(typed);
+    const sigilano::SecretGuard guard(typed);
     try {
         // A file is read as the window loads one (an editor's 8-bit, UTF-8
         // or UTF-16); the terminal gives UTF-8.
@@ -119,7 +124,25 @@ std::string AsWindowText(std::string bytes) {
     }
 }
 
-std::string Run(const Options& options) {
+// Decrypts, or says what the armour was found to hold (`problem`) when it
+// cannot be decoded.
+std::string Decrypt(const Options& options, const std::string& input, const std::string& password,
+                    std::string& problem) {
+    try {
+        // Text mode cuts the result at its first NUL anyway: ask only for
+        // that much, so a damaged length field builds no zero bytes.
+        return options.raw ? sigilano::DecryptMessage(input, password)
+                           : sigilano::DecryptMessageText(input, password);
+    } catch (const sigilano::EReadError&) {
+        problem = words::ArmourProblem(input);
+        throw;
+    }
+}
+
+std::string Run(const Options& options, std::string& problem) {
+    if (options.input == "-" && cli::StandardInputIsTerminal())
+        Say(std::cerr,
+            std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
     std::string input = cli::ReadAll(options.input);
     if (!options.raw) input = AsWindowText(std::move(input));
 
@@ -128,12 +151,9 @@ std::string Run(const Options& options) {
 
     std::string result;
     {
-        AES::WipeGuard guard(password);
-        // Text mode cuts the result at its first NUL anyway: ask only for
-        // that much, so a damaged length field builds no zero bytes.
+        const sigilano::SecretGuard guard(password);
         result = options.encrypt ? sigilano::EncryptMessage(input, password)
-                 : options.raw   ? sigilano::DecryptMessage(input, password)
-                                 : sigilano::DecryptMessageText(input, password);
+                                 : Decrypt(options, input, password, problem);
     }
     std::string().swap(input);
 
@@ -145,12 +165,15 @@ std::string Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sigilano::KeepOutOfDumps(); // before any text or password is read
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
+    std::string problem;
     try {
-        cli::WriteAll(options.output, Run(options), !options.raw);
+        cli::WriteAll(options.output, Run(options, problem), !options.raw);
     } catch (const sigilano::Exception& error) {
         Say(std::cerr, words::ToolErrorLine(error.Kind(), error.Message()) + "\n");
+        if (!problem.empty()) Say(std::cerr, std::string(words::kToolName) + ": " + problem + "\n");
         return 1;
     } catch (const std::bad_alloc&) {
         Say(std::cerr, words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) + "\n");

@@ -56,6 +56,24 @@ private:
     long long column_;
 };
 
+// A file opened in a window that is not a regular file: a FIFO, a device, a
+// socket. Its kind is that of every other open failure (EFOpenError); it
+// carries the full path and what the file is, so that a front-end can say
+// so in words. The message itself is "Cannot open file "<full path>"".
+class ENotRegularFile : public EFOpenError {
+public:
+    enum class What { Fifo, CharacterDevice, BlockDevice, Socket, Other };
+    ENotRegularFile(const std::string& fullPath, What what)
+        : EFOpenError("Cannot open file \"" + fullPath + "\""), path_(fullPath), what_(what) {}
+    const char* Kind() const noexcept override { return "EFOpenError"; }
+    const std::string& Path() const noexcept { return path_; }
+    What Is() const noexcept { return what_; }
+
+private:
+    std::string path_;
+    What what_;
+};
+
 // The messages the streams raise, as users of other copies know them.
 inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";

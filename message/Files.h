@@ -27,6 +27,14 @@ bool IsNullDevice(const std::string& path);
 std::string ReadFileBytes(const std::string& path);
 std::string ReadStandardInput();
 
+// A file a user opens in a window (the open dialog, a file given at start,
+// a drop): as ReadFileBytes, but a regular file only, and nothing waits on
+// the way. The tool reads its INPUT with ReadFileBytes, which takes FIFOs
+// and devices as a shell hands them over; a window would hang on a FIFO
+// with no writer, or read a device for ever. A FIFO, a device or a socket
+// is refused with ENotRegularFile before a byte is read.
+std::string ReadRegularFileBytes(const std::string& path);
+
 // The file, or standard input, up to and including its first CR or LF and
 // never further, at most `limit` bytes: a FIFO or a device is not read past
 // the line. After UTF-16 LE's byte-order mark FF FE, the line ends at the

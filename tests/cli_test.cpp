@@ -8,20 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <poll.h>
 #include <pty.h>
 #include <random>
 #include <set>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utmp.h> // login_tty
 
 namespace {
 
@@ -207,7 +212,7 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
     EXPECT_EQ(text.err,
               "sigilano-cli: El car\xC3\xA1\x63ter \xC2\xAB\xE4\xB8\xAD\xC2\xBB (U+4E2D) de la "
               "l\xC3\xADnea 2, columna 4 no existe en el juego de caracteres de 8 bits "
-              "(Windows-1252) (EEncodingError)\n");
+              "(Windows-1252)\n");
 
     // In the password: neither the character nor where it stands. In
     // UTF-16, "\u010D" is the bytes 0D 01: the line does not end at its 0D,
@@ -218,9 +223,8 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
         const Result r = Run({"encrypt", "--password-file", Path("pw-fuera")}, "ok");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err,
-                  "sigilano-cli: El password del fichero tiene un car\xC3\xA1\x63ter que no "
-                  "existe en el juego de caracteres de 8 bits (Windows-1252) (EEncodingError)\n");
+        EXPECT_EQ(r.err, "sigilano-cli: El password del fichero tiene un car\xC3\xA1\x63ter que no "
+                         "existe en el juego de caracteres de 8 bits (Windows-1252)\n");
     }
 }
 
@@ -236,8 +240,7 @@ TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
 
     // Endless, or longer than any password: refused at once.
     const std::string tooLong =
-        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes "
-        "(EInvalidOperation)\n";
+        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes\n";
     WriteFile(Path("pw-largo"), std::string(1025, 'a') + "\n");
     WriteFile(Path("pw-justo"), std::string(1024, 'a') + "\r\n");
     // A tool that read all of /dev/zero would run the machine out of memory
@@ -312,14 +315,30 @@ TEST_F(CliTest, PasswordSources) {
     }
 }
 
-// Runs the tool with a terminal of its own, types `typed` into it and gives
-// back everything the terminal showed. `ignored` is a signal the tool starts
-// with ignored; `afterTyping` runs once the line is typed.
-std::string OnTerminal(std::vector<std::string> args, const std::string& typed, int& status,
-                       int ignored = 0, const std::function<void(pid_t)>& afterTyping = {}) {
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+struct OnTerminal {
+    int status;            // the exit status, or 128 + the signal that ended it
+    std::string shown;     // everything the terminal showed
+    termios before, after; // the terminal's settings before the tool and after it
+};
+
+constexpr const char* kPrompt = "Escriba el password: ";
+
+// Runs the tool with a terminal of its own and types `typed` into it once
+// the terminal shows `awaited` (the password prompt). `ignored` is a signal
+// the tool starts with ignored; `afterTyping` runs once the line is typed,
+// `atPrompt` before.
+OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed, int ignored = 0,
+                         const std::function<void(pid_t)>& afterTyping = {},
+                         const std::function<void(pid_t)>& atPrompt = {},
+                         const std::string& awaited = kPrompt) {
+    OnTerminal run{};
+    int master = -1, terminal = -1;
+    EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(::tcgetattr(terminal, &run.before), 0);
+    const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(master);
+        ::login_tty(terminal); // its controlling terminal: Ctrl+C reaches it
         if (ignored) std::signal(ignored, SIG_IGN);
         std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
         for (auto& arg : args)
@@ -328,14 +347,23 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
         ::execv(SIGILANO_CLI, argv.data());
         ::_exit(127);
     }
-    std::string shown;
+    ::close(terminal); // so that reading ends when the tool has gone
+    std::string& shown = run.shown;
     char buffer[4096];
-    // Wait for the prompt, then type.
-    while (shown.find("Password: ") == std::string::npos) {
+    // Wait for the prompt, then type; a tool that never shows it is ended
+    // after a while, failing the test rather than hanging it.
+    while (shown.find(awaited) == std::string::npos) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0) {
+            ADD_FAILURE() << "the terminal never showed " << awaited;
+            ::kill(pid, SIGKILL);
+            break;
+        }
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
     }
+    if (atPrompt) atPrompt(pid);
     const ssize_t written = ::write(master, typed.data(), typed.size());
     EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
     if (afterTyping) afterTyping(pid);
@@ -344,11 +372,13 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(master);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return shown;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+    // The master side reads the settings of the terminal the tool had.
+    EXPECT_EQ(::tcgetattr(master, &run.after), 0);
+    ::close(master);
+    return run;
 }
 
 TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
@@ -360,14 +390,81 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
                 {"termina en espacio \n", "termina en espacio "}}; // a space is a character
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
-        int status = -1;
-        const std::string shown =
-            OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed, status);
-        EXPECT_EQ(status, 0) << shown;
-        EXPECT_NE(shown.find("Password: "), std::string::npos);
-        EXPECT_EQ(shown.find(std::string(row.password).substr(0, 6)), std::string::npos) << shown;
+        const OnTerminal run =
+            RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed);
+        EXPECT_EQ(run.status, 0) << run.shown;
+        EXPECT_NE(run.shown.find(kPrompt), std::string::npos);
+        EXPECT_EQ(run.shown.find(std::string(row.password).substr(0, 6)), std::string::npos)
+            << run.shown;
         EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
     }
+}
+
+// While the tool waits at its prompt, the line the password is typed into
+// is locked in memory, out of swap: the process has locked pages then.
+TEST_F(CliTest, ThePromptsLineIsKeptOutOfSwap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer makes mlock a call that does nothing";
+#endif
+    rlimit limit{};
+    ::getrlimit(RLIMIT_MEMLOCK, &limit);
+    if (::geteuid() != 0 && limit.rlim_cur < 64 * 1024)
+        GTEST_SKIP() << "locked memory is limited to " << limit.rlim_cur << " bytes here";
+    WriteFile(Path("in"), "hola");
+    std::string locked;
+    const OnTerminal run = RunOnTerminal(
+        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", 0, {}, [&locked](pid_t pid) {
+            std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmLck:", 0) == 0) locked = line;
+        });
+    EXPECT_EQ(run.status, 0) << run.shown;
+    std::istringstream fields(locked.substr(locked.find(':') + 1));
+    std::size_t kB = 0;
+    fields >> kB;
+    EXPECT_GE(kB, 4u) << "at the prompt: " << locked;
+}
+
+// However the prompt ends, the terminal is left as the tool found it: echo
+// back on, and every other setting as it was.
+TEST_F(CliTest, ThePromptLeavesTheTerminalAsItFoundIt) {
+    WriteFile(Path("in"), "hola");
+    struct Row {
+        const char* how;
+        const char* typed;
+        int status;
+    } rows[] = {
+        {"answered", "clave\n", 0},
+        {"cancelled with Ctrl+C", "\x03", 128 + SIGINT},
+        {"ended by EOF (Ctrl+D)", "\x04", 1}, // the empty password is refused
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        const OnTerminal run = RunOnTerminal({"encrypt", Path("in"), Path("out")}, row.typed);
+        EXPECT_EQ(run.status, row.status) << run.shown;
+        EXPECT_TRUE(run.after.c_lflag & ECHO) << "echo left off";
+        EXPECT_EQ(run.after.c_lflag, run.before.c_lflag);
+        EXPECT_EQ(run.after.c_iflag, run.before.c_iflag);
+        EXPECT_EQ(run.after.c_oflag, run.before.c_oflag);
+        EXPECT_EQ(run.after.c_cflag, run.before.c_cflag);
+        EXPECT_EQ(std::memcmp(run.after.c_cc, run.before.c_cc, sizeof run.before.c_cc), 0);
+    }
+}
+
+TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
+    // Typed on the terminal: a line, then Ctrl+D at the start of the next.
+    const OnTerminal run =
+        RunOnTerminal({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")},
+                      "hola\n\x04", 0, {}, {}, "Ctrl+D");
+    EXPECT_EQ(run.status, 0) << run.shown;
+    EXPECT_NE(run.shown.find("sigilano-cli: se lee el texto de la entrada est\xC3\xA1ndar; "
+                             "term\xC3\xADnelo con Ctrl+D al principio de una l\xC3\xADnea"),
+              std::string::npos)
+        << run.shown;
+    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola\n", "clave"));
+    // Not said when the text comes from elsewhere.
+    const Result piped = Run({"encrypt", "--raw", "--password-file", Path("pw")}, "hola");
+    EXPECT_EQ(piped.err, "");
 }
 
 TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
@@ -376,9 +473,8 @@ TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
     WriteFile(Path("in"), "hola");
     ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
     std::string written;
-    int status = -1;
-    const std::string shown = OnTerminal(
-        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", status, SIGINT, [&](pid_t pid) {
+    const OnTerminal run = RunOnTerminal(
+        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", SIGINT, [&](pid_t pid) {
             // Opening the FIFO waits for the tool to open it: the prompt is over.
             const int fifo = ::open(Path("out").c_str(), O_RDONLY);
             ASSERT_GE(fifo, 0);
@@ -389,7 +485,7 @@ TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
                 written.append(buffer, static_cast<std::size_t>(n));
             ::close(fifo);
         });
-    EXPECT_EQ(status, 0) << shown;
+    EXPECT_EQ(run.status, 0) << run.shown;
     EXPECT_EQ(written, sigilano::EncryptMessage("hola", "clave"));
 }
 
@@ -429,7 +525,7 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
     int raw = 0;
     ::waitpid(pid, &raw, 0);
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: Out of memory (EOutOfMemory)\n");
+    EXPECT_EQ(ReadFile(Path("stderr")), "sigilano-cli: memoria insuficiente: Out of memory\n");
     EXPECT_EQ(ReadFile(Path("stdout")), "");
 #endif
 }
@@ -470,7 +566,7 @@ TEST_F(CliTest, OutOfMemoryAtEveryStepIsAnErrorAndKeepsTheFile) {
                                      ::setrlimit(RLIMIT_AS, &limit);
                                  });
             EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "sigilano-cli: Out of memory (EOutOfMemory)\n");
+            EXPECT_EQ(r.err, "sigilano-cli: memoria insuficiente: Out of memory\n");
             EXPECT_TRUE(ReadFile(Path("victim")) == row.input) << "the file was changed";
             EXPECT_EQ(Names(),
                       (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
@@ -523,13 +619,92 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
                     ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
                     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
                     ::setenv("SIGILANO_SHIM_STOP", std::to_string(row.signal).c_str(), 1);
-                    if (row.temporary == Named) ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                    if (row.temporary == Named)
+                        ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
                 });
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_TRUE(ReadFile(Path("victim")) == (row.temporary == InPlace ? armour : message));
         EXPECT_EQ(Names(), expected);
         fs::remove(Path("other-name"));
     }
+}
+
+// Whether the file system makes unnamed files or refuses them (with
+// EOPNOTSUPP, or with EISDIR as older kernels do, when the named temporary
+// must serve), the new content is synced to the disk before it takes the
+// old file's place: a preloaded shim notes every file synced, linked and
+// renamed, in order.
+TEST_F(CliTest, TheNewFileIsSyncedBeforeItTakesTheOldOnesPlace) {
+    const std::string armour = sigilano::EncryptMessage("antes", "clave");
+    struct Row {
+        const char* refusal; // of O_TMPFILE, or none
+        std::vector<std::string> steps;
+    } rows[] = {
+        {nullptr, {"fsync", "link", "rename"}}, // named only once complete
+        {"EOPNOTSUPP", {"fsync", "rename"}},
+        {"EISDIR", {"fsync", "rename"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refusal ? std::string("unnamed files refused with ") + row.refusal
+                                 : std::string("unnamed files"));
+        WriteFile(Path("victim"), "antes");
+        fs::remove(Path("calls"));
+        const Result r =
+            Run({"encrypt", "--raw", "--password-file", Path("pw"), Path("victim"), Path("victim")},
+                "", [this, &row] {
+                    ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+                    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+                    ::setenv("SIGILANO_SHIM_LOG", Path("calls").c_str(), 1);
+                    if (row.refusal) ::setenv("SIGILANO_SHIM_NO_TMPFILE", row.refusal, 1);
+                });
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(Path("victim")), armour);
+        EXPECT_EQ(Names(),
+                  (std::set<std::string>{"calls", "pw", "stdin", "stdout", "stderr", "victim"}));
+
+        // What was done to the file that now has the name.
+        struct stat info {};
+        ASSERT_EQ(::stat(Path("victim").c_str(), &info), 0);
+        std::istringstream calls(ReadFile(Path("calls")));
+        std::vector<std::string> steps;
+        for (std::string call, inode; calls >> call >> inode;)
+            if (inode == std::to_string(info.st_ino)) steps.push_back(call);
+        EXPECT_EQ(steps, row.steps);
+    }
+}
+
+// Where the new file cannot be given the old one's ACL and extended
+// attributes (a preloaded shim refuses them, as a security module may), the
+// file is overwritten in place, as one of another owner is: it keeps them.
+TEST_F(CliTest, AFileWhoseAttributesCannotBeCopiedIsOverwrittenInPlace) {
+    if (const std::string why = testutil::NoAclOrAttributesIn(dir_.string()); !why.empty())
+        GTEST_SKIP() << "no ACLs or user extended attributes in " << dir_ << ": " << why;
+    const std::string victim = Path("victim");
+    WriteFile(victim, "antes");
+    for (const char* command : {"setfacl -m u:nobody:r -- ", "setfattr -n user.autor -v Ana -- "}) {
+        int status = 0;
+        const std::string printed = testutil::Shell(command + testutil::Quoted(victim), status);
+        ASSERT_EQ(status, 0) << command << printed;
+    }
+    const std::string acl = testutil::AclOf(victim);
+    const std::string attributes = testutil::UserAttributesOf(victim);
+    struct stat before {};
+    ASSERT_EQ(::stat(victim.c_str(), &before), 0);
+
+    const Result r =
+        Run({"encrypt", "--raw", "--password-file", Path("pw"), victim, victim}, "", [] {
+            ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+            ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+            ::setenv("SIGILANO_SHIM_NO_XATTR", "1", 1);
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(victim), sigilano::EncryptMessage("antes", "clave"));
+    struct stat after {};
+    ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not overwritten in place";
+    EXPECT_EQ(testutil::AclOf(victim), acl);
+    EXPECT_EQ(testutil::UserAttributesOf(victim), attributes);
+    EXPECT_EQ(Names(), (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
 }
 
 // Past the file size limit the tool is not killed: it fails as on a full
@@ -547,10 +722,10 @@ TEST_F(CliTest, TheFileSizeLimitIsAWriteError) {
                     if (!named) return;
                     ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
                     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-                    ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                    ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
                 });
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "sigilano-cli: Stream write error (EWriteError)\n");
+        EXPECT_EQ(r.err, "sigilano-cli: error de escritura: Stream write error\n");
         EXPECT_EQ(ReadFile(Path("victim")), message);
         EXPECT_EQ(Names(), (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
     }
@@ -586,12 +761,29 @@ TEST_F(CliTest, OutputIsWrittenAsWhatItNames) {
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+// INPUT is read as the shell hands it over: a FIFO (a process
+// substitution, say) to its end. Only the window refuses what is not a
+// regular file.
+TEST_F(CliTest, InputMayBeAFifo) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, "secreto", 7), 7);
+        ::close(fd);
+    });
+    const Result r = Run({"encrypt", "--raw", "--password-file", Path("pw"), fifo});
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, sigilano::EncryptMessage("secreto", "clave"));
+}
+
 TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
     const Result r =
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", "/dev/fd/99999999999"}, "x");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sigilano-cli: Cannot create file \"/dev/fd/99999999999\". No such file or "
-                     "directory (EFCreateError)\n");
+    EXPECT_EQ(r.err, "sigilano-cli: no se puede crear el archivo: Cannot create file "
+                     "\"/dev/fd/99999999999\". No such file or directory\n");
 }
 
 TEST_F(CliTest, UsageAndInformation) {
@@ -603,13 +795,98 @@ TEST_F(CliTest, UsageAndInformation) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("encrypt"), std::string::npos);
     EXPECT_EQ(Run({"--version"}).out, "sigilano-cli 1.0.0\n");
+
+    // --help anywhere before "--" is the help, whatever else is there.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"encrypt", "--help"},
+          std::vector<std::string>{"decrypt", "--raw", "-h", "entrada"},
+          std::vector<std::string>{"scramble", "--help"}}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 0) << args[0] << r.err;
+        EXPECT_EQ(r.out, help.out);
+    }
+}
+
+// The error line says in Spanish what went wrong, with the format's own
+// text after it as every copy of the program words it, and never the name
+// of an error class.
+TEST_F(CliTest, ErrorLinesSpeakSpanishAndKeepTheFormatsText) {
+    struct Row {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    } rows[] = {
+        {{"encrypt", "--password-file", Path("pw"), Path("falta.txt")},
+         "",
+         "sigilano-cli: no se puede abrir el archivo: Cannot open file \"" + Path("falta.txt") +
+             "\". No such file or directory\n"},
+        {{"encrypt", "--password-file", Path("pw"), "-", Path("no-hay/salida.txt")},
+         "x",
+         "sigilano-cli: no se puede crear el archivo: Cannot create file \"" +
+             Path("no-hay/salida.txt") + "\". No such file or directory\n"},
+        {{"decrypt", "--password-file", Path("pw")},
+         "AAA", // three digits: no length
+         "sigilano-cli: error de lectura: Stream read error\n"},
+        {{"encrypt", "--password-file", Path("vacio")},
+         "x",
+         "sigilano-cli: Se requiere de un password para continuar\n"},
+    };
+    WriteFile(Path("vacio"), "\n");
+    for (const Row& row : rows) {
+        const Result r = Run(row.args, row.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, row.err);
+    }
+}
+
+// Armour that fails to decode because it was quoted in a mail or pasted
+// with the letter around it: the error says what was found.
+TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
+    // Three lines of armour.
+    const std::string armour = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
+    ASSERT_EQ(std::count(armour.begin(), armour.end(), '\n'), 3);
+    std::string quoted;
+    for (std::size_t at = 0; at < armour.size();) {
+        const std::size_t end = armour.find('\n', at) + 1;
+        quoted += "> " + armour.substr(at, end - at);
+        at = end;
+    }
+    struct Row {
+        const char* what;
+        std::string input;
+        std::string hint;
+    } rows[] = {
+        {"quoted", quoted,
+         "sigilano-cli: el texto armado est\xC3\xA1 citado como en un correo: sus l\xC3\xADneas "
+         "empiezan por \xC2\xAB>\xC2\xBB; quite esas marcas y vuelva a intentarlo\n"},
+        {"text before and after", "Hola, Juan:\r\n\r\n" + armour + "\r\nSaludos, Ana.\r\n",
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 3 a 5): antes, en la "
+         "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 7 "
+         "(\xC2\xABSaludos, Ana.\xC2\xBB); deje solo las l\xC3\xADneas del texto armado\n"},
+        {"text after", armour + "--\r\nAna\r\n",
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 1 a 3): "
+         "despu\xC3\xA9s, "
+         "en la l\xC3\xADnea 4 (\xC2\xAB--\xC2\xBB); deje solo las l\xC3\xADneas del texto "
+         "armado\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result r = Run({"decrypt", "--raw", "--password-file", Path("pw")}, row.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "sigilano-cli: error de lectura: Stream read error\n" + row.hint);
+    }
 }
 
 TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
     WriteFile(Path("out"), "previous");
     const Result r = Run({"decrypt", "--password-file", Path("pw"), "-", Path("out")}, "#no#");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sigilano-cli: Stream read error (EReadError)\n");
+    EXPECT_EQ(r.err,
+              "sigilano-cli: error de lectura: Stream read error\n"
+              "sigilano-cli: la l\xC3\xADnea 1, columna 1 tiene \xC2\xAB#\xC2\xBB, que no es "
+              "un car\xC3\xA1\x63ter del texto armado (A-Z, a-z, 0-9, + y /, con = al "
+              "final)\n");
     EXPECT_EQ(ReadFile(Path("out")), "previous");
 
     const Result missing =

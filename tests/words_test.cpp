@@ -74,8 +74,14 @@ TEST(Words, ComposedSentences) {
                                           words::kCreatingMainStep, "Cannot load picture"),
               "Exception EInvalidOperation in module /usr/bin/sigilano while creating the main "
               "window Form1.\n\nCannot load picture.");
+    // The format's messages keep their words, after what went wrong in
+    // Spanish; the program's own Spanish messages stand alone.
     EXPECT_EQ(words::ToolErrorLine("EReadError", "Stream read error"),
-              "sigilano-cli: Stream read error (EReadError)");
+              "sigilano-cli: error de lectura: Stream read error");
+    EXPECT_EQ(words::ToolErrorLine("EOutOfMemory", "Out of memory"),
+              "sigilano-cli: memoria insuficiente: Out of memory");
+    EXPECT_EQ(words::ToolErrorLine("EInvalidOperation", words::kPasswordRequired),
+              "sigilano-cli: Se requiere de un password para continuar");
     EXPECT_EQ(words::TypedPasswordTooLong(1024), "El password escrito pasa de 1024 bytes");
     EXPECT_EQ(words::JoinLines(words::kSampleLines, "\r\n").size(), 4 * 2 + 3 * 64 + 28u);
 }

@@ -3,12 +3,15 @@
 #include "message/Errors.h"
 #include "ui/Controls.h"
 #include "ui/Look.h"
+#include "ui/WindowMove.h"
+#include "ui/X11Frames.h"
 #include "words/Words.h"
 
 #include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -57,9 +60,9 @@ private:
     bool pointer_ = false;
 };
 
-// A message box centred on its screen. Qt places a box without an owner
-// as if it had a frame of 10 x 40 pixels (it guesses one when the program's
-// windows have none), and sizes it only as it is shown.
+// A message box centred on its screen with its frame. Qt places a box
+// without an owner as if it had a frame of 10 x 40 pixels (it guesses one
+// when the program's windows have none), and sizes it only as it is shown.
 class CentredBox : public QMessageBox {
 public:
     CentredBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons)
@@ -68,9 +71,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
-        const QRect screen = this->screen()->geometry();
-        move(screen.x() + (screen.width() - width()) / 2,
-             screen.y() + (screen.height() - height()) / 2);
+        PlaceCentred(this, screen()->geometry());
     }
 };
 
@@ -105,6 +106,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QStringLiteral("com.example.Sigilano"));
 
     InstallControlAccessibility();
+    FollowWindowFrames();
+    WatchPressesForMoves();
 
     const QIcon icon(kIconResource);
     if (!icon.isNull()) setWindowIcon(icon); // else the desktop's default icon
@@ -118,6 +121,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
                                {QStringLiteral("Liberation Sans Narrow"),
                                 QStringLiteral("DejaVu Sans Condensed"),
                                 QStringLiteral("DejaVu Sans")});
+
+    // The program speaks Spanish in every locale, numbers and dates as
+    // much as words: what Qt writes in the default locale follows.
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
 
     // Qt's own dialogs (the file dialogs, the error box's button) in Spanish.
     auto* translator = new QTranslator(this);

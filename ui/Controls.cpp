@@ -7,6 +7,7 @@
 
 #include <QAccessibleWidget>
 #include <QBitmap>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -16,6 +17,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,8 +92,16 @@ private:
     TImage* Picture() const { return static_cast<TImage*>(widget()); }
 };
 
-QAccessibleInterface* ControlAccessible(const QString&, QObject* object) {
+QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
     if (auto* picture = qobject_cast<TImage*>(object)) return new PictureAccessible(picture);
+    // A window of the program's own (the main window is a plain widget)
+    // is a frame to a screen reader, as the desktop's windows are; Qt's
+    // own kinds of window (dialogs, boxes, popups) speak for themselves.
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && widget->windowType() == Qt::Window &&
+        className == QLatin1String(object->metaObject()->className()) &&
+        !object->inherits("QDialog") && !object->inherits("QMainWindow"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
 
@@ -299,14 +310,35 @@ QString DroppedFile(const QMimeData* source) {
 } // namespace
 
 bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
-    if (!isReadOnly() && !DroppedFile(source).isEmpty()) return true;
-    return QPlainTextEdit::canInsertFromMimeData(source);
+    return source->hasUrls() || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source) {
-    if (const QString file = DroppedFile(source); !isReadOnly() && !file.isEmpty()) {
+    // A paste, or a drop of anything but a file: text at the cursor, one
+    // edit the user can undo. Addresses alone (a file manager's copied
+    // files) are their paths as text, not the addresses Qt would make of
+    // them.
+    const QStringList formats = source->formats();
+    const bool plainText = std::any_of(formats.begin(), formats.end(), [](const QString& format) {
+        return format.startsWith(QLatin1String("text/plain"));
+    });
+    if (plainText || !source->hasUrls()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QStringList paths;
+    for (const QUrl& url : source->urls())
+        paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    textCursor().insertText(paths.join(QLatin1Char('\n')));
+    ensureCursorVisible();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+    // Only a drop loads a file.
+    if (const QString file = DroppedFile(event->mimeData()); !isReadOnly() && !file.isEmpty()) {
+        event->acceptProposedAction();
         emit FileDropped(file);
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    QPlainTextEdit::dropEvent(event);
 }

@@ -38,8 +38,9 @@ private:
     bool button_ = false;
 };
 
-// Lets screen readers see the pictures as TImage describes. Called once,
-// when the application starts.
+// Lets screen readers see the pictures as TImage describes, and a window
+// of the program's own as a frame. Called once, when the application
+// starts.
 void InstallControlAccessibility();
 
 // A transparent text label that reports presses of any mouse button.
@@ -122,12 +123,14 @@ public:
 
 signals:
     // A file from the desktop was dropped on the memo (the first one, when
-    // several were). Dropped text is inserted as usual.
+    // several were). Dropped text is inserted as usual; a paste always
+    // inserts text, the files' paths when the clipboard holds only files.
     void FileDropped(const QString& path);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 };
 
 // A picture from the program's resources. Throws EInvalidOperation when it

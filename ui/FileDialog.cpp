@@ -1,12 +1,16 @@
 #include "ui/FileDialog.h"
 
 #include "ui/Application.h"
+#include "ui/Look.h"
 #include "words/Words.h"
 
 #include <QCompleter>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QTreeView>
 
@@ -21,14 +25,35 @@ public:
     QIcon icon(const QFileInfo& info) const override {
         return QFileIconProvider::icon(info.isDir() ? Folder : File);
     }
+    // In Spanish: Qt's own word for a folder has no Spanish translation,
+    // and a type's description comes in the default locale's language
+    // (Spanish, see TApplication).
     QString type(const QFileInfo& info) const override {
-        if (!info.isFile()) return QFileIconProvider::type(info);
+        if (info.isDir()) return Say(words::kFolderType);
+        if (!info.isFile()) return Say(words::kOtherFileType);
         const QMimeType mime = mimeTypes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
         return mime.comment().isEmpty() ? mime.name() : mime.comment();
     }
 
 private:
     QMimeDatabase mimeTypes_;
+};
+
+// The details' sizes and dates in Spanish. Qt's file model writes them in
+// the language of the locale the program was started in, whatever the
+// program speaks.
+class SpanishColumns : public QIdentityProxyModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == 0 || index.column() == 2)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1)
+            return files->isDir(source) ? QString()
+                                        : QLocale().formattedDataSize(files->size(source));
+        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
 };
 
 class TextFileDialog : public QFileDialog {
@@ -39,6 +64,7 @@ public:
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::DontUseCustomDirectoryIcons);
         setIconProvider(&icons_);
+        setProxyModel(new SpanishColumns); // the dialog owns it
     }
 
     QLineEdit* NameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
@@ -56,6 +82,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
+        // Over the main window, with its frame: Qt would guess the frame
+        // from the program's windows, which have none.
+        if (QWidget* owner = parentWidget()) PlaceCentred(this, owner->frameGeometry());
         // The offered name is selected, so that typing replaces it.
         if (QLineEdit* name = NameField()) {
             name->setFocus(Qt::OtherFocusReason);

@@ -4,8 +4,11 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
+
+class QWidget;
 
 inline const QString kTitleStripPicture = QStringLiteral(":/resources/titulo.bmp");
 inline const QString kMinimisePicture = QStringLiteral(":/resources/minimizar.bmp");
@@ -24,3 +27,8 @@ inline const QColor kMaroon(128, 0, 0);
 // The top-left corner that centres a window of `size` on the desktop (the
 // area spanning all monitors), rounded down and never above or left of it.
 QPoint CentredOnDesktop(QSize size);
+
+// Places `window`, about to be shown, so that it stands centred on `area`
+// with the frame the window manager gives it (a box on the screen, a file
+// dialog over the main window).
+void PlaceCentred(QWidget* window, const QRect& area);

@@ -1,10 +1,13 @@
 #include "ui/Startup.h"
 
 #include "ui/Application.h"
+#include "ui/CommandLine.h"
+#include "ui/SessionBus.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 #include "message/Errors.h"
+#include "message/Process.h"
 #include "words/Words.h"
 
 #include <QMessageBox>
@@ -71,8 +74,13 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
 }
 
 int RunProgram(int argc, char** argv) {
+    sigilano::KeepOutOfDumps(); // before any text or password is read
+    if (const std::optional<int> status = AnswerInformationOptions(argc, argv)) return *status;
+    NoSessionBusStarted();
     TApplication application(argc, argv);
     // Qt has taken its own options out of the arguments already.
-    const QStringList arguments = QCoreApplication::arguments();
-    return StartUp(application, CreateWindows, arguments.value(1));
+    QString file;
+    if (const std::optional<int> status = FileToOpen(QCoreApplication::arguments(), file))
+        return *status;
+    return StartUp(application, CreateWindows, file);
 }

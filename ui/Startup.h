@@ -9,7 +9,8 @@
 class TApplication;
 
 // The whole program; returns its exit status. `sigilano FILE` starts with
-// FILE loaded, as the open button would load it.
+// FILE loaded, as the open button would load it; --help, --version and
+// usage errors as ui/CommandLine.h says.
 int RunProgram(int argc, char** argv);
 
 // Creates the main window and then the About window, hidden. A window

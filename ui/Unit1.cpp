@@ -31,10 +31,11 @@ std::u16string_view Utf16(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+// The memo's text read for a step; the copy of it Qt makes goes at once.
 // The document's raw text keeps no-break spaces as they are (toPlainText
 // would make them spaces) and separates paragraphs with U+2029.
-memo::MemoText MemoOf(const QString& raw) {
-    return {Utf16(raw), sigilano::LineEnds::Translate};
+memo::Memo8 ReadMemo(const TMemo* control) {
+    return memo::ReadMemo({Utf16(control->document()->toRawText()), sigilano::LineEnds::Translate});
 }
 
 } // namespace
@@ -144,6 +145,12 @@ void TForm1::showEvent(QShowEvent* event) {
         shownBefore_ = true;
         move(CentredOnDesktop(size()));
         TPassword->setFocus(Qt::OtherFocusReason);
+        // The window takes the keyboard as it first shows. A window manager
+        // would give it; without one nothing does, and until a click the
+        // keys reach the password field with no window active, so that
+        // Alt with an access key typed its letter instead of pressing the
+        // button.
+        activateWindow();
     }
     QWidget::showEvent(event);
 }
@@ -195,13 +202,13 @@ void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
 void TForm1::BitBtn1Click() {
     // The field's own text, shared: no copy of the password is made here.
     const QString password = TPassword->text();
-    RunStep([&] { return memo::Encrypt(MemoOf(Texto->document()->toRawText()), Utf16(password)); });
+    RunStep([&] { return memo::Encrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
 void TForm1::BitBtn2Click() {
     const QString password = TPassword->text();
-    RunStep([&] { return memo::Decrypt(MemoOf(Texto->document()->toRawText()), Utf16(password)); });
+    RunStep([&] { return memo::Decrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
@@ -227,10 +234,7 @@ void TForm1::TextoFileDrop(const QString& path) {
 }
 
 void TForm1::LoadFile(const QString& path) {
-    RunStep([&] {
-        return memo::Load(QFile::encodeName(path).toStdString(),
-                          MemoOf(Texto->document()->toRawText()));
-    });
+    RunStep([&] { return memo::Load(QFile::encodeName(path).toStdString(), ReadMemo(Texto)); });
 }
 
 // Asks for a file name and saves the memo's text there.
@@ -240,10 +244,7 @@ void TForm1::BitBtn4Click() {
         ShowInformationBox(Say(words::kSaveCancelled));
         return;
     }
-    RunStep([&] {
-        return memo::Save(QFile::encodeName(path).toStdString(),
-                          MemoOf(Texto->document()->toRawText()));
-    });
+    RunStep([&] { return memo::Save(QFile::encodeName(path).toStdString(), ReadMemo(Texto)); });
 }
 
 // Shows the About window.

@@ -8,3 +8,7 @@ class QWidget;
 // it offers one, otherwise the window follows the pointer until the button
 // is released.
 void StartWindowMove(QWidget* window);
+
+// Starts noting where each press of a mouse button happens, which a move
+// started by it follows from. Called once, when the application starts.
+void WatchPressesForMoves();

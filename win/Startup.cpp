@@ -6,6 +6,7 @@
 #include "win/Unit2.h"
 
 #include "message/Errors.h"
+#include "message/Process.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
@@ -42,6 +43,7 @@ std::wstring FileArgument() {
 } // namespace
 
 int RunProgram(int showCommand) {
+    sigilano::KeepOutOfDumps();                          // before any text or password is read
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // for the imaging component
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -5,10 +5,10 @@
 #include "win/Pictures.h"
 #include "win/Unit2.h"
 
-#include "cipher/Wipe.h"
 #include "memo/Memo.h"
 #include "message/Errors.h"
 #include "message/Files.h"
+#include "message/Locked.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
@@ -49,9 +49,10 @@ std::u16string_view Utf16(const std::wstring& text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
-// The edit control keeps CR LF between lines.
-memo::MemoText MemoOf(const std::wstring& text) {
-    return {Utf16(text), sigilano::LineEnds::Keep};
+// The memo's text read for a step; the copy of it the control gives goes at
+// once. The edit control keeps CR LF between lines.
+memo::Memo8 ReadMemo(HWND control) {
+    return memo::ReadMemo({Utf16(ControlText(control)), sigilano::LineEnds::Keep});
 }
 
 // The memo holds the text up to its first NUL, with the edit control's own
@@ -351,15 +352,15 @@ template <typename Step> void TForm1::RunStep(Step&& step) {
 // Encrypts the memo's text in place.
 void TForm1::BitBtn1Click() {
     std::wstring password = ControlText(TPassword);
-    AES::WipeGuard<std::wstring> wipe(password);
-    RunStep([&] { return memo::Encrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
+    const sigilano::SecretGuard wipe(password);
+    RunStep([&] { return memo::Encrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
 void TForm1::BitBtn2Click() {
     std::wstring password = ControlText(TPassword);
-    AES::WipeGuard<std::wstring> wipe(password);
-    RunStep([&] { return memo::Decrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
+    const sigilano::SecretGuard wipe(password);
+    RunStep([&] { return memo::Decrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
@@ -373,7 +374,7 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::LoadFile(const std::wstring& path) {
-    RunStep([&] { return memo::Load(sigilano::WideToUtf8(path), MemoOf(ControlText(Texto))); });
+    RunStep([&] { return memo::Load(sigilano::WideToUtf8(path), ReadMemo(Texto)); });
 }
 
 void TForm1::OpenAtStart(const std::wstring& path) {
@@ -389,7 +390,7 @@ void TForm1::BitBtn4Click() {
         ShowInformationBox(Utf8ToWide(words::kSaveCancelled));
         return;
     }
-    RunStep([&] { return memo::Save(sigilano::WideToUtf8(*path), MemoOf(ControlText(Texto))); });
+    RunStep([&] { return memo::Save(sigilano::WideToUtf8(*path), ReadMemo(Texto)); });
 }
 
 // Shows the About window.

@@ -3,7 +3,10 @@
 #include "message/Errors.h"
 #include "message/Text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace words {
 namespace {
@@ -94,6 +97,28 @@ std::string RefusalText(const sigilano::EEncodingError& error) {
            " no existe en el juego de caracteres de 8 bits (Windows-1252)";
 }
 
+std::string NotRegularFileText(const sigilano::ENotRegularFile& error) {
+    using What = sigilano::ENotRegularFile::What;
+    const char* what = "Is not a regular file";
+    switch (error.Is()) {
+    case What::Fifo:
+        what = "Is a named pipe (FIFO), not a regular file";
+        break;
+    case What::CharacterDevice:
+        what = "Is a character device, not a regular file";
+        break;
+    case What::BlockDevice:
+        what = "Is a block device, not a regular file";
+        break;
+    case What::Socket:
+        what = "Is a socket, not a regular file";
+        break;
+    case What::Other:
+        break;
+    }
+    return "Cannot open file \"" + error.Path() + "\". " + what;
+}
+
 std::string ApplicationErrorText(std::string_view kind, std::string_view module,
                                  std::string_view step, std::string_view message) {
     return "Exception " + std::string(kind) + " in module " + std::string(module) + " while " +
@@ -113,7 +138,121 @@ std::string PasswordLineTooLong(std::size_t limit) {
 }
 
 std::string ToolErrorLine(std::string_view kind, std::string_view message) {
-    return std::string(kToolName) + ": " + std::string(message) + " (" + std::string(kind) + ")";
+    // The kinds whose messages are the format's own, in English.
+    static constexpr std::pair<std::string_view, std::string_view> kWhat[] = {
+        {"EReadError", "error de lectura"},
+        {"EWriteError", "error de escritura"},
+        {"EFOpenError", "no se puede abrir el archivo"},
+        {"EFCreateError", "no se puede crear el archivo"},
+        {"EStreamError", "error de flujo"},
+        {"EOutOfMemory", "memoria insuficiente"},
+    };
+    std::string line = std::string(kToolName) + ": ";
+    for (const auto& [known, what] : kWhat)
+        if (kind == known) line += std::string(what) + ": ";
+    return line + std::string(message);
+}
+
+namespace {
+
+struct Line {
+    std::size_t number; // 1-based
+    std::string_view text;
+};
+
+std::vector<Line> Lines(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        lines.push_back({lines.size() + 1, text.substr(at, end - at)});
+        at = end;
+        if (at < text.size() && text[at] == '\r') ++at;
+        if (at < text.size() && text[at] == '\n') ++at;
+    }
+    return lines;
+}
+
+bool IsDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+std::string_view Trimmed(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+// A line as the armour has them: base64 digits, "=" only at its end.
+bool IsArmourLine(std::string_view line) {
+    line = Trimmed(line);
+    const std::size_t digits = line.find_last_not_of('=') + 1;
+    if (digits == 0 || line.size() - digits > 2) return false;
+    return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(digits), IsDigit);
+}
+
+// A line of text, shown as far as a reader needs to find it.
+std::string Quoted(std::string_view line) {
+    line = Trimmed(line);
+    std::string shown = sigilano::AnsiToUtf8(line.substr(0, 40));
+    if (line.size() > 40) shown += "…";
+    return "«" + shown + "»";
+}
+
+std::string LineNamed(const Line& line) {
+    return "en la línea " + std::to_string(line.number) + " (" + Quoted(line.text) + ")";
+}
+
+} // namespace
+
+std::string ArmourProblem(std::string_view text) {
+    std::vector<Line> lines;
+    for (const Line& line : Lines(text))
+        if (!Trimmed(line.text).empty()) lines.push_back(line);
+    if (lines.empty()) return {};
+
+    if (std::all_of(lines.begin(), lines.end(),
+                    [](const Line& line) { return Trimmed(line.text).front() == '>'; }))
+        return "el texto armado está citado como en un correo: sus líneas empiezan por «>»; "
+               "quite esas marcas y vuelva a intentarlo";
+
+    // The longest run of armoured lines, one after the other.
+    std::size_t best = 0, bestLength = 0;
+    for (std::size_t i = 0; i < lines.size();) {
+        std::size_t j = i;
+        while (j < lines.size() && IsArmourLine(lines[j].text) &&
+               (j == i || lines[j].number == lines[j - 1].number + 1))
+            ++j;
+        if (j - i > bestLength) best = i, bestLength = j - i;
+        i = std::max(j, i + 1);
+    }
+    if (bestLength > 0 && bestLength < lines.size()) {
+        std::string said = "hay texto alrededor del texto armado (líneas " +
+                           std::to_string(lines[best].number) + " a " +
+                           std::to_string(lines[best + bestLength - 1].number) + "): ";
+        if (best > 0) said += "antes, " + LineNamed(lines[0]);
+        if (best + bestLength < lines.size()) {
+            if (best > 0) said += "; ";
+            said += "después, " + LineNamed(lines[best + bestLength]);
+        }
+        return said + "; deje solo las líneas del texto armado";
+    }
+
+    // The first character that is no digit, outside the padding.
+    for (const Line& line : lines) {
+        const std::string_view digits = line.text.substr(0, line.text.find_last_not_of("= \t") + 1);
+        for (std::size_t column = 0; column < digits.size(); ++column) {
+            const char c = digits[column];
+            if (IsDigit(c) || c == ' ' || c == '\t') continue;
+            const std::string character = sigilano::AnsiToUtf8(std::string_view(&c, 1));
+            return "la línea " + std::to_string(line.number) + ", columna " +
+                   std::to_string(column + 1) + " tiene «" + character +
+                   "», que no es un carácter del texto armado (A-Z, a-z, 0-9, + y /, con = al "
+                   "final)";
+        }
+    }
+    return {};
 }
 
 } // namespace words

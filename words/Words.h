@@ -19,7 +19,8 @@
 
 namespace sigilano {
 class EEncodingError;
-}
+class ENotRegularFile;
+} // namespace sigilano
 
 namespace words {
 
@@ -59,6 +60,10 @@ inline constexpr std::string_view kFileFilterPattern = "*.txt";
 inline constexpr std::string_view kDefaultExtension = "txt";
 // The filter as Qt shows it: "Archivo de Texto (*.txt)".
 std::string FileFilter();
+// The type the file dialogs' details give a folder, and a FIFO, a device
+// or a socket.
+inline constexpr std::string_view kFolderType = "Carpeta";
+inline constexpr std::string_view kOtherFileType = "Archivo especial";
 
 // ---- Screen-reader names -------------------------------------------------
 
@@ -135,6 +140,10 @@ std::string JoinLines(const std::array<std::string_view, N>& lines, std::string_
 // ---- The boxes -----------------------------------------------------------
 
 inline constexpr std::string_view kOk = "OK";
+// The error box's one button. The windows take it from their platform (Qt's
+// Spanish translation, Windows' own box); the web page, which has neither,
+// from here.
+inline constexpr std::string_view kErrorBoxOk = "Aceptar";
 
 // The program's own messages, in the information box.
 inline constexpr std::string_view kPasswordRequired = "Se requiere de un password para continuar";
@@ -181,6 +190,12 @@ inline constexpr std::string_view kToolPasswordFileRefusal =
     "El password del fichero tiene un carácter que no existe en el juego de caracteres de 8 bits "
     "(Windows-1252)";
 
+// A file a window will not load because it is not a regular file, in the
+// words of the other open failures ("Cannot open file "<full path>".
+// <reason>", the reason as the system gives its own):
+//   Cannot open file "/tmp/tubo.txt". Is a named pipe (FIFO), not a regular file
+std::string NotRegularFileText(const sigilano::ENotRegularFile& error);
+
 // A text the memo's control cannot take (EInvalidOperation).
 inline constexpr std::string_view kMemoCapacity = "Text exceeds memo capacity";
 
@@ -205,6 +220,27 @@ inline constexpr std::string_view kMainWindowNotCreated = "The main window canno
 inline constexpr std::string_view kAboutWindowNotCreated = "The About window cannot be created";
 // "Cannot load picture "<resource>""
 std::string PictureNotLoaded(std::string_view resource);
+
+// ---- The window's command line -------------------------------------------
+
+inline constexpr std::string_view kWindowProgramName = "sigilano";
+inline constexpr std::string_view kWindowVersion = "sigilano 1.0.0\n";
+inline constexpr std::string_view kWindowUsage = "Uso: sigilano [ARCHIVO]\n"
+                                                 "     sigilano --help | --version\n";
+inline constexpr std::string_view kWindowHelp =
+    "Abre la ventana de Sigilano, que encripta un texto en texto armado (AES-256,\n"
+    "líneas base64) y lo desencripta. Con ARCHIVO, la ventana se abre con él cargado,\n"
+    "como lo cargaría el botón «Abrir Archivo Encriptado».\n"
+    "\n"
+    "  --help, -h   muestra esta ayuda\n"
+    "  --version    muestra la versión\n"
+    "  --           lo que sigue es el ARCHIVO, aunque empiece por «-»\n"
+    "\n"
+    "Acepta además las opciones de Qt (-platform, -display, ...).\n"
+    "Estado de salida: 0 bien, 1 error al crear las ventanas, 2 uso incorrecto.\n";
+// Usage errors, each on a line after "sigilano: " and before the usage;
+// kUnknownOption and kTooManyArguments below are the tool's and the window's.
+inline constexpr std::string_view kOneFileOnly = "la ventana abre un solo ARCHIVO; sobra: ";
 
 // ---- The command-line tool -----------------------------------------------
 
@@ -249,8 +285,9 @@ inline constexpr std::string_view kTooManyArguments = "sobran argumentos";
 inline constexpr std::string_view kStandardInputTwice =
     "la entrada estándar no puede dar a la vez el password y la ENTRADA";
 
-// The password prompt and what can go wrong with it.
-inline constexpr std::string_view kPasswordPrompt = "Password: ";
+// The password prompt and what can go wrong with it. ("Password" is the
+// word the windows use too.)
+inline constexpr std::string_view kPasswordPrompt = "Escriba el password: ";
 inline constexpr std::string_view kNoTerminal =
     "No hay terminal donde pedir el password; use --password-file FICHERO";
 // "El password escrito pasa de <limit> bytes"
@@ -258,7 +295,33 @@ std::string TypedPasswordTooLong(std::size_t limit);
 // "La primera línea del fichero de password pasa de <limit> bytes"
 std::string PasswordLineTooLong(std::size_t limit);
 
-// The tool's last line for an error: "sigilano-cli: <message> (<kind>)".
+// Said on standard error when the text is to come from a terminal, before
+// the tool waits for it.
+#ifdef _WIN32
+inline constexpr std::string_view kReadingTerminal =
+    "se lee el texto de la entrada estándar; termínelo con Ctrl+Z y Enter al principio de "
+    "una línea";
+#else
+inline constexpr std::string_view kReadingTerminal =
+    "se lee el texto de la entrada estándar; termínelo con Ctrl+D al principio de una línea";
+#endif
+
+// The tool's line for an error: "sigilano-cli: <what>: <message>", what
+// went wrong in Spanish before the format's own message, which stays as
+// every copy of the program words it:
+//   sigilano-cli: error de lectura: Stream read error
+//   sigilano-cli: no se puede abrir el archivo: Cannot open file "/x". No such file or directory
+// A message the program words itself in Spanish (a refusal, a missing
+// password) stands alone: "sigilano-cli: <message>". `kind` is the error's
+// kind (EReadError, ...), which is never shown.
 std::string ToolErrorLine(std::string_view kind, std::string_view message);
+
+// What an armoured text that could not be decoded was found to hold,
+// when that can be told, as a line of its own after the error line:
+// mail quoting ("> " at the start of its lines), text before or after the
+// armoured lines, or the first character that is no base64 digit.
+// Empty when there is nothing more to say. `text` is 8-bit (Windows-1252),
+// as the tool holds its input; what it quotes of it is shown in UTF-8.
+std::string ArmourProblem(std::string_view text);
 
 } // namespace words

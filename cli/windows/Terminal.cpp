@@ -3,6 +3,7 @@
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
@@ -57,6 +58,7 @@ std::string AskPassword(std::size_t limit) {
     // read to its end all the same, and refused.
     std::wstring line;
     line.reserve(limit + 2);
+    const sigilano::LockedMemory locked(line.data(), line.capacity() * sizeof(wchar_t));
     bool tooLong = false;
     wchar_t chunk[256];
     for (;;) {
@@ -84,6 +86,11 @@ std::string AskPassword(std::size_t limit) {
         throw sigilano::EInvalidOperation(words::TypedPasswordTooLong(limit));
     }
     return password;
+}
+
+bool StandardInputIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 bool WriteToConsole(int fd, std::string_view text) {

@@ -64,6 +64,21 @@ std::string ReadLine(int fd, std::size_t limit) {
     return line;
 }
 
+ENotRegularFile::What Kind(mode_t mode) {
+    using What = ENotRegularFile::What;
+    if (S_ISFIFO(mode)) return What::Fifo;
+    if (S_ISCHR(mode)) return What::CharacterDevice;
+    if (S_ISBLK(mode)) return What::BlockDevice;
+    if (S_ISSOCK(mode)) return What::Socket;
+    return What::Other;
+}
+
+// A folder, or anything else that is not a regular file, refused.
+void RefuseIfNotRegular(const std::string& path, mode_t mode) {
+    if (S_ISDIR(mode)) CannotOpen(path, EISDIR);
+    if (!S_ISREG(mode)) throw ENotRegularFile(FullPath(path), Kind(mode));
+}
+
 } // namespace
 
 bool IsNullDevice(const std::string& path) {
@@ -84,6 +99,21 @@ std::string FullPath(const std::string& path) {
 
 std::string ReadFileBytes(const std::string& path) {
     const Descriptor fd(OpenForReading(path));
+    return ReadWhole(fd.get());
+}
+
+std::string ReadRegularFileBytes(const std::string& path) {
+    // Looked at before it is opened, so that a device is never opened (some
+    // act on it: a tape rewinds), and again once open, for the file that
+    // took its name meanwhile. The open itself does not wait (a FIFO with
+    // no writer), and does not make a terminal the controlling one.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) CannotOpen(path, errno);
+    RefuseIfNotRegular(path, info.st_mode);
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) CannotOpen(path, errno);
+    if (::fstat(fd.get(), &info) != 0) CannotOpen(path, errno);
+    RefuseIfNotRegular(path, info.st_mode);
     return ReadWhole(fd.get());
 }
 

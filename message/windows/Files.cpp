@@ -268,6 +268,22 @@ std::string ReadFileBytes(const std::string& path) {
     return ReadHandle(file.get());
 }
 
+std::string ReadRegularFileBytes(const std::string& path) {
+    const Handle file(OpenForReading(path));
+    // A named pipe or a device (COM1, CON) opens like a file; only a file
+    // on a disk is read.
+    switch (::GetFileType(file.get())) {
+    case FILE_TYPE_DISK:
+        return ReadHandle(file.get());
+    case FILE_TYPE_PIPE:
+        throw ENotRegularFile(FullPath(path), ENotRegularFile::What::Fifo);
+    case FILE_TYPE_CHAR:
+        throw ENotRegularFile(FullPath(path), ENotRegularFile::What::CharacterDevice);
+    default:
+        throw ENotRegularFile(FullPath(path), ENotRegularFile::What::Other);
+    }
+}
+
 std::string ReadFirstLine(const std::string& path, std::size_t limit) {
     const Handle file(OpenForReading(path));
     return ReadLine(file.get(), limit);

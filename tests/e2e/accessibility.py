@@ -3,6 +3,12 @@
 # bus (AT-SPI), and pressing its close picture the way a screen reader would.
 #
 #   accessibility.py PID check MEMO-TEXT-FILE   names, roles and the memo's text
+#   accessibility.py PID places X Y             the main window a frame at X,Y (its
+#                                               client area, as the X server has it),
+#                                               its controls where they show
+#   accessibility.py PID about AX AY X Y        with the About window open at AX,AY:
+#                                               it and its controls where they show,
+#                                               and the main window's still at X,Y
 #   accessibility.py PID close                  presses "Cerrar"
 #
 # Debian's python3 is named on purpose: pyatspi is installed for it.
@@ -76,6 +82,53 @@ def check(app, memo_file):
           f"{len(pictures)} decorative pictures, the memo reads the letter")
 
 
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (e.x, e.y, e.width, e.height)
+
+
+def window(app, role, name):
+    found = [w for w in app if w is not None and w.getRoleName() == role and w.name == name]
+    if not found:
+        roles = [(w.getRoleName(), w.name) for w in app if w is not None]
+        fail(f"no {role} window named {name!r} among {roles}")
+    return found[0]
+
+
+def expect_at(node, what, where):
+    # where: (x, y) or (x, y, width, height), desktop coordinates
+    got = extents(node)[: len(where)]
+    if got != tuple(where):
+        fail(f"{what} is reported at {got}, not {tuple(where)}")
+
+
+MAIN_TITLE = ("Sigilano                       Encriptación de Texto Segura - "
+              "[Estandard AES - 256] Criptografía Simétrica")
+
+
+def main_window_at(app, x, y):
+    main = window(app, "frame", MAIN_TITLE)
+    expect_at(main, "the main window", (x, y, 798, 656))
+    closer = [n for n in walk(main) if n.getRoleName() == "push button" and n.name == "Cerrar"]
+    expect_at(closer[0], "its close picture", (x + 777, y + 2, 16, 15))
+    memo = [n for n in walk(main) if n.getRoleName() == "text" and n.name == "Mensaje"]
+    expect_at(memo[0], "the memo", (x + 3, y + 21 + 2, 599, 612))
+
+
+def places(app, x, y):
+    main_window_at(app, x, y)
+    print(f"the main window is a frame at {x},{y}, its controls where they show")
+
+
+def about(app, ax, ay, x, y):
+    dialog = window(app, "dialog", "Acerca del programa")
+    expect_at(dialog, "the About window", (ax, ay, 468, 544))
+    closer = [n for n in walk(dialog) if n.getRoleName() == "push button" and n.name == "Cerrar"]
+    expect_at(closer[0], "the About window's close picture", (ax + 449, ay + 2, 16, 15))
+    main_window_at(app, x, y)
+    print(f"the About window is a dialog at {ax},{ay}; the main window's controls still at {x},{y}")
+
+
 def close(app):
     closer = by_name(app, "push button", "Cerrar").queryAction()
     closer.doAction(actions(by_name(app, "push button", "Cerrar")).index("Press"))
@@ -86,6 +139,10 @@ def main():
     app = find_application(pid)
     if command == "check":
         check(app, sys.argv[3])
+    elif command == "places":
+        places(app, int(sys.argv[3]), int(sys.argv[4]))
+    elif command == "about":
+        about(app, *(int(a) for a in sys.argv[3:7]))
     elif command == "close":
         close(app)
     else:

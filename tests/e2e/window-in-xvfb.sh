@@ -113,29 +113,43 @@ if [[ $window_manager == no ]]; then
     [[ $x == $(((width - 798) / 2)) && $y == $(((height - 656) / 2)) ]] || fail "window at $x,$y is not centred"
 fi
 echo "window ${w}x${h} at $x,$y (window manager: $window_manager)"
-until_ok 10 focused "$window" || xdotool windowactivate --sync "$window" 2>/dev/null || true
+# The window takes the keyboard as it starts, with a window manager or
+# without one: nobody has to click it first.
+until_ok 10 focused "$window" || fail "the main window did not take the keyboard as it started"
 
 click() { xdotool mousemove "$1" "$2" click 1; }
 button() { click $((x + 602 + 7 + 90)) $((y + 21 + $1 + 38)); } # by its top
 # The letter named on the command line is in the memo once the main window
 # can be typed into.
+accessible() { /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$app" "$@"; }
 if [[ $accessibility == yes ]]; then
     printf 'Nos vemos ma\xc3\xb1ana a las ocho en el caf\xc3\xa9 de la esquina.\nLleva el libro.\n' >"$work/memo"
-    /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$app" check "$work/memo"
+    accessible check "$work/memo"
+    accessible places "$x" "$y"
 fi
 import -window "$window" "$out/main-window.png"
 
-# Password by keys; Tab reaches the encrypt button, Enter presses it.
-click $((x + 700)) $((y + 21 + 3 + 16 + 10))
+# Password by keys, into the field that has the focus from the start. With
+# a window manager, Tab reaches the encrypt button and Enter presses it;
+# without one, Alt+E presses it before anything was clicked (and must not
+# type an "e" into the password, which the comparison below would show).
 xdotool type --delay 10 "$password"
-xdotool key Tab Return
+if [[ $window_manager == yes ]]; then
+    xdotool key Tab Return
+else
+    xdotool key alt+e
+fi
 
 # Save: the dialog offers the letter's path, selected, so typing replaces it;
 # Enter with the completer showing saves.
 button 297 # Guardar Archivo Encriptado
 dialog=$(other_window "the save dialog")
-read -r _ _ dw dh < <(geometry "$dialog")
+read -r dx dy dw dh < <(geometry "$dialog")
 ((dw >= 900 && dh >= 480)) || fail "the save dialog is only ${dw}x${dh}"
+# Over the main window: their centres apart by no more than a title bar.
+((${dx} + dw / 2 - x - 399 <= 30 && x + 399 - dx - dw / 2 <= 30 &&
+    dy + dh / 2 - y - 328 <= 30 && y + 328 - dy - dh / 2 <= 30)) ||
+    fail "the save dialog at $dx,$dy (${dw}x${dh}) is not over the main window at $x,$y"
 sleep 0.5 # lets the folder's listing fill in, for the picture only
 import -window root -crop "${dw}x${dh}+$(geometry "$dialog" | awk '{print $1 "+" $2}')" "$out/file-dialog.png"
 xdotool type --delay 10 "$work/mensaje.txt"
@@ -161,12 +175,13 @@ xdotool key space
 dialog=$(other_window "the open dialog (first key after a dialog)")
 xdotool key Escape
 box=$(other_window "the box after a cancelled dialog" "$dialog")
+# Centred with the frame the window manager gives it (none without one).
 read -r bx by bw bh < <(geometry "$box")
-if [[ $window_manager == no ]]; then
-    ((2 * bx + bw - width <= 1 && width - 2 * bx - bw <= 1 &&
-        2 * by + bh - height <= 1 && height - 2 * by - bh <= 1)) ||
-        fail "the box at $bx,$by (${bw}x${bh}) is not centred on the ${width}x${height} screen"
-fi
+read -r fl fr ft fb < <(xprop -id "$box" _NET_FRAME_EXTENTS | awk -F'= ' 'NF == 2 {gsub(",", "", $2); print $2; next} {print 0, 0, 0, 0}')
+((bx -= fl, by -= ft, bw += fl + fr, bh += ft + fb))
+((2 * bx + bw - width <= 1 && width - 2 * bx - bw <= 1 &&
+    2 * by + bh - height <= 1 && height - 2 * by - bh <= 1)) ||
+    fail "the box's frame at $bx,$by (${bw}x${bh}) is not centred on the ${width}x${height} screen"
 xdotool key Return
 back_to_main "the box"
 xdotool key space
@@ -177,30 +192,43 @@ xdotool key Return
 back_to_main "the second box"
 echo "no key or click lost after the dialogs; the focus came back after the boxes"
 
-# The About window, for its screenshot; closed with its own close picture.
+# Dragging a title strip moves its window with the pointer, exactly, through
+# the window manager's move or the program's own: pressed at START-X,START-Y
+# of the screen, moved by +40,+30 in steps, let go. Prints where the window
+# came to rest.
+drag() { # WINDOW START-X START-Y
+    local id=$1 sx=$2 sy=$3 step
+    xdotool mousemove "$sx" "$sy" mousedown 1
+    for step in $(seq 20); do
+        xdotool mousemove $((sx + step * 2)) $((sy + step * 3 / 2))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    stable() { read -r nx ny _ _ < <(geometry "$id"); sleep 0.1; [[ $(geometry "$id") == "$nx $ny "* ]]; }
+    until_ok 5 stable || fail "the window goes on moving after the button is let go"
+    echo "$nx $ny"
+}
+
+# The About window, for its screenshot: where a screen reader finds it and
+# the main window meanwhile; dragged by its strip the first time it shows;
+# closed with its own close picture.
 button 378 # Información del Programa
 about=$(other_window "the About window")
 import -window "$about" "$out/about-window.png"
 read -r ax ay _ _ < <(geometry "$about")
+[[ $accessibility == yes ]] && accessible about "$ax" "$ay" "$x" "$y"
+read -r nx ny < <(drag "$about" $((ax + 200)) $((ay + 10)))
+[[ $nx == $((ax + 40)) && $ny == $((ay + 30)) ]] ||
+    fail "the About window at $ax,$ay dragged by +40,+30 came to $nx,$ny"
+ax=$nx ay=$ny
 click $((ax + 449 + 8)) $((ay + 2 + 7))
 back_to_main "the About window"
 
-# Dragging the title strip moves the window, through the window manager's
-# move or the program's own.
-# The pointer moves on until the window follows (a window manager starts
-# its move when it gets to it), then the button is let go.
-xdotool mousemove $((x + 300)) $((y + 10)) mousedown 1
-for step in $(seq 60); do
-    xdotool mousemove $((x + 300 + step * 2)) $((y + 10 + step))
-    read -r nx ny _ _ < <(geometry "$window")
-    [[ $nx != "$x" || $ny != "$y" ]] && break
-    sleep 0.05
-done
-xdotool mouseup 1
-[[ $nx != "$x" || $ny != "$y" ]] || fail "dragging the title strip did not move the window"
-stable() { read -r nx ny _ _ < <(geometry "$window"); sleep 0.1; [[ $(geometry "$window") == "$nx $ny "* ]]; }
-until_ok 5 stable || fail "the window goes on moving after the button is let go"
-echo "dragged to $nx,$ny"
+read -r nx ny < <(drag "$window" $((x + 300)) $((y + 10)))
+[[ $nx == $((x + 40)) && $ny == $((y + 30)) ]] ||
+    fail "the main window at $x,$y dragged by +40,+30 came to $nx,$ny"
+echo "dragged exactly with the pointer: the About window to $ax,$ay, the main window to $nx,$ny"
+[[ $accessibility == yes ]] && accessible places "$nx" "$ny"
 
 if [[ $accessibility == yes ]]; then
     /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$app" close
@@ -245,4 +273,30 @@ for folder in /proc "$work/tubos"; do
 done
 cmp -s "$work/config/QtProject.conf" "$work/settings-before" || fail "the shared dialog settings were rewritten"
 echo "started in /proc and in a folder with a FIFO: the dialogs answered at once"
+
+# Without a session bus (a bare X server, as under xvfb-run): the program
+# starts none (no dbus-launch, no dbus-daemon left behind) and writes
+# nothing into its home; accessibility then simply has no bus.
+mkdir "$work/nobus-home"
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/nobus-home" XDG_CONFIG_HOME="$work/config" \
+    QT_QPA_PLATFORM=xcb "$program" &
+app=$!
+pids+=($app)
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
+    fail "without a session bus, the window did not appear"
+until_ok 10 focused "$window" || fail "without a session bus, the window did not take the keyboard"
+read -r x y _ _ < <(geometry "$window")
+click $((x + 777 + 8)) $((y + 2 + 7))
+until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "without a session bus, the program did not end"
+status=0
+wait "$app" || status=$?
+[[ $status == 0 ]] || fail "without a session bus: exit status $status"
+sleep 0.5 # a bus started on the way would be up by now
+started=$(grep -lsz "^HOME=$work/nobus-home\$" /proc/[0-9]*/environ | cut -d/ -f3 | xargs -r ps -o pid=,args= -p || true)
+[[ -z $started ]] || { kill $(awk '{print $1}' <<<"$started") 2>/dev/null; fail "without a session bus, the program left running: $started"; }
+left=$(find "$work/nobus-home" -mindepth 1)
+[[ -z $left ]] || fail "without a session bus, the program wrote: $left"
+! xprop -root _DBUS_SESSION_BUS_ADDRESS 2>/dev/null | grep -q '=' ||
+    fail "without a session bus, one was started for the display: $(xprop -root _DBUS_SESSION_BUS_ADDRESS)"
+echo "without a session bus: none started, nothing written"
 echo "1 passed, 0 failed"

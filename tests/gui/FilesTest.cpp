@@ -21,6 +21,9 @@ private slots:
     void offeredNameIsSelectedAndDialogIsWide();
     void fileFromCommandLineOrDropLoadsLikeTheButton();
     void utf8LetterLoadsConvertedOrIsRefused();
+    void whatIsNotARegularFileIsRefusedWithoutWaiting();
+    void pasteInsertsTextOnlyADropLoadsAFile();
+    void dialogSpeaksSpanishInEveryLocale();
 };
 
 // --- load and save ----------------------------------------------------------------------
@@ -344,6 +347,139 @@ void FilesTest::utf8LetterLoadsConvertedOrIsRefused() {
     QVERIFY2(seen[1].text.contains("U+4E2D") && seen[1].text.contains("2"),
              qPrintable(seen[1].text));
     QCOMPARE(Form1->Texto->Text8(), std::string("canci\xF3n\r\n"));
+}
+
+// A FIFO with no writer, or a device, chosen in the dialog, given at start
+// or dropped: refused at once, naming what it is; the memo keeps its text.
+void FilesTest::whatIsNotARegularFileIsRefusedWithoutWaiting() {
+    const QString fifo = Path("tubo.txt");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    // Should the load wait for a writer, one comes after four seconds and
+    // closes at once, again and again: the test then fails instead of
+    // hanging.
+    // The dialog adds ".txt" to a name without it: a link leads to the device.
+    QVERIFY(QFile::link("/dev/null", Path("nulo.txt")));
+    struct Rescuer {
+        std::atomic<bool> done{false};
+        std::thread thread;
+        ~Rescuer() {
+            done = true;
+            thread.join();
+        }
+    } rescuer;
+    rescuer.thread = std::thread([&rescuer, fifo] {
+        for (int waited = 0; waited < 80 && !rescuer.done; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!rescuer.done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    const auto dropOn = [](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QWidget* target = Form1->Texto->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &dropped);
+    };
+    struct Row {
+        const char* how;
+        QString path;
+        QString reason;
+    } rows[] = {
+        {"dialog", fifo, "Is a named pipe (FIFO), not a regular file"},
+        {"start", fifo, "Is a named pipe (FIFO), not a regular file"},
+        {"drop", fifo, "Is a named pipe (FIFO), not a regular file"},
+        {"dialog", Path("nulo.txt"), "Is a character device, not a regular file"},
+        {"start", "/dev/null", "Is a character device, not a regular file"},
+    };
+    for (const Row& row : rows) {
+        const QString what = QString(row.how) + " " + row.path;
+        Form1->Texto->setPlainText("queda igual");
+        QElapsedTimer clock;
+        clock.start();
+        QList<Seen> seen;
+        if (QString(row.how) == "dialog")
+            seen = Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+                             {ChooseFileAnswer(row.path), PressDefault});
+        else if (QString(row.how) == "start")
+            seen = Answering([&row] { Dispatch([&row] { Form1->OpenFile(row.path); }); },
+                             {PressDefault});
+        else
+            seen = Answering([&row, &dropOn] { dropOn(row.path); }, {PressDefault});
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(what + " waited"));
+        QVERIFY2(!seen.isEmpty(), qPrintable(what));
+        QCOMPARE(seen.last().name, QString("ErrorBox"));
+        QCOMPARE(seen.last().text, "Cannot open file \"" + row.path + "\". " + row.reason + ".");
+        QCOMPARE(Memo(), QString("queda igual"));
+        QVERIFY(ActivateMainWindow());
+    }
+    QFile::remove(fifo);
+}
+
+// A file manager's copied file is a list of addresses on the clipboard.
+// Ctrl+V inserts text where the cursor is, undoably: the clipboard's text
+// when it has one, else the files' paths; the file itself is not loaded.
+void FilesTest::pasteInsertsTextOnlyADropLoadsAFile() {
+    testutil::WriteFile(Path("copiado.txt").toStdString(), "lo que el archivo tiene");
+    const QUrl file = QUrl::fromLocalFile(Path("copiado.txt"));
+    struct Row {
+        const char* what;
+        QString text; // the clipboard's text, if any
+        QString inserted;
+    } rows[] = {
+        {"addresses only", {}, Path("copiado.txt")},
+        {"addresses and text", "texto copiado", "texto copiado"},
+    };
+    for (const Row& row : rows) {
+        auto* data = new QMimeData;
+        data->setUrls({file});
+        if (!row.text.isEmpty()) data->setText(row.text);
+        QGuiApplication::clipboard()->setMimeData(data);
+        Form1->Texto->setPlainText("escrito a mano ");
+        Form1->Texto->moveCursor(QTextCursor::End);
+        Form1->Texto->setFocus();
+        QTest::keyClick(Form1->Texto, Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(50); // a load would be queued
+        QCOMPARE(Memo(), "escrito a mano " + row.inserted);
+        QTest::keyClick(Form1->Texto, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Memo(), QString("escrito a mano "));
+    }
+    QGuiApplication::clipboard()->clear();
+}
+
+// The dialog's columns in Spanish whatever the locale the program was
+// started in (the tests run in the C locale): types, sizes and dates.
+void FilesTest::dialogSpeaksSpanishInEveryLocale() {
+    const QString folder = Path("listado");
+    QVERIFY(QDir().mkpath(folder + "/carpeta"));
+    testutil::WriteFile((folder + "/nota.txt").toStdString(), std::string(2048, 'x'));
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    const QString date =
+        spanish.toString(QFileInfo(folder + "/nota.txt").lastModified(), QLocale::ShortFormat);
+    QMap<QString, QStringList> rows; // name -> size, type, date as shown
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {[&](QWidget* modal) {
+                   auto* dialog = qobject_cast<QFileDialog*>(modal);
+                   dialog->setDirectory(folder);
+                   auto* view = dialog->findChild<QTreeView*>("treeView");
+                   QAbstractItemModel* model = view->model();
+                   const QModelIndex root = view->rootIndex();
+                   QTRY_COMPARE(model->rowCount(root), 2);
+                   for (int row = 0; row < model->rowCount(root); ++row) {
+                       const QString name = model->index(row, 0, root).data().toString();
+                       for (int column = 1; column <= 3; ++column)
+                           rows[name] << model->index(row, column, root).data().toString();
+                   }
+                   dialog->reject();
+               },
+               PressDefault});
+    QCOMPARE(rows.value("carpeta").value(1), QString("Carpeta"));
+    QCOMPARE(rows.value("nota.txt"), (QStringList{"2,00 KiB", "documento de texto sencillo", date}));
 }
 
 std::unique_ptr<QObject> NewFilesTest() {

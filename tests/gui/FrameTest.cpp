@@ -47,8 +47,9 @@ void FrameTest::draggingByTheStripsMovesTheWindow() {
         const QPoint before = Form1->pos();
         Drag(row.pressed, QPoint(40, 24),
              row.pressed == Form1->Label2 ? Qt::RightButton : Qt::LeftButton);
+        // The window follows the pointer exactly, from its first move on.
         if (row.moves)
-            QVERIFY2(Form1->pos() != before, qPrintable(row.pressed->objectName()));
+            QCOMPARE(Form1->pos(), before + QPoint(40, 24));
         else
             QCOMPARE(Form1->pos(), before);
         Form1->move(before);

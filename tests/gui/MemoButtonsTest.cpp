@@ -192,24 +192,19 @@ void MemoButtonsTest::boxesShowThePointer() {
 }
 
 void MemoButtonsTest::busyCursorWhileLoading() {
-    // The load blocks reading a FIFO until another thread writes it; that
-    // thread sees the cursor the user sees meanwhile.
-    const QString fifo = Path("lento.txt");
-    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-    std::atomic<int> shape{-1};
-    std::thread writer([&] {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
-        // The reader has opened its end; it is inside the load now.
+    // The memo's change is the load's last part: the cursor the user sees
+    // then. (A window reads no FIFO, so no load can be held part-way.)
+    testutil::WriteFile(Path("lento.txt").toStdString(), "lento");
+    int shape = -1;
+    const QMetaObject::Connection watch = connect(Form1->Texto, &TMemo::textChanged, [&shape] {
         if (const QCursor* cursor = QGuiApplication::overrideCursor()) shape = cursor->shape();
-        (void)!::write(fd, "lento", 5);
-        ::close(fd);
     });
-    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); }, {ChooseFileAnswer(fifo)});
-    writer.join();
-    QCOMPARE(shape.load(), int(Qt::WaitCursor));
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {ChooseFileAnswer(Path("lento.txt"))});
+    disconnect(watch);
+    QCOMPARE(shape, int(Qt::WaitCursor));
     QCOMPARE(Memo(), QString("lento"));
     QVERIFY(!QGuiApplication::overrideCursor());
-    QFile::remove(fifo);
 }
 
 std::unique_ptr<QObject> NewMemoButtonsTest() {

@@ -1,8 +1,10 @@
 #!/bin/bash
-# Builds the Debian package, installs it into this machine with apt-get, runs
-# sigilano-cli from the PATH on a known vector, starts sigilano under Xvfb and
-# waits for its window, then removes the package again. Needs root: without
-# it the test is skipped (exit status 77).
+# Builds the Debian package and checks it with lintian (no error allowed),
+# installs it into this machine with apt-get, checks the manual pages are
+# there compressed and the copyright file is in the machine-readable format,
+# runs sigilano-cli from the PATH on a known vector, starts sigilano under
+# Xvfb and waits for its window, then removes the package again. Needs root:
+# without it the test is skipped (exit status 77).
 #
 #   debian-package.sh BUILD_DIR
 set -uo pipefail
@@ -37,6 +39,14 @@ maintainer=$(dpkg-deb -f "$package" Maintainer)
 echo "depends: $depends"
 echo "maintainer: $maintainer"
 
+# lintian, Debian's own check of a package, installed here if missing.
+"$root/scripts/install-deps.sh" lintian >"$work/lintian-install.log" 2>&1 ||
+    { cat "$work/lintian-install.log"; fail "lintian could not be installed"; }
+lintian --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
+cat "$work/lintian.log"
+if grep -q '^E: ' "$work/lintian.log"; then fail "lintian finds errors in the package"; fi
+echo "lintian finds no error ($(grep -c '^W: ' "$work/lintian.log") warnings)"
+
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get could not install the package"; }
 [[ $(command -v sigilano-cli) == /usr/bin/sigilano-cli ]] || fail "sigilano-cli is not on the PATH"
@@ -46,6 +56,15 @@ sigilano-cli encrypt --raw --password-file "$vectors/four-lines.password" "$vect
 cmp -s "$work/armoured" "$vectors/four-lines.armoured" || fail "the installed sigilano-cli gave another text"
 echo "the installed sigilano-cli reproduces the four-line vector"
 [[ -f /usr/share/applications/com.example.Sigilano.desktop ]] || fail "no desktop entry installed"
+for page in sigilano sigilano-cli; do
+    [[ -f /usr/share/man/man1/$page.1.gz && ! -e /usr/share/man/man1/$page.1 ]] ||
+        fail "the manual page $page.1 is not installed compressed"
+    MANWIDTH=80 man -P cat "$page" 2>/dev/null | grep -q "^NOMBRE" || fail "man $page shows no page"
+done
+copyright=/usr/share/doc/sigilano/copyright
+[[ $(head -1 "$copyright" 2>/dev/null) == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "$copyright is missing or not in the machine-readable format"
+echo "the manual pages are compressed and the copyright file is machine-readable"
 
 for n in $(seq 141 190); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || { display=:$n; break; }

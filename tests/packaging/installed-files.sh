@@ -36,7 +36,9 @@ for size in 16 24 32 48 64 128 256; do
     check "the ${size}px icon is a ${size} x ${size} PNG" \
         bash -c "file '$icon' | grep -q 'PNG image data, $size x $size'"
 done
-check "the manual page renders" \
-    bash -c "MANWIDTH=80 man -P cat -l '$share/man/man1/sigilano-cli.1' | grep -q 'sigilano-cli encrypt'"
+check "the tool's manual page renders" \
+    bash -c "MANWIDTH=80 man -P cat -l '$share/man/man1/sigilano-cli.1.gz' | grep -q 'sigilano-cli encrypt'"
+check "the window's manual page renders" \
+    bash -c "MANWIDTH=80 man -P cat -l '$share/man/man1/sigilano.1.gz' | grep -q 'sigilano --help'"
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

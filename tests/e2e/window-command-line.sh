@@ -1,0 +1,61 @@
+#!/bin/bash
+# The window's command line: --help and --version print and end with status
+# 0 before any display is needed; a second file, or an option it does not
+# know, is refused on standard error with the usage and status 2, and no
+# window opens.
+#
+#   window-command-line.sh PATH/TO/sigilano
+set -uo pipefail
+program=$1
+source "$(dirname "$0")/common.sh"
+
+passed=0 failed=0
+check() { # description command...
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1)); echo "ok: $what"
+    else
+        failed=$((failed + 1)); echo "FAIL: $what"
+        echo "  status $status; stdout: $(head -c 300 "$work/out")"
+        echo "  stderr: $(head -c 300 "$work/err")"
+    fi
+}
+# run ENV... -- ARGS...: the program under `timeout`, so a window that opens
+# ends as status 124 instead of hanging the test.
+run() {
+    local env=()
+    while [[ $1 != -- ]]; do env+=("$1"); shift; done
+    shift
+    status=0
+    (cd "$work" && env "${env[@]}" timeout 20 "$program" "$@" >"$work/out" 2>"$work/err") || status=$?
+}
+usage_first_line="Uso: sigilano [ARCHIVO]"
+
+# No display of any kind: a program that built its application first would
+# stop there.
+no_display=(-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+for option in --help -h; do
+    run "${no_display[@]}" -- "$option"
+    check "$option prints the usage on standard output, status 0, with no display" \
+        eval '[[ $status == 0 && $(head -1 "$work/out") == "$usage_first_line" && ! -s $work/err ]]'
+done
+run "${no_display[@]}" -- a.txt --help
+check "--help after a file prints the usage too" eval '[[ $status == 0 && -s $work/out ]]'
+run "${no_display[@]}" -- --version
+check "--version prints the version, status 0, with no display" \
+    eval '[[ $status == 0 && $(cat "$work/out") == "sigilano 1.0.0" && ! -s $work/err ]]'
+
+printf 'uno' >"$work/a.txt"
+printf 'dos' >"$work/b.txt"
+mkdir -m 700 "$work/runtime"
+offscreen=(-u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen HOME="$work" XDG_RUNTIME_DIR="$work/runtime")
+run "${offscreen[@]}" -- a.txt b.txt
+check "a second file is refused: usage on standard error, status 2, no window" \
+    eval '[[ $status == 2 && ! -s $work/out && $(head -1 "$work/err") == "sigilano: "*"b.txt"* &&
+            $(grep -cxF "$usage_first_line" "$work/err") == 1 ]]'
+run "${offscreen[@]}" -- --frobnicate
+check "an unknown option is refused the same way" \
+    eval '[[ $status == 2 && $(head -1 "$work/err") == "sigilano: "*"--frobnicate"* ]]'
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]
