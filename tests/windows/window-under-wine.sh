@@ -66,8 +66,14 @@ visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # what it says in $work/box and closes it with Enter.
 box_says() {
     local box
-    box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Sigilano$" | head -1) ||
-        fail "no box appeared: $1"
+    # Polled: a waiting search dies of the X error a window that vanishes
+    # meanwhile (the file dialog on its way out) gives it.
+    for _ in $(seq 300); do
+        box=$(xdotool search --onlyvisible --name "^Sigilano$" 2>/dev/null | head -1) || true
+        [[ -n $box ]] && break
+        sleep 0.1
+    done
+    [[ -n $box ]] || fail "no box appeared: $1"
     sleep 0.5
     "$run" "$texts" Sigilano > "$work/box" || fail "the box could not be read: $1"
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
@@ -110,9 +116,22 @@ type_letter() {
     xdotool key Return
     xdotool type --delay 40 "Lleva el libro."
 }
+# Waits until the system's file dialog shows (wine names it in English) and
+# has the keyboard, rather than for a while that a busy machine outlasts.
+dialog_up() {
+    local dialog=
+    for _ in $(seq 200); do
+        dialog=$(xdotool search --onlyvisible --name '^(Open|Save As)$' 2>/dev/null | head -1) || true
+        [[ -n $dialog ]] && break
+        sleep 0.1
+    done
+    [[ -n $dialog ]] || fail "no file dialog appeared"
+    xdotool windowactivate --sync "$dialog" >/dev/null 2>&1 || true
+    sleep 0.5
+}
 save_as() { # Windows path: through the save dialog
     click $((609 + 90)) $((21 + 297 + 38))  # Guardar Archivo Encriptado
-    sleep 1.5
+    dialog_up
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return
@@ -246,7 +265,7 @@ read -r x y _ _ < <(geometry "$window")
 click 300 300
 xdotool type --delay 40 "hola"
 click $((609 + 90)) $((21 + 215 + 38))  # Abrir Archivo Encriptado
-sleep 1.5
+dialog_up
 xdotool key ctrl+a
 xdotool type --delay 20 "Z:${work//\//\\}\\no-existe.txt"
 xdotool key Return
