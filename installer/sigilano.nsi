@@ -1,18 +1,26 @@
 ; The Windows installer: both programs, a Start-menu entry and an
 ; uninstaller, in Spanish. Made by makensis with the paths given on its
 ; command line:
-;   makensis -DSIGILANO_EXE=... -DSIGILANO_CLI_EXE=... -DSIGILANO_ICON=... -DOUTFILE=... sigilano.nsi
+;   makensis -DSIGILANO_EXE=... -DSIGILANO_CLI_EXE=... -DSIGILANO_ICON=...
+;            -DSIGILANO_SIDE=... -DSIGILANO_HEADER=... -DOUTFILE=... sigilano.nsi
+; Its Spanish sentences are written here, where makensis reads them, not in
+; words/Words.h. The version information is Spanish 1034 (0x040A), as the
+; programs' is and as makensis's Spanish pages are.
 Unicode true
 ; A 64-bit installer for 64-bit programs (and a wine without 32-bit support).
 Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
+!include "nsDialogs.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 Name "Sigilano"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Sigilano"
 InstallDirRegKey HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\Sigilano" "InstallLocation"
 RequestExecutionLevel admin
+BrandingText "Sigilano 1.0.0"
 VIProductVersion "1.0.0.0"
 VIAddVersionKey /LANG=1034 "ProductName" "Sigilano"
 VIAddVersionKey /LANG=1034 "FileVersion" "1.0.0.0"
@@ -22,7 +30,14 @@ VIAddVersionKey /LANG=1034 "LegalCopyright" "Programa gratuito, de libre distrib
 
 !define MUI_ICON "${SIGILANO_ICON}"
 !define MUI_UNICON "${SIGILANO_ICON}"
+; The program's own pictures (resources/artwork/draw-artwork.cpp).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIGILANO_SIDE}"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "${SIGILANO_HEADER}"
+!define MUI_HEADERIMAGE_UNBITMAP "${SIGILANO_HEADER}"
 !insertmacro MUI_PAGE_WELCOME
+Page custom CloseProgramShow CloseProgramLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -32,8 +47,69 @@ VIAddVersionKey /LANG=1034 "LegalCopyright" "Programa gratuito, de libre distrib
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Sigilano"
 
+; $0 is 1 when a copy of the program or the tool in $INSTDIR is running, 0
+; otherwise: the file of a running program cannot be opened for writing, and
+; so could not be replaced.
+Function ProgramRunning
+    StrCpy $0 0
+    ${If} ${FileExists} "$INSTDIR\Sigilano.exe"
+        ClearErrors
+        FileOpen $1 "$INSTDIR\Sigilano.exe" a
+        ${If} ${Errors}
+            StrCpy $0 1
+        ${Else}
+            FileClose $1
+        ${EndIf}
+    ${EndIf}
+    ${If} ${FileExists} "$INSTDIR\sigilano-cli.exe"
+        ClearErrors
+        FileOpen $1 "$INSTDIR\sigilano-cli.exe" a
+        ${If} ${Errors}
+            StrCpy $0 1
+        ${Else}
+            FileClose $1
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; Shown only while the program is running: asks the user to close it, with
+; "Reintentar" to go on once it is closed and "Cancelar" to leave things as
+; they were.
+Var CloseProgramText
+Function CloseProgramShow
+    Call ProgramRunning
+    ${If} $0 == 0
+        Abort ; not running: no page
+    ${EndIf}
+    !insertmacro MUI_HEADER_TEXT "Sigilano está abierto" "Ciérrelo para continuar la instalación."
+    nsDialogs::Create 1018
+    Pop $1
+    ${NSD_CreateLabel} 0 0 100% 60u "Sigilano está abierto en este equipo, y sus archivos no se pueden reemplazar mientras lo esté.$\r$\n$\r$\nCierre Sigilano (y sigilano-cli, si lo está usando) y pulse Reintentar. Cancelar deja la instalación como estaba."
+    Pop $CloseProgramText
+    GetDlgItem $1 $HWNDPARENT 1
+    SendMessage $1 ${WM_SETTEXT} 0 "STR:&Reintentar"
+    nsDialogs::Show
+FunctionEnd
+
+Function CloseProgramLeave
+    Call ProgramRunning
+    ${If} $0 == 1
+        ${NSD_SetText} $CloseProgramText "Sigilano sigue abierto. Ciérrelo y pulse Reintentar, o pulse Cancelar."
+        Abort ; stays on the page
+    ${EndIf}
+FunctionEnd
+
 Section "Sigilano"
     SetRegView 64
+    ; Silently there is no one to ask: a running copy fails the install with
+    ; status 2, before anything is written (and so it is when the program
+    ; was started again after the page above).
+    Call ProgramRunning
+    ${If} $0 == 1
+        SetErrorLevel 2
+        MessageBox MB_OK|MB_ICONSTOP "Sigilano está abierto, y sus archivos no se pueden reemplazar. Ciérrelo y vuelva a instalar." /SD IDOK
+        Abort
+    ${EndIf}
     SetOutPath "$INSTDIR"
     ; An earlier copy was "sigilano.exe": removed first, so that the file
     ; takes the name whose title is "Sigilano" on a case-keeping disk too.
@@ -53,6 +129,10 @@ Section "Sigilano"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\desinstalar.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Equipo de desarrollo de Sigilano"
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    IntFmt $0 "0x%08X" $0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0" ; in KiB
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd

@@ -1,7 +1,7 @@
 // Draws every picture of the program into the folder given as the argument:
 // the strip and the small controls of both windows, the five button glyphs,
-// the emblem, the banner and the icon group. All of it is drawn here, from
-// shapes and text, so the pictures can be remade and changed from this file.
+// the emblem, the banner, the icon group and the installer's pictures. All of it is drawn here,
+// from shapes and text, so the pictures can be remade and changed from this file.
 //
 //   QT_QPA_PLATFORM=offscreen draw-artwork OUTDIR
 
@@ -384,6 +384,72 @@ QImage Banner() {
     return image;
 }
 
+// --- the installer's pages: the welcome and finish pages' side picture ---------
+// (164 x 314) and the other pages' header picture (150 x 57), as makensis's
+// modern pages take them.
+
+// Rows of faint base64 digits, what the program writes, behind a picture.
+void Digits(QPainter& p, int rows, int shift) {
+    QFont small(QStringLiteral("DejaVu Sans Mono"));
+    small.setPixelSize(11);
+    p.setFont(small);
+    p.setPen(QColor(255, 255, 255, 24));
+    const QString digits = QStringLiteral("kwAAAB0GS2d6oyt9SYNQOkMG51lgRg8e1r+gfkHv5kQv/"
+                                          "PiEtqH3N23poyNgXhD2wcwsDOo+xZF8REw+7fJfktB7qZ+cnKwE");
+    for (int row = 0; row < rows; ++row)
+        p.drawText(QPointF(-row * shift, 12 + row * 12), digits + digits);
+}
+
+QImage InstallerSide() {
+    QImage image = Canvas(164, 314);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient shade(0, 0, 0, 314);
+    shade.setColorAt(0, QColor(0x4B, 0x07, 0x06));
+    shade.setColorAt(0.85, QColor(0xBD, 0x06, 0x08));
+    shade.setColorAt(1, kDeepRed);
+    p.fillRect(image.rect(), shade);
+    Digits(p, 26, 7);
+    p.translate(82, 112);
+    Seal(p, 56, true);
+    p.resetTransform();
+    QFont title(QStringLiteral("DejaVu Serif"));
+    title.setPixelSize(28);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(0, 0, 0, 90));
+    p.drawText(QRectF(2, 192, 164, 40), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("Sigilano"));
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 190, 164, 40), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("Sigilano"));
+    QFont subtitle(QStringLiteral("DejaVu Sans"));
+    subtitle.setPixelSize(13);
+    p.setFont(subtitle);
+    p.setPen(QColor(0xF6, 0xE3, 0xA6));
+    p.drawText(QRectF(0, 232, 164, 20), Qt::AlignHCenter | Qt::AlignVCenter,
+               QStringLiteral("AES-256"));
+    return image;
+}
+
+QImage InstallerHeader() {
+    QImage image = Canvas(150, 57);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont title(QStringLiteral("DejaVu Serif"));
+    title.setPixelSize(20);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(kDeepRed);
+    p.drawText(QRectF(0, 0, 100, 57), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("Sigilano"));
+    p.translate(126, 28.5);
+    Seal(p, 22, true);
+    return image;
+}
+
 // --- the icon group --------------------------------------------------------------
 
 // A palette of at most 256 colours for `image`: its colours themselves when
@@ -542,6 +608,8 @@ int main(int argc, char** argv) {
     ok &= Save(Emblem(), out.filePath("emblema.jpg"), "JPEG", 92);
     ok &= Save(Banner(), out.filePath("banner.jpg"), "JPEG", 92);
     ok &= WriteIconGroup(out.filePath("MAINICON.ico"));
+    ok &= Save(InstallerSide(), out.filePath("instalador-lateral.bmp"), "BMP");
+    ok &= Save(InstallerHeader(), out.filePath("instalador-cabecera.bmp"), "BMP");
     // The desktop's icon theme takes the same seal as PNG pictures.
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString folder = QStringLiteral("icons/hicolor/%1x%1/apps").arg(size);

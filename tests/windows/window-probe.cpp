@@ -20,6 +20,8 @@
 //   window-probe choose PATH        types PATH into the open file dialog's
 //                                   name field and confirms it, as a user
 //                                   does; status 1 when no dialog is open
+//   window-probe press CLASS TEXT   presses the button captioned TEXT (its "&"
+//                                   left out) in the visible window of CLASS
 //   window-probe close CLASS        asks that window to close (WM_CLOSE)
 //   window-probe resources EXE      what the file carries: "icon" for an icon
 //                                   group, "manifest <text on one line>",
@@ -183,6 +185,29 @@ int Choose(const wchar_t* path) {
                : 1;
 }
 
+struct Pressed {
+    std::wstring caption;
+    bool found = false;
+};
+
+BOOL CALLBACK PressIfCaptioned(HWND control, LPARAM pressedAsLParam) {
+    auto& pressed = *reinterpret_cast<Pressed*>(pressedAsLParam);
+    if (ClassOf(control) != L"Button" || !::IsWindowVisible(control)) return TRUE;
+    std::wstring caption = TextOf(control);
+    std::erase(caption, L'&');
+    if (caption != pressed.caption) return TRUE;
+    pressed.found = ::IsWindowEnabled(control) && ::PostMessageW(control, BM_CLICK, 0, 0);
+    return FALSE;
+}
+
+int Press(const wchar_t* windowClass, const wchar_t* caption) {
+    const HWND window = TopLevel(windowClass);
+    if (!window) return 1;
+    Pressed pressed{caption};
+    ::EnumChildWindows(window, PressIfCaptioned, reinterpret_cast<LPARAM>(&pressed));
+    return pressed.found ? 0 : 1;
+}
+
 int Start(int show, const wchar_t* program, const wchar_t* argument) {
     std::wstring line = L"\"" + std::wstring(program) + L"\"";
     if (argument) line += L" \"" + std::wstring(argument) + L"\"";
@@ -251,6 +276,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"settext" && argc == 5) return SetText(argv[2], _wtoi(argv[3]), argv[4]);
     if (mode == L"gettext" && argc == 4) return GetText(argv[2], _wtoi(argv[3]));
     if (mode == L"choose") return Choose(argv[2]);
+    if (mode == L"press" && argc == 4) return Press(argv[2], argv[3]);
     if (mode == L"close") {
         const HWND window = ::FindWindowW(argv[2], nullptr);
         return window && ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;

@@ -1,0 +1,87 @@
+#!/bin/bash
+# The installer over a running copy of the program, under wine in an X
+# server of its own: silently it fails with status 2 and leaves the running
+# program's files as they were; interactively it asks, in Spanish with
+# Spanish buttons, to close the program, stays until it is closed, and then
+# installs. The uninstall entry names the publisher and the size; the pages
+# show the program's own pictures. The installer's pages are read and
+# pressed through window-probe.exe.
+#
+#   installer-running-under-wine.sh setup.exe window-probe.exe window-texts.exe SCREENSHOT-PREFIX
+set -uo pipefail
+setup=$1 probe=$2 texts=$3 shots=$4
+source "$(dirname "$0")/session.sh"
+resources=$here/../../resources
+start_session
+
+dir="$WINEPREFIX/drive_c/Program Files/Sigilano"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sigilano'
+installed='C:\Program Files\Sigilano\Sigilano.exe'
+installer_says() { probe texts "#32770" > "$work/page" && grep -qF "$1" "$work/page"; }
+press() { # CAPTION: once the installer's page shows a button so captioned
+    local caption=$1
+    until_true 60 'probe press "#32770" "$caption"' || fail "no button '$caption' on the page: $(cat "$work/page")"
+}
+
+"$run" "$setup" /S || fail "the first silent install failed"
+"$run" reg query "$key" > "$work/entry" 2>/dev/null
+grep -q 'Publisher.*REG_SZ.*Equipo de desarrollo de Sigilano' "$work/entry" ||
+    fail "the uninstall entry names no publisher: $(tr -d '\r' < "$work/entry")"
+size=$(tr -d '\r' < "$work/entry" | awk '/EstimatedSize/ {print $3}')
+bytes=$(du -sb "$dir" | cut -f1)
+[[ -n $size ]] && (( size * 1024 * 10 >= bytes * 9 && size * 1024 <= bytes )) ||
+    fail "the uninstall entry's size is '$size' KiB for $(du -sb "$dir" | cut -f1) bytes"
+ok "the uninstall entry names the publisher and the size ($((size)) KiB)"
+
+# Silently over the running program: status 2, its files untouched.
+start_program "$installed"
+cp "$dir/Sigilano.exe" "$work/before.exe"
+touch -d '2001-01-01' "$dir/sigilano-cli.exe"
+"$run" "$setup" /S
+status=$?
+[[ $status == 2 ]] || fail "the silent install over the running program ended with status $status, not 2"
+[[ $(stat -c %Y "$dir/sigilano-cli.exe") == $(date -d 2001-01-01 +%s) ]] && cmp -s "$dir/Sigilano.exe" "$work/before.exe" ||
+    fail "the silent install over the running program changed its files"
+kill -0 "$app" 2>/dev/null || fail "the running program ended"
+ok "silently over the running program the install fails with status 2 and writes nothing"
+
+# Interactively: the page that asks to close it, in Spanish, with the
+# program's pictures; it stays until the program is closed.
+"$run" "$setup" &
+installer=$!
+until_true 60 'installer_says "Bienvenido al Asistente de Instalación de Sigilano"' || fail "no welcome page"
+# The pictures the pages show, as the installer unpacked them for itself
+# (the newest, should an earlier run have left some).
+newest() { find "$WINEPREFIX/drive_c/users" -path '*/Temp/ns*.tmp/*' -name "$1" -printf '%T@ %p\n' 2>/dev/null | sort -n | tail -1 | cut -d' ' -f2-; }
+cmp -s "$(newest modern-wizard.bmp)" "$resources/instalador-lateral.bmp" &&
+    cmp -s "$(newest modern-header.bmp)" "$resources/instalador-cabecera.bmp" ||
+    fail "the pages show other pictures than the program's: $(newest 'modern-*.bmp')"
+import -window "$(find_window "^Instalación de Sigilano$" 10)" "$shots-welcome.png"
+ok "the installer's pages show the program's own pictures"
+press "Siguiente >"
+until_true 60 'installer_says "Sigilano está abierto"' || fail "no page asks to close the program: $(cat "$work/page")"
+grep -qx "Reintentar" <(tr -d '&' < "$work/page") && grep -qx "Cancelar" "$work/page" ||
+    fail "the page's buttons are not Reintentar and Cancelar: $(cat "$work/page")"
+import -window "$(find_window "^Instalación de Sigilano$" 10)" "$shots-running.png"
+press "Reintentar"
+until_true 30 'installer_says "Sigilano sigue abierto"' || fail "Reintentar went on with the program running"
+ok "interactively the installer asks, in Spanish, to close the program, and waits"
+"$run" "$probe" close TForm1
+until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program did not end"
+wait "$app"
+app=
+press "Reintentar"
+press "Instalar"
+until_true 120 'installer_says "Completando el Asistente de Instalación de Sigilano"' ||
+    fail "the install did not finish: $(cat "$work/page")"
+press "Terminar"
+status=0
+until_true 30 '! kill -0 "$installer" 2>/dev/null' || fail "the installer did not end"
+wait "$installer" || status=$?
+[[ $status == 0 ]] || fail "the interactive install ended with status $status"
+[[ $(stat -c %Y "$dir/sigilano-cli.exe") != $(date -d 2001-01-01 +%s) ]] || fail "the files were not replaced"
+ok "once the program is closed, Reintentar goes on and the install replaces it"
+
+"$run" 'C:\Program Files\Sigilano\desinstalar.exe' /S '_?=C:\Program Files\Sigilano'
+rm -rf "$dir"
+echo "$passed passed, 0 failed"
