@@ -5,3 +5,8 @@ set(SIGILANO_PICTURES
     encriptar.bmp desencriptar.bmp abrir.bmp guardar.bmp informacion.bmp
     MAINICON.ico)
 list(TRANSFORM SIGILANO_PICTURES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# Those the Windows windows take on a display scaled past 1.5.
+set(SIGILANO_PICTURES_2X
+    minimizar@2x.bmp cerrar@2x.bmp encriptar@2x.bmp desencriptar@2x.bmp abrir@2x.bmp
+    guardar@2x.bmp informacion@2x.bmp)
+list(TRANSFORM SIGILANO_PICTURES_2X PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -6,6 +6,28 @@
 
 #include <algorithm>
 
+Scale Scale::OfDesktop() {
+    const POINT middle{
+        ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2,
+        ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2};
+    const HMONITOR monitor = ::MonitorFromPoint(middle, MONITOR_DEFAULTTOPRIMARY);
+    // Each monitor's own scale where the system has it (Windows 8.1 and
+    // later, through shcore); else the system's.
+    using GetDpiForMonitorCall = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    if (const HMODULE shcore = ::LoadLibraryW(L"shcore.dll")) {
+        const auto call = reinterpret_cast<GetDpiForMonitorCall>(
+            reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+        UINT x = 0, y = 0;
+        const bool found = call && SUCCEEDED(call(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y));
+        ::FreeLibrary(shcore);
+        if (found && x > 0) return Scale(static_cast<int>(x));
+    }
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return Scale(dpi > 0 ? dpi : 96);
+}
+
 HWND CreateControl(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y,
                    int width, int height, HFONT font, int id, DWORD exStyle) {
     const HWND control = ::CreateWindowExW(

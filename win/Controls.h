@@ -8,6 +8,30 @@
 
 #include <string>
 
+// The windows are laid out in pixels of a display at 96 dots per inch; on
+// one set to another scale, each window takes the scale of the display it
+// is created on, and every position, size and font height is multiplied by
+// it. (The program declares itself aware of each monitor's scale in its
+// manifest, so the system does not stretch its windows instead.)
+class Scale {
+public:
+    explicit Scale(int dpi = 96) : dpi_(dpi) {}
+    // The display under the middle of the desktop, where the windows first
+    // show: its dots per inch.
+    static Scale OfDesktop();
+    int operator()(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
+    RECT operator()(const RECT& r) const {
+        return {(*this)(r.left), (*this)(r.top), (*this)(r.right), (*this)(r.bottom)};
+    }
+    // Past 1.5 the pictures drawn at twice their size are used, scaled
+    // down; up to it, those of their own size, scaled up.
+    bool TwiceSizePictures() const { return dpi_ * 2 > 96 * 3; }
+    int Dpi() const { return dpi_; }
+
+private:
+    int dpi_;
+};
+
 // A child control at a place in its parent's client area, with the given
 // font and, for a control that acts, a command id.
 HWND CreateControl(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y,

@@ -21,6 +21,29 @@ HBITMAP LoadBitmapPicture(const wchar_t* name) {
         ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
+HBITMAP LoadScaledPicture(const std::wstring& name, int width, int height, bool twiceSize) {
+    const HBITMAP source = LoadBitmapPicture((twiceSize ? name + L"2X" : name).c_str());
+    if (!source) return nullptr;
+    BITMAP info{};
+    ::GetObjectW(source, sizeof info, &info);
+    if (info.bmWidth == width && info.bmHeight == height) return source;
+    // Scaled once, here, with the system's smoothing.
+    const HDC screen = ::GetDC(nullptr);
+    const HBITMAP scaled = ::CreateCompatibleBitmap(screen, width, height);
+    const HDC from = ::CreateCompatibleDC(screen), to = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    const HGDIOBJ oldFrom = ::SelectObject(from, source), oldTo = ::SelectObject(to, scaled);
+    ::SetStretchBltMode(to, HALFTONE);
+    ::SetBrushOrgEx(to, 0, 0, nullptr);
+    ::StretchBlt(to, 0, 0, width, height, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    ::SelectObject(from, oldFrom);
+    ::SelectObject(to, oldTo);
+    ::DeleteDC(from);
+    ::DeleteDC(to);
+    ::DeleteObject(source);
+    return scaled;
+}
+
 HBITMAP LoadJpegPicture(const wchar_t* name, int width, int height) {
     const HMODULE module = ::GetModuleHandleW(nullptr);
     const HRSRC found = ::FindResourceW(module, name, MAKEINTRESOURCEW(10)); // RT_RCDATA

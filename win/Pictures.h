@@ -5,8 +5,16 @@
 
 #include "message/windows/System.h"
 
+#include <string>
+
 // A bitmap resource, or null.
 HBITMAP LoadBitmapPicture(const wchar_t* name);
+
+// The bitmap resource `name` (drawn for 96 dots per inch) at `width` x
+// `height`: with `twiceSize` (a display scaled past 1.5, see Scale) the
+// resource drawn at twice its size ("<name>2X") is the one scaled, else
+// `name` itself. Null when the resource is missing.
+HBITMAP LoadScaledPicture(const std::wstring& name, int width, int height, bool twiceSize);
 
 // A JPEG resource (RCDATA) decoded and scaled to `width` x `height` without
 // keeping its proportions, as a 32-bit bitmap, or null.

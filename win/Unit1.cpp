@@ -98,14 +98,19 @@ TForm1::TForm1() {
                         static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), MainIcon(32),
                         MainIcon(16));
 
+    // Every position, size and font height below is at 96 dots per inch,
+    // scaled (S) to the display the window is built on.
+    scale_ = Scale::OfDesktop();
+    const Scale& S = scale_;
+    const bool twice = S.TwiceSizePictures();
     white_ = ::CreateSolidBrush(kWhite);
-    font_ = MakeFont(L"Tahoma", 11, false);
-    boldFont_ = MakeFont(L"Tahoma", 11, true);
-    memoFont_ = MakeFont(L"Tahoma", 13, false);
+    font_ = MakeFont(L"Tahoma", S(11), false);
+    boldFont_ = MakeFont(L"Tahoma", S(11), true);
+    memoFont_ = MakeFont(L"Tahoma", S(13), false);
     strip_ = LoadBitmapPicture(L"TITULO");
-    minimise_ = LoadBitmapPicture(L"MINIMIZAR");
-    close_ = LoadBitmapPicture(L"CERRAR");
-    emblem_ = LoadJpegPicture(L"EMBLEMA", 161, 145);
+    minimise_ = LoadScaledPicture(L"MINIMIZAR", S(16), S(15), twice);
+    close_ = LoadScaledPicture(L"CERRAR", S(16), S(15), twice);
+    emblem_ = LoadJpegPicture(L"EMBLEMA", S(161), S(145));
     if (!strip_ || !minimise_ || !close_ || !emblem_)
         throw sigilano::EInvalidOperation(std::string(words::kMainPicturesMissing));
 
@@ -115,23 +120,24 @@ TForm1::TForm1() {
     // inside it to the window.
     window_ =
         ::CreateWindowExW(WS_EX_APPWINDOW, kClassName, Utf8ToWide(words::kMainWindowTitle).c_str(),
-                          WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, kWidth, kHeight, nullptr,
-                          nullptr, instance, this);
+                          WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, S(kWidth), S(kHeight),
+                          nullptr, nullptr, instance, this);
     if (!window_) throw sigilano::EInvalidOperation(std::string(words::kMainWindowNotCreated));
 
     // The pictures that act are controls of their own, named for a screen
     // reader; they do not take the focus.
-    Minimizar = CreateControl(window_, L"STATIC", Utf8ToWide(words::kMinimiseName).c_str(),
-                              SS_OWNERDRAW | SS_NOTIFY, 759, 2, 16, 15, nullptr, kMinimizar);
+    Minimizar =
+        CreateControl(window_, L"STATIC", Utf8ToWide(words::kMinimiseName).c_str(),
+                      SS_OWNERDRAW | SS_NOTIFY, S(759), S(2), S(16), S(15), nullptr, kMinimizar);
     Cerrar = CreateControl(window_, L"STATIC", Utf8ToWide(words::kCloseName).c_str(),
-                           SS_OWNERDRAW | SS_NOTIFY, 777, 2, 16, 15, nullptr, kCerrar);
+                           SS_OWNERDRAW | SS_NOTIFY, S(777), S(2), S(16), S(15), nullptr, kCerrar);
 
     // The right-hand column (Panel1 at 602, 21) and the memo (in Panel2 at
     // 0, 21), placed in the window itself; created in tab order.
-    CreateControl(window_, L"BUTTON", Utf8ToWide(words::kPasswordGroup).c_str(), BS_GROUPBOX, 610,
-                  24, 183, 45, font_);
-    TPassword = CreateControl(window_, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 617,
-                              40, 168, 21, font_, kTPassword, WS_EX_CLIENTEDGE);
+    CreateControl(window_, L"BUTTON", Utf8ToWide(words::kPasswordGroup).c_str(), BS_GROUPBOX,
+                  S(610), S(24), S(183), S(45), font_);
+    TPassword = CreateControl(window_, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
+                              S(617), S(40), S(168), S(21), font_, kTPassword, WS_EX_CLIENTEDGE);
     ::SendMessageW(TPassword, EM_SETPASSWORDCHAR, L'*', 0);
     focus_.Keep(TPassword); // the first to have the focus
     ::SendMessageW(TPassword, EM_SETLIMITTEXT, 0, 0);
@@ -151,23 +157,23 @@ TForm1::TForm1() {
     };
     for (const ButtonRow& row : rows) {
         *row.button = CreateControl(window_, L"BUTTON", Utf8ToWide(row.caption).c_str(),
-                                    WS_TABSTOP | BS_PUSHBUTTON, 609, 21 + row.top, 181, 77,
-                                    boldFont_, row.id);
+                                    WS_TABSTOP | BS_PUSHBUTTON, S(609), S(21 + row.top), S(181),
+                                    S(77), boldFont_, row.id);
         // The glyph above the caption, its lower left colour transparent.
-        const HBITMAP glyph = LoadBitmapPicture(row.glyph);
+        const HBITMAP glyph = LoadScaledPicture(row.glyph, S(48), S(48), twice);
         if (!glyph) throw sigilano::EInvalidOperation(std::string(words::kGlyphMissing));
         BUTTON_IMAGELIST images{};
-        images.himl = ::ImageList_Create(48, 48, ILC_COLOR24 | ILC_MASK, 1, 0);
+        images.himl = ::ImageList_Create(S(48), S(48), ILC_COLOR24 | ILC_MASK, 1, 0);
         ::ImageList_AddMasked(images.himl, glyph, LowerLeftColour(glyph));
         ::DeleteObject(glyph);
-        images.margin = {0, 0, 0, 4};
+        images.margin = {0, 0, 0, S(4)};
         images.uAlign = BUTTON_IMAGELIST_ALIGN_TOP;
         ::SendMessageW(*row.button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
     }
 
     Texto = CreateControl(window_, L"EDIT", L"",
                           WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                          3, 23, 599, 612, memoFont_, kTexto);
+                          S(3), S(23), S(599), S(612), memoFont_, kTexto);
     ::SendMessageW(Texto, EM_SETLIMITTEXT, 0, 0); // no limit of the window's own
     MemoKeys(Texto);
 
@@ -175,7 +181,7 @@ TForm1::TForm1() {
     const HWND tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                         WS_POPUP | TTS_ALWAYSTIP | TTS_NOFADE | TTS_NOANIMATE, 0, 0,
                                         0, 0, window_, nullptr, instance, nullptr);
-    ::SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);
+    ::SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, S(400));
     // The tooltip control keeps a pointer to each text: they live with the window.
     passwordHint_ = Utf8ToWide(words::kPasswordHint);
     memoHint_ = Utf8ToWide(words::kMemoHint);
@@ -197,7 +203,7 @@ TForm1::TForm1() {
     ::GetTextExtentPoint32W(dc, credits.c_str(), static_cast<int>(credits.size()), &extent);
     ::SelectObject(dc, old);
     ::ReleaseDC(window_, dc);
-    credits_ = {3, 639, 3 + extent.cx, 639 + extent.cy};
+    credits_ = {S(3), S(639), S(3) + extent.cx, S(639) + extent.cy};
 }
 
 TForm1::~TForm1() {
@@ -218,7 +224,7 @@ TForm1::~TForm1() {
 void TForm1::Show(int showCommand) {
     if (!shownBefore_) {
         shownBefore_ = true;
-        const POINT place = CentredOnDesktop(kWidth, kHeight);
+        const POINT place = CentredOnDesktop(scale_(kWidth), scale_(kHeight));
         ::SetWindowPos(window_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     ::ShowWindow(window_, showCommand); // activated, it gives the password field the focus
@@ -232,7 +238,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: {
         // The title strip, the title text and the credits text move the
         // window, as a title bar does.
-        if (InArea(window_, lParam, kTitleArea) || InArea(window_, lParam, credits_))
+        if (InArea(window_, lParam, scale_(kTitleArea)) || InArea(window_, lParam, credits_))
             return HTCAPTION;
         return HTCLIENT;
     }
@@ -312,13 +318,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void TForm1::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(window_, &paint);
-    DrawPicture(dc, strip_, RECT{0, 638, kWidth, kHeight});
-    PaintFrame(dc, strip_, kTitleArea, RECT{0, 21, kWidth, 638}, boldFont_,
-               Utf8ToWide(words::kTitleText).c_str(), {4, 3});
-    DrawPicture(dc, emblem_, RECT{618, 485, 618 + 161, 485 + 145});
+    const Scale& S = scale_;
+    DrawPicture(dc, strip_, S(RECT{0, 638, kWidth, kHeight}));
+    PaintFrame(dc, strip_, S(kTitleArea), S(RECT{0, 21, kWidth, 638}), boldFont_,
+               Utf8ToWide(words::kTitleText).c_str(), {S(4), S(3)});
+    DrawPicture(dc, emblem_, S(RECT{618, 485, 618 + 161, 485 + 145}));
     const HGDIOBJ old = ::SelectObject(dc, boldFont_);
     const std::wstring credits = Utf8ToWide(words::kCreditsText);
-    ::TextOutW(dc, 3, 639, credits.c_str(), static_cast<int>(credits.size()));
+    ::TextOutW(dc, S(3), S(639), credits.c_str(), static_cast<int>(credits.size()));
     ::SelectObject(dc, old);
     ::EndPaint(window_, &paint);
 }

@@ -57,6 +57,7 @@ private:
     template <typename Step> void RunStep(Step&& step);
 
     HWND window_ = nullptr;
+    // In pixels at 96 dots per inch, scaled as the window is.
     HFONT font_ = nullptr;     // Tahoma 11 px: the window's own
     HFONT boldFont_ = nullptr; // Tahoma bold 11 px: labels and buttons
     HFONT memoFont_ = nullptr; // Tahoma 13 px: the memo
@@ -66,6 +67,7 @@ private:
     HBITMAP emblem_ = nullptr;
     HBRUSH white_ = nullptr;
     RECT credits_{};
+    Scale scale_; // the display's, when the window was built
     FocusKeeper focus_;
     bool shownBefore_ = false;
     std::wstring passwordHint_;

@@ -14,7 +14,10 @@ namespace {
 
 const wchar_t* const kClassName = L"TForm2";
 constexpr int kCerrarId = 110;
-constexpr RECT kTitleArea{0, 0, 468, 21};
+// The window's size, and its title strip, at 96 dots per inch.
+constexpr int kWidth = 468;
+constexpr int kHeight = 544;
+constexpr RECT kTitleArea{0, 0, kWidth, 21};
 
 // The edit control breaks lines at CR LF.
 std::wstring Joined(const auto& lines) {
@@ -29,27 +32,32 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     RegisterWindowClass(kClassName, FormProcedure<TForm2>,
                         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 
-    font_ = MakeFont(L"MS Sans Serif", 11, false);
-    labelFont_ = MakeFont(L"Tahoma", 11, true);
+    // Positions, sizes and font heights at 96 dots per inch, scaled (S) as
+    // the main window is.
+    scale_ = Scale::OfDesktop();
+    const Scale& S = scale_;
+    font_ = MakeFont(L"MS Sans Serif", S(11), false);
+    labelFont_ = MakeFont(L"Tahoma", S(11), true);
     strip_ = LoadBitmapPicture(L"TITULO");
-    close_ = LoadBitmapPicture(L"CERRAR");
-    banner_ = LoadJpegPicture(L"BANNER", 462, 55);
+    close_ = LoadScaledPicture(L"CERRAR", S(16), S(15), S.TwiceSizePictures());
+    banner_ = LoadJpegPicture(L"BANNER", S(462), S(55));
     if (!strip_ || !close_ || !banner_)
         throw sigilano::EInvalidOperation(std::string(words::kAboutPicturesMissing));
 
     // Owned by the main window: above it, no taskbar button of its own.
     window_ = ::CreateWindowExW(
         0, kClassName, sigilano::Utf8ToWide(words::kAboutWindowTitle).c_str(),
-        WS_POPUP | WS_CLIPCHILDREN, 0, 0, 468, 544, owner, nullptr, instance, this);
+        WS_POPUP | WS_CLIPCHILDREN, 0, 0, S(kWidth), S(kHeight), owner, nullptr, instance, this);
     if (!window_) throw sigilano::EInvalidOperation(std::string(words::kAboutWindowNotCreated));
 
-    Cerrar = CreateControl(window_, L"STATIC", sigilano::Utf8ToWide(words::kCloseName).c_str(),
-                           SS_OWNERDRAW | SS_NOTIFY, 449, 2, 16, 15, nullptr, kCerrarId);
+    Cerrar =
+        CreateControl(window_, L"STATIC", sigilano::Utf8ToWide(words::kCloseName).c_str(),
+                      SS_OWNERDRAW | SS_NOTIFY, S(449), S(2), S(16), S(15), nullptr, kCerrarId);
     const DWORD memo = WS_TABSTOP | ES_MULTILINE | ES_READONLY;
-    Memo1 = CreateControl(window_, L"EDIT", Joined(words::kAboutLines).c_str(), memo, 5, 25, 455,
-                          392, font_);
-    Memo2 = CreateControl(window_, L"EDIT", Joined(words::kSampleLines).c_str(), memo, 5, 424, 455,
-                          53, font_);
+    Memo1 = CreateControl(window_, L"EDIT", Joined(words::kAboutLines).c_str(), memo, S(5), S(25),
+                          S(455), S(392), font_);
+    Memo2 = CreateControl(window_, L"EDIT", Joined(words::kSampleLines).c_str(), memo, S(5), S(424),
+                          S(455), S(53), font_);
     MemoKeys(Memo1);
     MemoKeys(Memo2);
     focus_.Keep(Memo1);
@@ -69,7 +77,7 @@ void TForm2::ShowModal() {
         // Centred on the desktop the first time only; later showings keep
         // the place it was hidden at.
         shownBefore_ = true;
-        const POINT place = CentredOnDesktop(468, 544);
+        const POINT place = CentredOnDesktop(scale_(kWidth), scale_(kHeight));
         ::SetWindowPos(window_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     closed_ = false;
@@ -98,7 +106,7 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (focus_.Handle(window_, message, wParam)) return 0;
     switch (message) {
     case WM_NCHITTEST:
-        return InArea(window_, lParam, kTitleArea) ? HTCAPTION : HTCLIENT;
+        return InArea(window_, lParam, scale_(kTitleArea)) ? HTCAPTION : HTCLIENT;
     case WM_PAINT:
         Paint();
         return 0;
@@ -122,8 +130,9 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void TForm2::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(window_, &paint);
-    PaintFrame(dc, strip_, kTitleArea, RECT{0, 21, 468, 544}, labelFont_,
-               sigilano::Utf8ToWide(words::kAboutTitleText).c_str(), {5, 3});
-    DrawPicture(dc, banner_, RECT{3, 484, 3 + 462, 484 + 55});
+    const Scale& S = scale_;
+    PaintFrame(dc, strip_, S(kTitleArea), S(RECT{0, 21, kWidth, kHeight}), labelFont_,
+               sigilano::Utf8ToWide(words::kAboutTitleText).c_str(), {S(5), S(3)});
+    DrawPicture(dc, banner_, S(RECT{3, 484, 3 + 462, 484 + 55}));
     ::EndPaint(window_, &paint);
 }

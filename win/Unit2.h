@@ -37,6 +37,7 @@ private:
 
     HWND window_ = nullptr;
     HWND owner_ = nullptr;
+    Scale scale_; // the display's, when the window was built
     FocusKeeper focus_;
     HFONT font_ = nullptr;
     HFONT labelFont_ = nullptr;

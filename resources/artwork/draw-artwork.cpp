@@ -81,6 +81,12 @@ QImage ClosePicture() {
     return image;
 }
 
+// A picture of pixels at twice its size, each pixel a square of four: the
+// pixel-drawn controls for a display scaled past 1.5.
+QImage Doubled(const QImage& image) {
+    return image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 QImage MinimisePicture() {
     QImage image = KeyFace();
     for (int y = 9; y <= 10; ++y)
@@ -89,7 +95,7 @@ QImage MinimisePicture() {
     return image;
 }
 
-// --- button glyphs, 48 x 48 on white --------------------------------------------
+// --- button glyphs, 48 x 48 on white, and drawn at twice that for scaled displays -
 
 void Page(QPainter& p) {
     QPainterPath page;
@@ -132,19 +138,21 @@ void Arrow(QPainter& p, bool right, const QColor& colour) {
     p.drawPath(arrow);
 }
 
-QImage DocumentGlyph(bool encrypt) {
-    QImage image = Canvas(48, 48);
+QImage DocumentGlyph(bool encrypt, int scale) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     Page(p);
     Arrow(p, encrypt, encrypt ? QColor(0xC8, 0x18, 0x18) : QColor(0x1E, 0x9A, 0x2E));
     return image;
 }
 
-QImage SafeGlyph() {
-    QImage image = Canvas(48, 48);
+QImage SafeGlyph(int scale) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     QLinearGradient body(4, 6, 44, 44);
     body.setColorAt(0, QColor(0xF4, 0xD0, 0x5C));
     body.setColorAt(1, QColor(0xA8, 0x74, 0x10));
@@ -176,10 +184,11 @@ QImage SafeGlyph() {
     return image;
 }
 
-QImage MemoryStickGlyph() {
-    QImage image = Canvas(48, 48);
+QImage MemoryStickGlyph(int scale) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     p.translate(24, 24);
     p.rotate(-35);
     // The metal plug, with its two windows.
@@ -208,10 +217,11 @@ QImage MemoryStickGlyph() {
     return image;
 }
 
-QImage BarrierGlyph() {
-    QImage image = Canvas(48, 48);
+QImage BarrierGlyph(int scale) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     const QColor post(0x50, 0x50, 0x58);
     p.setPen(Qt::NoPen);
     p.setBrush(post);
@@ -600,11 +610,18 @@ int main(int argc, char** argv) {
     bool ok = Save(TitleStrip(), out.filePath("titulo.bmp"), "BMP");
     ok &= Save(MinimisePicture(), out.filePath("minimizar.bmp"), "BMP");
     ok &= Save(ClosePicture(), out.filePath("cerrar.bmp"), "BMP");
-    ok &= Save(DocumentGlyph(true), out.filePath("encriptar.bmp"), "BMP");
-    ok &= Save(DocumentGlyph(false), out.filePath("desencriptar.bmp"), "BMP");
-    ok &= Save(SafeGlyph(), out.filePath("abrir.bmp"), "BMP");
-    ok &= Save(MemoryStickGlyph(), out.filePath("guardar.bmp"), "BMP");
-    ok &= Save(BarrierGlyph(), out.filePath("informacion.bmp"), "BMP");
+    // The glyphs and the small controls at twice their size too, for a
+    // display scaled past 1.5 ("@2x").
+    for (const int scale : {1, 2}) {
+        const QString at = scale == 1 ? QString() : QStringLiteral("@2x");
+        ok &= Save(DocumentGlyph(true, scale), out.filePath("encriptar" + at + ".bmp"), "BMP");
+        ok &= Save(DocumentGlyph(false, scale), out.filePath("desencriptar" + at + ".bmp"), "BMP");
+        ok &= Save(SafeGlyph(scale), out.filePath("abrir" + at + ".bmp"), "BMP");
+        ok &= Save(MemoryStickGlyph(scale), out.filePath("guardar" + at + ".bmp"), "BMP");
+        ok &= Save(BarrierGlyph(scale), out.filePath("informacion" + at + ".bmp"), "BMP");
+    }
+    ok &= Save(Doubled(MinimisePicture()), out.filePath("minimizar@2x.bmp"), "BMP");
+    ok &= Save(Doubled(ClosePicture()), out.filePath("cerrar@2x.bmp"), "BMP");
     ok &= Save(Emblem(), out.filePath("emblema.jpg"), "JPEG", 92);
     ok &= Save(Banner(), out.filePath("banner.jpg"), "JPEG", 92);
     ok &= WriteIconGroup(out.filePath("MAINICON.ico"));

@@ -17,6 +17,9 @@
 //   window-probe settext CLASS ID TEXT
 //   window-probe gettext CLASS ID   a control's text, as a paste or a screen
 //                                   reader would give or take it
+//   window-probe charpos CLASS ID INDEX
+//                                   where a control of the edit kind draws
+//                                   the character at INDEX: "x y", in pixels
 //   window-probe choose PATH        types PATH into the open file dialog's
 //                                   name field and confirms it, as a user
 //                                   does; status 1 when no dialog is open
@@ -166,6 +169,15 @@ int GetText(const wchar_t* windowClass, int id) {
     return 0;
 }
 
+int CharacterPlace(const wchar_t* windowClass, int id, int index) {
+    const HWND window = TopLevel(windowClass);
+    const HWND control = window ? ::GetDlgItem(window, id) : nullptr;
+    if (!control) return 1;
+    const LRESULT place = Ask(control, EM_POSFROMCHAR, static_cast<WPARAM>(index));
+    std::printf("%d %d\n", static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)));
+    return 0;
+}
+
 // The file dialogs' name field: edt1 (1152), or the combo box cmb13 (1148)
 // of the newer layout, which passes its text on to its edit.
 HWND NameField(HWND dialog) {
@@ -276,6 +288,8 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"settext" && argc == 5) return SetText(argv[2], _wtoi(argv[3]), argv[4]);
     if (mode == L"gettext" && argc == 4) return GetText(argv[2], _wtoi(argv[3]));
     if (mode == L"choose") return Choose(argv[2]);
+    if (mode == L"charpos" && argc == 5)
+        return CharacterPlace(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
     if (mode == L"press" && argc == 4) return Press(argv[2], argv[3]);
     if (mode == L"close") {
         const HWND window = ::FindWindowW(argv[2], nullptr);
