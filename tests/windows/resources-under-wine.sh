@@ -3,7 +3,7 @@
 # window-probe.exe): both programs and the installer have the program's icon
 # where they show one and version information in one language, Spanish
 # 0x040A; both programs have a manifest, which declares them long-path
-# aware.
+# aware, and the window's aware of each monitor's display scale.
 #
 #   resources-under-wine.sh Sigilano.exe sigilano-cli.exe setup.exe window-probe.exe
 set -uo pipefail
@@ -23,6 +23,8 @@ for file in "$window" "$tool"; do
     check "$name carries a manifest" 'grep -q "^manifest <?xml" <<< "$says"'
     check "$name's manifest declares it long-path aware" \
         'grep -q "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>" <<< "$says"'
+    [[ $file == "$window" ]] && check "$name's manifest declares it aware of each monitor's scale (v2)" \
+        'grep -q "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2" <<< "$says"'
     check "$name carries Spanish (040a) version information" 'grep -q "^version 040a " <<< "$says"'
     echo "    $(grep '^version' <<< "$says")"
 done
