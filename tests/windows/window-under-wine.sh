@@ -83,9 +83,6 @@ box_says() {
     return 0
 }
 
-# A wine server left by a test before this one has a desktop without a
-# display, which the program would join: wait until it has gone.
-wineserver -w
 "$run" "$program" &
 app=$!
 expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
