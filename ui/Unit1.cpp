@@ -201,13 +201,13 @@ void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
 void TForm1::BitBtn1Click() {
     // The field's own text, shared: no copy of the password is made here.
     const QString password = TPassword->text();
-    RunStep([&] { return memo::Encrypt(MemoOf(Texto->document()->toRawText()), Utf16(password)); });
+    RunStep([&] { return memo::Encrypt(MemoOf(Texto->RawText()), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
 void TForm1::BitBtn2Click() {
     const QString password = TPassword->text();
-    RunStep([&] { return memo::Decrypt(MemoOf(Texto->document()->toRawText()), Utf16(password)); });
+    RunStep([&] { return memo::Decrypt(MemoOf(Texto->RawText()), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
@@ -235,7 +235,7 @@ void TForm1::TextoFileDrop(const QString& path) {
 void TForm1::LoadFile(const QString& path) {
     RunStep([&] {
         return memo::Load(QFile::encodeName(path).toStdString(),
-                          MemoOf(Texto->document()->toRawText()));
+                          MemoOf(Texto->RawText()));
     });
 }
 
@@ -248,7 +248,7 @@ void TForm1::BitBtn4Click() {
     }
     RunStep([&] {
         return memo::Save(QFile::encodeName(path).toStdString(),
-                          MemoOf(Texto->document()->toRawText()));
+                          MemoOf(Texto->RawText()));
     });
 }
 
