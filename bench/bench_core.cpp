@@ -7,6 +7,7 @@
 
 #include "cipher/AES.h"
 #include "cipher/BlockStream.h"
+#include "message/Locked.h"
 #include "message/Message.h"
 #include "message/Streams.h"
 #include "message/Text.h"
@@ -61,6 +62,20 @@ void BM_KeyExpansion(benchmark::State& state) {
         AES::KeyExpansion(schedule, key);
         benchmark::DoNotOptimize(schedule);
         key[0]++;
+    }
+}
+
+// What keeping the key out of swap adds to every message operation: its
+// stack locked and cleared, its key and schedule locked and wiped.
+void BM_KeepKeyOutOfSwap(benchmark::State& state) {
+    for (auto _ : state) {
+        const sigilano::LockedStack stack;
+        AES::KeySchedule schedule{};
+        const sigilano::SecretGuard scheduleGuard(schedule);
+        AES::CipherKey key{};
+        const sigilano::SecretGuard keyGuard(key);
+        benchmark::DoNotOptimize(schedule);
+        benchmark::DoNotOptimize(key);
     }
 }
 
@@ -178,6 +193,7 @@ void BM_DecryptMessage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeyExpansion);
+BENCHMARK(BM_KeepKeyOutOfSwap)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Block<AES::Cipher>)->Name("BM_Cipher");
 BENCHMARK(BM_Block<AES::InvCipher>)->Name("BM_InvCipher");
 BENCHMARK(BM_OpenSSL_Encrypt)

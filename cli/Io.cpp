@@ -1,8 +1,11 @@
 #include "cli/Io.h"
 
+#include "cli/Terminal.h"
+
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Files.h"
+#include "message/Locked.h"
 #include "words/Words.h"
 
 namespace cli {
@@ -16,20 +19,21 @@ std::string ReadPasswordLine(const std::string& path) {
     constexpr std::size_t kRead = kPasswordLineLimit + 2;
     std::string line = path == "-" ? sigilano::ReadFirstLineOfStandardInput(kRead)
                                    : sigilano::ReadFirstLine(path, kRead);
-    AES::WipeGuard guard(line);
+    const sigilano::SecretGuard guard(line);
     std::size_t length = line.size();
-    const bool ended = length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r');
-    if (ended) --length;
+    const bool ended = sigilano::EndsFirstLine(line);
+    // One byte of line end, or a UTF-16 unit after the mark FF FE.
+    if (ended) length -= line.substr(0, 2) == "\xFF\xFE" ? 2 : 1;
     // "\r\n" stops the read at the CR; a LF left behind is not read.
     if (length > kPasswordLineLimit || (!ended && line.size() == kRead))
         throw sigilano::EInvalidOperation(words::PasswordLineTooLong(kPasswordLineLimit));
     return line.substr(0, length);
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-    if (path == "-")
-        sigilano::WriteStandardOutput(bytes);
-    else
+void WriteAll(const std::string& path, const std::string& bytes, bool text) {
+    if (path == "-") {
+        if (!text || !WriteToConsole(1, bytes)) sigilano::WriteStandardOutput(bytes);
+    } else if (!sigilano::IsNullDevice(path)) // NUL takes it all, as "> NUL" would
         sigilano::ReplaceFile(path, bytes);
 }
 

@@ -15,13 +15,15 @@ inline constexpr std::size_t kPasswordLineLimit = 1024;
 std::string ReadAll(const std::string& path);
 
 // The first line of `path` (standard input for "-") without its end: LF,
-// CR LF, or a CR alone. Reads no further than that line, and throws
-// EInvalidOperation when it is longer than kPasswordLineLimit. Every buffer
-// the line passed through is wiped.
+// CR LF, or a CR alone, in bytes or, after the mark FF FE, UTF-16 units. Reads no further than that
+// line, and throws EInvalidOperation when it is longer than kPasswordLineLimit. Every buffer the
+// line passed through is wiped.
 std::string ReadPasswordLine(const std::string& path);
 
 // Writes `bytes` to `path` (see sigilano::ReplaceFile), or to standard
-// output for "-".
-void WriteAll(const std::string& path, const std::string& bytes);
+// output for "-"; nothing to the null device (NUL, /dev/null), which
+// discards them. `text` (UTF-8) goes to a console as characters
+// (WriteToConsole), anything else as the bytes it is.
+void WriteAll(const std::string& path, const std::string& bytes, bool text);
 
 } // namespace cli

@@ -1,9 +1,10 @@
-// The password prompt on the controlling terminal. Each platform supplies
-// it (posix/Terminal.cpp, windows/Terminal.cpp).
+// The password prompt on the controlling terminal, and text for a console.
+// Each platform supplies them (posix/Terminal.cpp, windows/Terminal.cpp).
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace cli {
 
@@ -17,5 +18,12 @@ std::string AskPassword(std::size_t limit);
 
 // Whether standard input is a terminal, where a user types the text.
 bool StandardInputIsTerminal();
+
+// Writes `text` (UTF-8) to a console, as its characters whatever the
+// console's code page (WriteConsoleW), when standard output (`fd` 1) or
+// standard error (2) is one; true then. False, having written nothing,
+// when it is a file or a pipe, which take the bytes as they are, and on
+// POSIX, whose terminals take UTF-8 bytes. Throws EWriteError.
+bool WriteToConsole(int fd, std::string_view text);
 
 } // namespace cli

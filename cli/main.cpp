@@ -5,10 +5,11 @@
 #include "cli/Io.h"
 #include "cli/Terminal.h"
 
-#include "cipher/Wipe.h"
 #include "memo/Memo.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/Message.h"
+#include "message/Process.h"
 #include "message/Text.h"
 #include "words/Words.h"
 
@@ -28,8 +29,15 @@ struct Options {
     std::string output = "-";
 };
 
+// A message or the usage, in words: to a console as characters, anywhere
+// else as the bytes they are.
+void Say(std::ostream& stream, const std::string& text) {
+    if (!cli::WriteToConsole(&stream == &std::cerr ? 2 : 1, text)) stream << text;
+}
+
 int UsageError(std::string_view problem, std::string_view detail = {}) {
-    std::cerr << words::kToolName << ": " << problem << detail << "\n" << words::kToolUsage;
+    Say(std::cerr, std::string(words::kToolName) + ": " + std::string(problem) +
+                       std::string(detail) + "\n" + std::string(words::kToolUsage));
     return 2;
 }
 
@@ -40,11 +48,11 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
-            std::cout << words::kToolUsage << "\n" << words::kToolHelp;
+            Say(std::cout, std::string(words::kToolUsage) + "\n" + std::string(words::kToolHelp));
             return 0;
         }
         if (arg == "--version") {
-            std::cout << words::kToolVersion;
+            Say(std::cout, std::string(words::kToolVersion));
             return 0;
         }
     }
@@ -88,13 +96,19 @@ std::string ReadPassword(const Options& options) {
     std::string typed = options.passwordFile ? cli::ReadPasswordLine(*options.passwordFile)
                                              : cli::AskPassword(cli::kPasswordLineLimit);
     if (options.raw) return typed;
-    AES::WipeGuard guard(typed);
+    const sigilano::SecretGuard guard(typed);
     try {
-        return sigilano::Utf8ToAnsi(typed);
+        // A file is read as the window loads one (an editor's 8-bit, UTF-8
+        // or UTF-16); the terminal gives UTF-8.
+        return options.passwordFile ? sigilano::PasswordLineToAnsi(typed)
+                                    : sigilano::Utf8ToAnsi(typed);
     } catch (const sigilano::EEncodingError&) {
         // Neither the character nor where it stands: both would tell of the
         // password.
-        throw sigilano::EEncodingError(std::string(words::kToolPasswordRefusal), 0, 0, 0);
+        throw sigilano::EEncodingError(std::string(options.passwordFile
+                                                       ? words::kToolPasswordFileRefusal
+                                                       : words::kToolPasswordRefusal),
+                                       0, 0, 0);
     }
 }
 
@@ -127,7 +141,8 @@ std::string Decrypt(const Options& options, const std::string& input, const std:
 
 std::string Run(const Options& options, std::string& problem) {
     if (options.input == "-" && cli::StandardInputIsTerminal())
-        std::cerr << words::kToolName << ": " << words::kReadingTerminal << std::endl;
+        Say(std::cerr,
+            std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
     std::string input = cli::ReadAll(options.input);
     if (!options.raw) input = AsWindowText(std::move(input));
 
@@ -136,7 +151,7 @@ std::string Run(const Options& options, std::string& problem) {
 
     std::string result;
     {
-        AES::WipeGuard guard(password);
+        const sigilano::SecretGuard guard(password);
         result = options.encrypt ? sigilano::EncryptMessage(input, password)
                                  : Decrypt(options, input, password, problem);
     }
@@ -150,17 +165,18 @@ std::string Run(const Options& options, std::string& problem) {
 } // namespace
 
 int main(int argc, char** argv) {
+    sigilano::KeepOutOfDumps(); // before any text or password is read
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     std::string problem;
     try {
-        cli::WriteAll(options.output, Run(options, problem));
+        cli::WriteAll(options.output, Run(options, problem), !options.raw);
     } catch (const sigilano::Exception& error) {
-        std::cerr << words::ToolErrorLine(error.Kind(), error.Message()) << "\n";
-        if (!problem.empty()) std::cerr << words::kToolName << ": " << problem << "\n";
+        Say(std::cerr, words::ToolErrorLine(error.Kind(), error.Message()) + "\n");
+        if (!problem.empty()) Say(std::cerr, std::string(words::kToolName) + ": " + problem + "\n");
         return 1;
     } catch (const std::bad_alloc&) {
-        std::cerr << words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) << "\n";
+        Say(std::cerr, words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) + "\n");
         return 1;
     }
     return 0;

@@ -35,18 +35,21 @@ VIAddVersionKey /LANG=1034 "LegalCopyright" "Programa gratuito, de libre distrib
 Section "Sigilano"
     SetRegView 64
     SetOutPath "$INSTDIR"
-    File "/oname=sigilano.exe" "${SIGILANO_EXE}"
+    ; An earlier copy was "sigilano.exe": removed first, so that the file
+    ; takes the name whose title is "Sigilano" on a case-keeping disk too.
+    Delete "$INSTDIR\sigilano.exe"
+    File "/oname=Sigilano.exe" "${SIGILANO_EXE}"
     File "/oname=sigilano-cli.exe" "${SIGILANO_CLI_EXE}"
     WriteUninstaller "$INSTDIR\desinstalar.exe"
 
     SetShellVarContext all
     CreateDirectory "$SMPROGRAMS\Sigilano"
-    CreateShortcut "$SMPROGRAMS\Sigilano\Sigilano.lnk" "$INSTDIR\sigilano.exe"
+    CreateShortcut "$SMPROGRAMS\Sigilano\Sigilano.lnk" "$INSTDIR\Sigilano.exe"
     CreateShortcut "$SMPROGRAMS\Sigilano\Desinstalar Sigilano.lnk" "$INSTDIR\desinstalar.exe"
 
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Sigilano"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "1.0.0"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\sigilano.exe"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Sigilano.exe"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\desinstalar.exe"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S'
@@ -60,7 +63,7 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\Sigilano\Sigilano.lnk"
     Delete "$SMPROGRAMS\Sigilano\Desinstalar Sigilano.lnk"
     RMDir "$SMPROGRAMS\Sigilano"
-    Delete "$INSTDIR\sigilano.exe"
+    Delete "$INSTDIR\Sigilano.exe"
     Delete "$INSTDIR\sigilano-cli.exe"
     Delete "$INSTDIR\desinstalar.exe"
     RMDir "$INSTDIR"

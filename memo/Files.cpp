@@ -8,7 +8,7 @@
 
 namespace memo {
 
-Outcome Load(const std::string& path, MemoText memo) {
+Outcome Load(const std::string& path, const Memo8& memo) {
     std::string bytes;
     try {
         bytes = sigilano::ReadRegularFileBytes(path);
@@ -19,10 +19,9 @@ Outcome Load(const std::string& path, MemoText memo) {
     return LoadBytes(std::move(bytes), memo);
 }
 
-Outcome Save(const std::string& path, MemoText memo) {
-    Outcome bytes = SaveBytes(memo);
-    if (bytes.kind == Outcome::Kind::Refused) return bytes;
-    sigilano::ReplaceFile(path, bytes.text);
+Outcome Save(const std::string& path, const Memo8& memo) {
+    if (!memo.refusal.empty()) return SaveBytes(memo);
+    sigilano::ReplaceFile(path, memo.text);
     return {};
 }
 

@@ -1,11 +1,9 @@
 #include "memo/Memo.h"
 
-#include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/Message.h"
 #include "words/Words.h"
-
-#include <optional>
 
 namespace memo {
 namespace {
@@ -21,33 +19,40 @@ Outcome Replacing(const std::string& old, std::string text) {
 
 using Operation = std::string (*)(std::string_view, std::string_view);
 
-Outcome Transform(MemoText memo, std::u16string_view password, Operation operation) {
+Outcome MemoRefusal(const Memo8& memo) {
+    return Refusal(memo.refusal + std::string(words::kMemoRefusalAdvice));
+}
+
+Outcome Transform(const Memo8& memo, std::u16string_view password, Operation operation) {
     if (password.empty()) return Refusal(std::string(words::kPasswordRequired), true);
-    std::string text;
-    try {
-        text = sigilano::Utf16ToAnsi(memo.text, memo.ends);
-    } catch (const sigilano::EEncodingError& error) {
-        return Refusal(words::RefusalText(error) + std::string(words::kMemoRefusalAdvice));
-    }
+    if (!memo.refusal.empty()) return MemoRefusal(memo);
     std::string password8;
-    AES::WipeGuard guard(password8);
     try {
         password8 = sigilano::Utf16ToAnsi(password);
     } catch (const sigilano::EEncodingError&) {
         // The conversion wipes what it had made of the password.
         return Refusal(std::string(words::kPasswordRefusal));
     }
-    std::string result = operation(text, password8);
-    return Replacing(text, std::move(result));
+    const sigilano::SecretGuard guard(password8);
+    std::string result = operation(memo.text, password8);
+    return Replacing(memo.text, std::move(result));
 }
 
 } // namespace
 
-Outcome Encrypt(MemoText memo, std::u16string_view password) {
+Memo8 ReadMemo(MemoText memo) {
+    try {
+        return {sigilano::Utf16ToAnsi(memo.text, memo.ends), {}};
+    } catch (const sigilano::EEncodingError& error) {
+        return {{}, words::RefusalText(error)};
+    }
+}
+
+Outcome Encrypt(const Memo8& memo, std::u16string_view password) {
     return Transform(memo, password, &sigilano::EncryptMessage);
 }
 
-Outcome Decrypt(MemoText memo, std::u16string_view password) {
+Outcome Decrypt(const Memo8& memo, std::u16string_view password) {
     return Transform(memo, password, &sigilano::DecryptMessageText);
 }
 
@@ -57,7 +62,7 @@ std::string FileText(std::string bytes) {
     return text;
 }
 
-Outcome LoadBytes(std::string bytes, MemoText memo) {
+Outcome LoadBytes(std::string bytes, const Memo8& memo) {
     std::string text;
     try {
         text = FileText(std::move(bytes));
@@ -65,21 +70,13 @@ Outcome LoadBytes(std::string bytes, MemoText memo) {
         return Refusal(words::RefusalText(error) + std::string(words::kFileRefusalAdvice));
     }
     // A memo holding a character the 8-bit set lacks differs from any file.
-    std::optional<std::string> current;
-    try {
-        current = sigilano::Utf16ToAnsi(memo.text, memo.ends);
-    } catch (const sigilano::EEncodingError&) {
-    }
-    if (current && text == *current) return {};
+    if (memo.refusal.empty() && text == memo.text) return {};
     return {Outcome::Kind::NewText, std::move(text), false};
 }
 
-Outcome SaveBytes(MemoText memo) {
-    try {
-        return {Outcome::Kind::NewText, sigilano::Utf16ToAnsi(memo.text, memo.ends), false};
-    } catch (const sigilano::EEncodingError& error) {
-        return Refusal(words::RefusalText(error) + std::string(words::kMemoRefusalAdvice));
-    }
+Outcome SaveBytes(const Memo8& memo) {
+    if (!memo.refusal.empty()) return MemoRefusal(memo);
+    return {Outcome::Kind::NewText, memo.text, false};
 }
 
 void ExceedsCapacity() {

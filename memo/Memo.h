@@ -50,6 +50,17 @@ struct MemoText {
     sigilano::LineEnds ends;
 };
 
+// The memo's text read for a step: its 8-bit form, or, for a memo holding a
+// character the 8-bit set lacks, the words that name it and where it stands.
+// Reading it first, in a statement of its own, lets a window drop its copy
+// of the control's text (as large as the memo again) before the step's work
+// begins; each step below also takes a MemoText and reads it itself.
+struct Memo8 {
+    std::string text;
+    std::string refusal; // empty when the text could be read
+};
+Memo8 ReadMemo(MemoText memo);
+
 // The encrypt and decrypt buttons: an empty password is refused (focus to
 // the field), then a character of the memo or of the password that the
 // 8-bit set lacks; otherwise the memo's text becomes its armoured text, or
@@ -57,8 +68,8 @@ struct MemoText {
 // alone. Decryption gives the text up to its first NUL, all a memo holds,
 // and never builds the zero bytes a damaged length field asks for. Throws
 // what EncryptMessage and DecryptMessageText throw.
-Outcome Encrypt(MemoText memo, std::u16string_view password);
-Outcome Decrypt(MemoText memo, std::u16string_view password);
+Outcome Encrypt(const Memo8& memo, std::u16string_view password);
+Outcome Decrypt(const Memo8& memo, std::u16string_view password);
 
 // A file's bytes as memo text: 8-bit (a UTF-8 letter converted, see
 // sigilano::FileTextToAnsi), every kind of line end made CR LF, cut at the
@@ -70,11 +81,11 @@ std::string FileText(std::string bytes);
 // dropped on the memo): the file's `bytes` become the memo's text. A
 // character the set lacks is refused, naming where it stands; a text equal
 // to the memo's is left alone.
-Outcome LoadBytes(std::string bytes, MemoText memo);
+Outcome LoadBytes(std::string bytes, const Memo8& memo);
 
 // The save button, once a name is chosen: NewText with the bytes the file
 // gets (the memo's 8-bit text), or a character the set lacks refused.
-Outcome SaveBytes(MemoText memo);
+Outcome SaveBytes(const Memo8& memo);
 
 // The same steps through the files themselves (sigilano::ReadRegularFileBytes
 // and sigilano::ReplaceFile, memo/Files.cpp): Load gives what LoadBytes
@@ -82,8 +93,8 @@ Outcome SaveBytes(MemoText memo);
 // nothing written. Both throw what the file calls throw; a file that is not a
 // regular one (a FIFO, a device) is EFOpenError with what it is in words
 // (words::NotRegularFileText), and nothing waits for it.
-Outcome Load(const std::string& path, MemoText memo);
-Outcome Save(const std::string& path, MemoText memo);
+Outcome Load(const std::string& path, const Memo8& memo);
+Outcome Save(const std::string& path, const Memo8& memo);
 
 // Puts a step's new text into the memo through `set`, the control's own
 // call, which either returns false or throws std::bad_alloc when the text
@@ -93,6 +104,25 @@ Outcome Save(const std::string& path, MemoText memo);
 template <typename Set> void SetMemoText(const std::string& text, Set&& set);
 
 // ---- Details -------------------------------------------------------------
+
+inline Outcome Encrypt(MemoText memo, std::u16string_view password) {
+    return Encrypt(ReadMemo(memo), password);
+}
+inline Outcome Decrypt(MemoText memo, std::u16string_view password) {
+    return Decrypt(ReadMemo(memo), password);
+}
+inline Outcome LoadBytes(std::string bytes, MemoText memo) {
+    return LoadBytes(std::move(bytes), ReadMemo(memo));
+}
+inline Outcome SaveBytes(MemoText memo) {
+    return SaveBytes(ReadMemo(memo));
+}
+inline Outcome Load(const std::string& path, MemoText memo) {
+    return Load(path, ReadMemo(memo));
+}
+inline Outcome Save(const std::string& path, MemoText memo) {
+    return Save(path, ReadMemo(memo));
+}
 
 [[noreturn]] void ExceedsCapacity();
 

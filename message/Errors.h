@@ -80,4 +80,10 @@ inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kMemoryStreamError = "Out of memory while expanding memory stream";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
+// Why a name is not opened or replaced as a file (after "Cannot open file
+// "<full path>". "): a name Windows keeps for a device, followed by the
+// device's name ("...device AUX"), or a device, pipe or console.
+inline constexpr const char* kReservedName = "The name is reserved for the device ";
+inline constexpr const char* kNotADiskFile = "It is not a file on a disk";
+
 } // namespace sigilano

@@ -1,6 +1,7 @@
 #include "message/Message.h"
 
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/Streams.h"
 #include "message/Text.h"
 #include "message/base64.h"
@@ -31,8 +32,8 @@ void BuildKey(AES::CipherKey& key, std::string_view password) {
 
 // Expands the password into `schedule`, leaving no other copy of the key.
 void ExpandPassword(AES::KeySchedule& schedule, std::string_view password) {
-    AES::CipherKey key;
-    AES::WipeGuard keyGuard(key);
+    AES::CipherKey key{};
+    const SecretGuard keyGuard(key);
     BuildKey(key, password);
     AES::KeyExpansion(schedule, key);
 }
@@ -51,8 +52,9 @@ std::string EncryptMessage(std::string_view text, std::string_view password) {
         static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
     envelope.Write(length, sizeof length);
 
+    const LockedStack stack; // where the cipher keeps its copies of the key and the schedule
     AES::KeySchedule schedule;
-    AES::WipeGuard scheduleGuard(schedule);
+    const SecretGuard scheduleGuard(schedule);
     ExpandPassword(schedule, password);
 
     ReadOnlyStream source(text);
@@ -74,8 +76,9 @@ std::string Decrypt(std::string_view armoured, std::string_view password, Result
     Base64ToStream(armoured, envelope);
     envelope.SetPosition(0);
 
+    const LockedStack stack; // where the cipher keeps its copies of the key and the schedule
     AES::KeySchedule schedule;
-    AES::WipeGuard scheduleGuard(schedule);
+    const SecretGuard scheduleGuard(schedule);
     ExpandPassword(schedule, password);
 
     unsigned char field[4];

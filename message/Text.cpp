@@ -174,6 +174,28 @@ std::string FileTextToAnsi(std::string bytes) {
     return Utf8ToAnsi(text);
 }
 
+std::string PasswordLineToAnsi(std::string& line) {
+    AES::WipeGuard guard(line);
+    std::string_view text = line;
+    constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+    if (text.substr(0, kUtf16Mark.size()) == kUtf16Mark) {
+        text.remove_prefix(kUtf16Mark.size());
+        if (text.size() % 2 != 0)
+            throw EEncodingError("Text is not valid UTF-16", 0, 1, text.size() / 2 + 1);
+        std::u16string units(text.size() / 2, u'\0');
+        AES::WipeGuard unitsGuard(units);
+        for (std::size_t i = 0; i < units.size(); ++i)
+            units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[2 * i]) |
+                                             static_cast<unsigned char>(text[2 * i + 1]) << 8);
+        return Utf16ToAnsi(units);
+    }
+    if (!IsMultiByteUtf8(text)) return std::string(text);
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
+    return Utf8ToAnsi(text);
+}
+
 std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
     // Every unit gives one byte and, when translated, every line break two:
     // count those first, so the result is allocated once and filled by a

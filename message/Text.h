@@ -48,6 +48,14 @@ std::string Utf8Character(char32_t codePoint);
 // other copies of the program write it, and comes back unchanged.
 std::string FileTextToAnsi(std::string bytes);
 
+// A password's line from a file (its line end gone) as 8-bit text, by the
+// rule FileTextToAnsi reads a file with, so that what an editor saves works:
+// UTF-8 where it is valid and multi-byte or marked (the mark dropped), else
+// 8-bit; and after UTF-16 LE's byte-order mark FF FE, UTF-16 LE. Throws
+// EEncodingError for a character outside the set (or half a UTF-16 unit).
+// `line` is wiped, however it ends; the result is then the only copy.
+std::string PasswordLineToAnsi(std::string& line);
+
 // Every CR LF, lone CR and lone LF becomes one CR LF: how a loaded file's
 // lines are read.
 std::string NormalizeLineBreaks(std::string_view text);

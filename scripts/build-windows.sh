@@ -9,10 +9,10 @@ build=${BUILD_DIR:-$root/build-windows}
 
 # The cross compiler, wine to run the tests (with its fonts, Tahoma among
 # them, and the TLS library behind its AES), the installer maker, the
-# GoogleTest sources to build for Windows, and what the window test drives
-# wine with.
+# GoogleTest sources to build for Windows, what the window test drives wine
+# with, and what types at the tool's console.
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 fonts-wine libgnutls30 nsis googletest
-          cmake make xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick)
+          cmake make xvfb xauth x11-utils x11-xserver-utils xdotool openbox imagemagick python3)
 "$root/scripts/install-deps.sh" "${packages[@]}"
 
 options=()

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds, and runs every test: the whole suite,
-# then the Windows programs' tests under wine, then the whole suite again
-# built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer,
-# then a short run of every fuzz target.
+# then the Windows programs' tests under wine, the web page's in chromium,
+# then the whole suite again built with AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer, then a short run of every
+# fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -21,6 +22,12 @@ BUILD_DIR=$root/build-windows "$root/scripts/build-windows.sh" \
     -DSIGILANO_LINUX_CLI="$build/cli/sigilano-cli" >/dev/null
 ctest --test-dir "$root/build-windows" --output-on-failure -j "$jobs"
 echo "The Windows build and tests took $((SECONDS - windows_start)) s"
+
+# The web page, built with emscripten, and its tests in Debian's chromium
+# (its armour against the Linux tool just built).
+web_start=$SECONDS
+BUILD_DIR=$root/build-web "$root/scripts/test-web.sh" -DSIGILANO_LINUX_CLI="$build/cli/sigilano-cli"
+echo "The web build and tests took $((SECONDS - web_start)) s"
 
 # The packaging tests are left out here: they check files, not memory.
 BUILD_DIR=$root/build-sanitize "$root/scripts/build.sh" \

@@ -15,12 +15,19 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEARCH=win64
 [[ -n ${SIGILANO_WINE_DISPLAY:-} ]] && export DISPLAY=$SIGILANO_WINE_DISPLAY || unset DISPLAY
 
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
+# Wine's own fonts (fonts-wine: Tahoma, MS Sans Serif, ...) stand in for
+# Windows' in the prefix's font folder, from which wine loads every font:
+# Debian's wine does not find them where they are installed, and would draw
+# "Tahoma" in another face.
+fonts=/usr/share/wine/fonts
+if [[ ! -f $WINEPREFIX/system.reg || ! -f $WINEPREFIX/drive_c/windows/Fonts/tahoma.ttf ]]; then
     mkdir -p "$WINEPREFIX"
     # Several tests may start at once; one makes the prefix, the others wait.
     (
         flock 9
         [[ -f $WINEPREFIX/system.reg ]] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+        [[ -f $WINEPREFIX/drive_c/windows/Fonts/tahoma.ttf ]] ||
+            cp "$fonts"/*.ttf "$fonts"/*.fon "$WINEPREFIX/drive_c/windows/Fonts/"
     ) 9>"$WINEPREFIX.lock"
 fi
 exec wine "$@"

@@ -1,7 +1,9 @@
 // Fixtures for the tests of files on POSIX systems: a FIFO read without
-// hanging, and file access checked as another user.
+// hanging, file access checked as another user, and a file's ACL and
+// extended attributes through the system's own tools.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -77,5 +79,56 @@ public:
 private:
     bool root_;
 };
+
+// A command through the shell: what it printed, and its exit status.
+inline std::string Shell(const std::string& command, int& status) {
+    std::string printed;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return printed;
+    }
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        printed.append(chunk, n);
+    status = ::pclose(pipe);
+    return printed;
+}
+
+inline std::string Shell(const std::string& command) {
+    int status = 0;
+    return Shell(command, status);
+}
+
+// `path` for the shell (test paths hold no quote).
+inline std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// A file's POSIX ACL and its user.* extended attributes, as getfacl and
+// getfattr (packages acl and attr) print them, without its name.
+inline std::string AclOf(const std::string& path) {
+    return Shell("getfacl --omit-header --absolute-names -- " + Quoted(path));
+}
+
+inline std::string UserAttributesOf(const std::string& path) {
+    std::string printed =
+        Shell("getfattr --absolute-names --dump --match='^user\\.' -- " + Quoted(path));
+    if (printed.rfind("# file: ", 0) == 0) printed.erase(0, printed.find('\n') + 1);
+    return printed;
+}
+
+// Why a file in `folder` cannot be given an ACL and user extended attributes
+// with setfacl and setfattr; empty when it can.
+inline std::string NoAclOrAttributesIn(const std::string& folder) {
+    const std::string probe = folder + "/probe";
+    std::FILE* made = std::fopen(probe.c_str(), "w");
+    if (made) std::fclose(made);
+    int status = 0;
+    std::string why = Shell("setfacl -m u:nobody:r -- " + Quoted(probe), status);
+    if (status == 0) why = Shell("setfattr -n user.probe -v 1 -- " + Quoted(probe), status);
+    std::remove(probe.c_str());
+    return status == 0 ? "" : why.empty() ? "setfacl or setfattr failed" : why;
+}
 
 } // namespace testutil

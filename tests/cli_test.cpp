@@ -19,11 +19,14 @@
 #include <pty.h>
 #include <random>
 #include <set>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utmp.h> // login_tty
 
 namespace {
 
@@ -166,11 +169,40 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
 }
 
 TEST_F(CliTest, TextModePasswordIsConvertedToo) {
-    WriteFile(Path("pw8"), "contrase\xC3\xB1"
-                           "a\r\n");
-    const Result r = Run({"encrypt", "--password-file", Path("pw8")}, "x");
-    EXPECT_EQ(r.out, sigilano::EncryptMessage("x", "contrase\xF1"
-                                                   "a"));
+    // The password file as editors save it, read as the window loads a file.
+    const std::string password = "contrase\xF1"
+                                 "a";
+    const struct {
+        const char* what;
+        std::string file;
+    } rows[] = {
+        {"UTF-8", "contrase\xC3\xB1"
+                  "a\r\n"},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF"
+                                           "contrase\xC3\xB1"
+                                           "a\n"},
+        {"8-bit", "contrase\xF1"
+                  "a\r\n"},
+        {"UTF-16 with CR LF", std::string("\xFF\xFE"
+                                          "c\0o\0n\0t\0r\0a\0s\0e\0\xF1\0a\0\r\0\n\0",
+                                          24)},
+        {"UTF-16 with no line end", std::string("\xFF\xFE"
+                                                "c\0o\0n\0t\0r\0a\0s\0e\0\xF1\0a\0",
+                                                22)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(Path("pw8"), row.file);
+        const Result r = Run({"encrypt", "--password-file", Path("pw8")}, "x");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, sigilano::EncryptMessage("x", password));
+    }
+    // Raw mode takes the line's bytes as they are, a mark included.
+    WriteFile(Path("pw8"), "\xEF\xBB\xBF"
+                           "clave\n");
+    EXPECT_EQ(Run({"encrypt", "--raw", "--password-file", Path("pw8")}, "x").out,
+              sigilano::EncryptMessage("x", "\xEF\xBB\xBF"
+                                            "clave"));
 }
 
 TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
@@ -182,15 +214,17 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
               "l\xC3\xADnea 2, columna 4 no existe en el juego de caracteres de 8 bits "
               "(Windows-1252)\n");
 
-    // In the password: neither the character nor where it stands.
-    for (const std::string password : {"clave\xE4\xB8\xAD", "clave\xFF"}) {
-        WriteFile(Path("pw-fuera"), password + "\n");
+    // In the password: neither the character nor where it stands. In
+    // UTF-16, "\u010D" is the bytes 0D 01: the line does not end at its 0D,
+    // and the character is refused rather than the password cut short.
+    for (const std::string& password :
+         {std::string("clave\xE4\xB8\xAD\n"), std::string("\xFF\xFEo\0k\0\x0D\x01\n\0", 10)}) {
+        WriteFile(Path("pw-fuera"), password);
         const Result r = Run({"encrypt", "--password-file", Path("pw-fuera")}, "ok");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err,
-                  "sigilano-cli: El password tiene un car\xC3\xA1\x63ter que no existe en el "
-                  "juego de caracteres de 8 bits (Windows-1252) o no es UTF-8 v\xC3\xA1lido\n");
+        EXPECT_EQ(r.err, "sigilano-cli: El password del fichero tiene un car\xC3\xA1\x63ter que no "
+                         "existe en el juego de caracteres de 8 bits (Windows-1252)\n");
     }
 }
 
@@ -281,18 +315,30 @@ TEST_F(CliTest, PasswordSources) {
     }
 }
 
+struct OnTerminal {
+    int status;            // the exit status, or 128 + the signal that ended it
+    std::string shown;     // everything the terminal showed
+    termios before, after; // the terminal's settings before the tool and after it
+};
+
 constexpr const char* kPrompt = "Escriba el password: ";
 
-// Runs the tool with a terminal of its own, types `typed` into it once the
-// terminal shows `awaited` (the password prompt) and gives back everything
-// the terminal showed. `ignored` is a signal the tool starts with ignored;
-// `afterTyping` runs once the line is typed.
-std::string OnTerminal(std::vector<std::string> args, const std::string& typed, int& status,
-                       int ignored = 0, const std::function<void(pid_t)>& afterTyping = {},
-                       const std::string& awaited = kPrompt) {
-    int master = -1;
-    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+// Runs the tool with a terminal of its own and types `typed` into it once
+// the terminal shows `awaited` (the password prompt). `ignored` is a signal
+// the tool starts with ignored; `afterTyping` runs once the line is typed,
+// `atPrompt` before.
+OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed, int ignored = 0,
+                         const std::function<void(pid_t)>& afterTyping = {},
+                         const std::function<void(pid_t)>& atPrompt = {},
+                         const std::string& awaited = kPrompt) {
+    OnTerminal run{};
+    int master = -1, terminal = -1;
+    EXPECT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(::tcgetattr(terminal, &run.before), 0);
+    const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(master);
+        ::login_tty(terminal); // its controlling terminal: Ctrl+C reaches it
         if (ignored) std::signal(ignored, SIG_IGN);
         std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
         for (auto& arg : args)
@@ -301,7 +347,8 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
         ::execv(SIGILANO_CLI, argv.data());
         ::_exit(127);
     }
-    std::string shown;
+    ::close(terminal); // so that reading ends when the tool has gone
+    std::string& shown = run.shown;
     char buffer[4096];
     // Wait for the prompt, then type; a tool that never shows it is ended
     // after a while, failing the test rather than hanging it.
@@ -316,6 +363,7 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
     }
+    if (atPrompt) atPrompt(pid);
     const ssize_t written = ::write(master, typed.data(), typed.size());
     EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
     if (afterTyping) afterTyping(pid);
@@ -324,11 +372,13 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
         if (n <= 0) break;
         shown.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(master);
     int raw = 0;
     ::waitpid(pid, &raw, 0);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return shown;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+    // The master side reads the settings of the terminal the tool had.
+    EXPECT_EQ(::tcgetattr(master, &run.after), 0);
+    ::close(master);
+    return run;
 }
 
 TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
@@ -340,27 +390,77 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
                 {"termina en espacio \n", "termina en espacio "}}; // a space is a character
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
-        int status = -1;
-        const std::string shown =
-            OnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed, status);
-        EXPECT_EQ(status, 0) << shown;
-        EXPECT_NE(shown.find(kPrompt), std::string::npos);
-        EXPECT_EQ(shown.find(std::string(row.password).substr(0, 6)), std::string::npos) << shown;
+        const OnTerminal run =
+            RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed);
+        EXPECT_EQ(run.status, 0) << run.shown;
+        EXPECT_NE(run.shown.find(kPrompt), std::string::npos);
+        EXPECT_EQ(run.shown.find(std::string(row.password).substr(0, 6)), std::string::npos)
+            << run.shown;
         EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
+    }
+}
+
+// While the tool waits at its prompt, the line the password is typed into
+// is locked in memory, out of swap: the process has locked pages then.
+TEST_F(CliTest, ThePromptsLineIsKeptOutOfSwap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer makes mlock a call that does nothing";
+#endif
+    rlimit limit{};
+    ::getrlimit(RLIMIT_MEMLOCK, &limit);
+    if (::geteuid() != 0 && limit.rlim_cur < 64 * 1024)
+        GTEST_SKIP() << "locked memory is limited to " << limit.rlim_cur << " bytes here";
+    WriteFile(Path("in"), "hola");
+    std::string locked;
+    const OnTerminal run = RunOnTerminal(
+        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", 0, {}, [&locked](pid_t pid) {
+            std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmLck:", 0) == 0) locked = line;
+        });
+    EXPECT_EQ(run.status, 0) << run.shown;
+    std::istringstream fields(locked.substr(locked.find(':') + 1));
+    std::size_t kB = 0;
+    fields >> kB;
+    EXPECT_GE(kB, 4u) << "at the prompt: " << locked;
+}
+
+// However the prompt ends, the terminal is left as the tool found it: echo
+// back on, and every other setting as it was.
+TEST_F(CliTest, ThePromptLeavesTheTerminalAsItFoundIt) {
+    WriteFile(Path("in"), "hola");
+    struct Row {
+        const char* how;
+        const char* typed;
+        int status;
+    } rows[] = {
+        {"answered", "clave\n", 0},
+        {"cancelled with Ctrl+C", "\x03", 128 + SIGINT},
+        {"ended by EOF (Ctrl+D)", "\x04", 1}, // the empty password is refused
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        const OnTerminal run = RunOnTerminal({"encrypt", Path("in"), Path("out")}, row.typed);
+        EXPECT_EQ(run.status, row.status) << run.shown;
+        EXPECT_TRUE(run.after.c_lflag & ECHO) << "echo left off";
+        EXPECT_EQ(run.after.c_lflag, run.before.c_lflag);
+        EXPECT_EQ(run.after.c_iflag, run.before.c_iflag);
+        EXPECT_EQ(run.after.c_oflag, run.before.c_oflag);
+        EXPECT_EQ(run.after.c_cflag, run.before.c_cflag);
+        EXPECT_EQ(std::memcmp(run.after.c_cc, run.before.c_cc, sizeof run.before.c_cc), 0);
     }
 }
 
 TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
     // Typed on the terminal: a line, then Ctrl+D at the start of the next.
-    int status = -1;
-    const std::string shown =
-        OnTerminal({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")},
-                   "hola\n\x04", status, 0, {}, "Ctrl+D");
-    EXPECT_EQ(status, 0) << shown;
-    EXPECT_NE(shown.find("sigilano-cli: se lee el texto de la entrada est\xC3\xA1ndar; "
-                         "term\xC3\xADnelo con Ctrl+D al principio de una l\xC3\xADnea"),
+    const OnTerminal run =
+        RunOnTerminal({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")},
+                      "hola\n\x04", 0, {}, {}, "Ctrl+D");
+    EXPECT_EQ(run.status, 0) << run.shown;
+    EXPECT_NE(run.shown.find("sigilano-cli: se lee el texto de la entrada est\xC3\xA1ndar; "
+                             "term\xC3\xADnelo con Ctrl+D al principio de una l\xC3\xADnea"),
               std::string::npos)
-        << shown;
+        << run.shown;
     EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola\n", "clave"));
     // Not said when the text comes from elsewhere.
     const Result piped = Run({"encrypt", "--raw", "--password-file", Path("pw")}, "hola");
@@ -373,9 +473,8 @@ TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
     WriteFile(Path("in"), "hola");
     ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
     std::string written;
-    int status = -1;
-    const std::string shown = OnTerminal(
-        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", status, SIGINT, [&](pid_t pid) {
+    const OnTerminal run = RunOnTerminal(
+        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", SIGINT, [&](pid_t pid) {
             // Opening the FIFO waits for the tool to open it: the prompt is over.
             const int fifo = ::open(Path("out").c_str(), O_RDONLY);
             ASSERT_GE(fifo, 0);
@@ -386,7 +485,7 @@ TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
                 written.append(buffer, static_cast<std::size_t>(n));
             ::close(fifo);
         });
-    EXPECT_EQ(status, 0) << shown;
+    EXPECT_EQ(run.status, 0) << run.shown;
     EXPECT_EQ(written, sigilano::EncryptMessage("hola", "clave"));
 }
 
@@ -520,13 +619,92 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
                     ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
                     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
                     ::setenv("SIGILANO_SHIM_STOP", std::to_string(row.signal).c_str(), 1);
-                    if (row.temporary == Named) ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                    if (row.temporary == Named)
+                        ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
                 });
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_TRUE(ReadFile(Path("victim")) == (row.temporary == InPlace ? armour : message));
         EXPECT_EQ(Names(), expected);
         fs::remove(Path("other-name"));
     }
+}
+
+// Whether the file system makes unnamed files or refuses them (with
+// EOPNOTSUPP, or with EISDIR as older kernels do, when the named temporary
+// must serve), the new content is synced to the disk before it takes the
+// old file's place: a preloaded shim notes every file synced, linked and
+// renamed, in order.
+TEST_F(CliTest, TheNewFileIsSyncedBeforeItTakesTheOldOnesPlace) {
+    const std::string armour = sigilano::EncryptMessage("antes", "clave");
+    struct Row {
+        const char* refusal; // of O_TMPFILE, or none
+        std::vector<std::string> steps;
+    } rows[] = {
+        {nullptr, {"fsync", "link", "rename"}}, // named only once complete
+        {"EOPNOTSUPP", {"fsync", "rename"}},
+        {"EISDIR", {"fsync", "rename"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.refusal ? std::string("unnamed files refused with ") + row.refusal
+                                 : std::string("unnamed files"));
+        WriteFile(Path("victim"), "antes");
+        fs::remove(Path("calls"));
+        const Result r =
+            Run({"encrypt", "--raw", "--password-file", Path("pw"), Path("victim"), Path("victim")},
+                "", [this, &row] {
+                    ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+                    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+                    ::setenv("SIGILANO_SHIM_LOG", Path("calls").c_str(), 1);
+                    if (row.refusal) ::setenv("SIGILANO_SHIM_NO_TMPFILE", row.refusal, 1);
+                });
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadFile(Path("victim")), armour);
+        EXPECT_EQ(Names(),
+                  (std::set<std::string>{"calls", "pw", "stdin", "stdout", "stderr", "victim"}));
+
+        // What was done to the file that now has the name.
+        struct stat info {};
+        ASSERT_EQ(::stat(Path("victim").c_str(), &info), 0);
+        std::istringstream calls(ReadFile(Path("calls")));
+        std::vector<std::string> steps;
+        for (std::string call, inode; calls >> call >> inode;)
+            if (inode == std::to_string(info.st_ino)) steps.push_back(call);
+        EXPECT_EQ(steps, row.steps);
+    }
+}
+
+// Where the new file cannot be given the old one's ACL and extended
+// attributes (a preloaded shim refuses them, as a security module may), the
+// file is overwritten in place, as one of another owner is: it keeps them.
+TEST_F(CliTest, AFileWhoseAttributesCannotBeCopiedIsOverwrittenInPlace) {
+    if (const std::string why = testutil::NoAclOrAttributesIn(dir_.string()); !why.empty())
+        GTEST_SKIP() << "no ACLs or user extended attributes in " << dir_ << ": " << why;
+    const std::string victim = Path("victim");
+    WriteFile(victim, "antes");
+    for (const char* command : {"setfacl -m u:nobody:r -- ", "setfattr -n user.autor -v Ana -- "}) {
+        int status = 0;
+        const std::string printed = testutil::Shell(command + testutil::Quoted(victim), status);
+        ASSERT_EQ(status, 0) << command << printed;
+    }
+    const std::string acl = testutil::AclOf(victim);
+    const std::string attributes = testutil::UserAttributesOf(victim);
+    struct stat before {};
+    ASSERT_EQ(::stat(victim.c_str(), &before), 0);
+
+    const Result r =
+        Run({"encrypt", "--raw", "--password-file", Path("pw"), victim, victim}, "", [] {
+            ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+            ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+            ::setenv("SIGILANO_SHIM_NO_XATTR", "1", 1);
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(victim), sigilano::EncryptMessage("antes", "clave"));
+    struct stat after {};
+    ASSERT_EQ(::stat(victim.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not overwritten in place";
+    EXPECT_EQ(testutil::AclOf(victim), acl);
+    EXPECT_EQ(testutil::UserAttributesOf(victim), attributes);
+    EXPECT_EQ(Names(), (std::set<std::string>{"pw", "stdin", "stdout", "stderr", "victim"}));
 }
 
 // Past the file size limit the tool is not killed: it fails as on a full
@@ -544,7 +722,7 @@ TEST_F(CliTest, TheFileSizeLimitIsAWriteError) {
                     if (!named) return;
                     ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
                     ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-                    ::setenv("SIGILANO_SHIM_NO_TMPFILE", "1", 1);
+                    ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
                 });
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "sigilano-cli: error de escritura: Stream write error\n");

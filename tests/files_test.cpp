@@ -57,21 +57,31 @@ protected:
     bool mounted_ = false;
 };
 
+// Replaced, the new file is what does not fit; overwritten in place (a file
+// with a second name), the room is asked for before a byte changes.
 TEST_F(FullDisk, SavingMoreThanFitsFailsAndKeepsTheOldFile) {
     const std::string target = (dir_ / "carta.txt").string();
-    testutil::WriteFile(target, "la carta de antes");
-    try {
-        sigilano::ReplaceFile(target, std::string(256 * 1024, 'x'));
-        FAIL() << "a 256 KiB file fitted on a 64 KiB disk";
-    } catch (const sigilano::EWriteError& error) {
-        EXPECT_STREQ(error.what(), "Stream write error");
-    }
-    EXPECT_EQ(testutil::ReadFile(target), "la carta de antes");
-    EXPECT_EQ(Names(dir_), std::vector<std::string>{"carta.txt"});
+    const std::string other = (dir_ / "otro-nombre.txt").string();
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "overwritten in place" : "replaced");
+        testutil::WriteFile(target, "la carta de antes");
+        if (inPlace) fs::create_hard_link(target, other);
+        try {
+            sigilano::ReplaceFile(target, std::string(256 * 1024, 'x'));
+            ADD_FAILURE() << "a 256 KiB file fitted on a 64 KiB disk";
+        } catch (const sigilano::EWriteError& error) {
+            EXPECT_STREQ(error.what(), "Stream write error");
+        }
+        const std::string kept = testutil::ReadFile(target);
+        EXPECT_TRUE(kept == "la carta de antes") << kept.size() << " bytes, not the old text";
+        EXPECT_EQ(Names(dir_), inPlace ? (std::vector<std::string>{"carta.txt", "otro-nombre.txt"})
+                                       : std::vector<std::string>{"carta.txt"});
 
-    // What fits still saves.
-    sigilano::ReplaceFile(target, "la carta nueva");
-    EXPECT_EQ(testutil::ReadFile(target), "la carta nueva");
+        // What fits still saves, under every name.
+        sigilano::ReplaceFile(target, "la carta nueva");
+        EXPECT_EQ(testutil::ReadFile(inPlace ? other : target), "la carta nueva");
+        fs::remove(other);
+    }
 }
 
 class ReplaceFileTest : public testing::Test {
@@ -123,6 +133,53 @@ TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
     sigilano::ReplaceFile(Path("nueva.txt"), "x");
     ::umask(mask);
     EXPECT_EQ(Stat(Path("nueva.txt")).st_mode & 07777, 0640);
+}
+
+// The ACL and the user's extended attributes, set and read with the
+// system's own tools, stay with the name: copied to the new file, with the
+// mode. A file with no ACL gets none from the folder's default ACL, which
+// new files there take.
+TEST_F(ReplaceFileTest, AReplacedFileKeepsItsAclAndExtendedAttributes) {
+    if (const std::string why = testutil::NoAclOrAttributesIn(dir_.string()); !why.empty())
+        GTEST_SKIP() << "no ACLs or user extended attributes in " << dir_ << ": " << why;
+    using testutil::Quoted;
+    using testutil::Shell;
+    struct Row {
+        const char* what;
+        std::vector<std::string> commands; // run on the file ({} in each is its name)
+    } rows[] = {
+        {"an ACL and user attributes",
+         {"setfacl -m u:nobody:r,g:nogroup:rw,m::rw {}", "setfattr -n user.autor -v Ana {}",
+          "setfattr -n user.binario -v 0x00ff0a {}", "setfattr -n user.vacio {}"}},
+        {"an ACL on a 0600 file", {"chmod 0600 {}", "setfacl -m u:nobody:rw {}"}},
+        {"no ACL, in a folder whose default ACL names a user", {"setfacl -b {}", "chmod 0640 {}"}},
+    };
+    const std::string file = Path("carta.txt");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove(file);
+        Shell("setfacl -b -k " + Quoted(dir_.string()));
+        if (std::string(row.what).find("default ACL") != std::string::npos)
+            Shell("setfacl -d -m u:nobody:rwx " + Quoted(dir_.string()));
+        testutil::WriteFile(file, "antes");
+        for (std::string command : row.commands) {
+            command.replace(command.find("{}"), 2, "-- " + Quoted(file));
+            int status = 0;
+            const std::string printed = Shell(command, status);
+            ASSERT_EQ(status, 0) << command << ": " << printed;
+        }
+        const std::string acl = testutil::AclOf(file);
+        const std::string attributes = testutil::UserAttributesOf(file);
+        const struct stat before = Stat(file);
+
+        sigilano::ReplaceFile(file, "despu\xE9s");
+        EXPECT_EQ(testutil::ReadFile(file), "despu\xE9s");
+        EXPECT_NE(Stat(file).st_ino, before.st_ino); // replaced, not overwritten
+        EXPECT_EQ(Stat(file).st_mode, before.st_mode);
+        EXPECT_EQ(testutil::AclOf(file), acl);
+        EXPECT_EQ(testutil::UserAttributesOf(file), attributes);
+        EXPECT_EQ(Names(dir_), std::vector<std::string>{"carta.txt"});
+    }
 }
 
 TEST_F(ReplaceFileTest, SymbolicLinksAreFollowedAndStayLinks) {

@@ -13,6 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,6 +32,37 @@ constexpr memo::MemoText Memo(std::u16string_view text, LineEnds ends = LineEnds
 std::u16string Utf16(std::string_view ansi) {
     return sigilano::AnsiToUtf16(ansi);
 }
+
+// While it lives, the process may map only `room` bytes beyond what it has
+// mapped now, so a step that builds gigabytes fails instead of taking its
+// time. Does nothing on Windows, and under AddressSanitizer, which maps far
+// more than it uses.
+class AddressSpaceRoom {
+public:
+    explicit AddressSpaceRoom([[maybe_unused]] std::size_t room) {
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        ::getrlimit(RLIMIT_AS, &saved_);
+        const rlimit bounded{pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + room,
+                             saved_.rlim_max};
+        bounded_ = pages > 0 && ::setrlimit(RLIMIT_AS, &bounded) == 0;
+#endif
+    }
+    ~AddressSpaceRoom() {
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+        if (bounded_) ::setrlimit(RLIMIT_AS, &saved_);
+#endif
+    }
+    AddressSpaceRoom(const AddressSpaceRoom&) = delete;
+    AddressSpaceRoom& operator=(const AddressSpaceRoom&) = delete;
+
+private:
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+    rlimit saved_{};
+    bool bounded_ = false;
+#endif
+};
 
 TEST(MemoSteps, EncryptAndDecryptGiveTheArmourAndTheTextBack) {
     for (const char* name : testutil::kVectors) {
@@ -92,13 +128,19 @@ TEST(MemoSteps, AResultEqualToTheMemoLeavesItAlone) {
 
 TEST(MemoSteps, DecryptStopsAtTheFirstNulWithoutBuildingADamagedLengthsFill) {
     // A length field of 2^31 - 1 over one block: the text form is the block's
-    // bytes up to the first NUL, given at once; the full form would be 2 GiB.
+    // bytes up to the first NUL, given at once; the full form would be 2 GiB,
+    // far more than the room the step is given here.
     sigilano::MemoryStream envelope;
     sigilano::Base64ToStream(sigilano::EncryptMessage("hola", "clave"), envelope);
     std::string bytes(envelope.Bytes());
     bytes.replace(0, 4, "\xFF\xFF\xFF\x7F", 4);
     const std::string damaged = sigilano::BytesToBase64(bytes.data(), bytes.size());
-    const Outcome decrypted = memo::Decrypt(Memo(Utf16(damaged)), u"clave");
+    const std::u16string memoText = Utf16(damaged);
+    Outcome decrypted;
+    {
+        const AddressSpaceRoom room(256u << 20);
+        decrypted = memo::Decrypt(Memo(memoText), u"clave");
+    }
     ASSERT_EQ(decrypted.kind, Kind::NewText);
     EXPECT_EQ(decrypted.text, "hola");
 }

@@ -1,17 +1,31 @@
-// Preloaded into sigilano-cli by cli_test, to meet a stop at a chosen step:
-//   SIGILANO_SHIM_NO_TMPFILE=1  the file system has no unnamed files (as
+// Preloaded into sigilano-cli by cli_test, to meet a stop or a refusal at a
+// chosen step, or to see the order of the steps:
+//   SIGILANO_SHIM_NO_TMPFILE=<errno name>
+//                               the file system has no unnamed files (as
 //                               some network and FAT file systems have not)
+//                               and says so with EOPNOTSUPP, or with EISDIR
+//                               as older kernels do
 //   SIGILANO_SHIM_STOP=<signal> the first large write into a file writes
 //                               half, then the process sends itself the
 //                               signal: a stop while the new content is
 //                               part-way out.
+//   SIGILANO_SHIM_NO_XATTR=1    setting an extended attribute (an ACL too)
+//                               is refused with EPERM, as a security module
+//                               may refuse it
+//   SIGILANO_SHIM_LOG=<file>    every file synced, linked or renamed adds a
+//                               line "fsync|link|rename <inode>" to <file>,
+//                               in the order of the calls
 
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,12 +36,42 @@ template <typename F> F Next(const char* name) {
 
 bool Refused(int flags) {
 #ifdef O_TMPFILE
-    if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("SIGILANO_SHIM_NO_TMPFILE")) {
-        errno = EOPNOTSUPP;
+    const char* refusal = std::getenv("SIGILANO_SHIM_NO_TMPFILE");
+    if ((flags & O_TMPFILE) == O_TMPFILE && refusal) {
+        errno = std::strcmp(refusal, "EISDIR") == 0 ? EISDIR : EOPNOTSUPP;
         return true;
     }
 #endif
     return false;
+}
+
+// One line of the log, when there is one; keeps errno as the call left it.
+void Note(const char* call, bool known, const struct stat& info) {
+    const char* log = std::getenv("SIGILANO_SHIM_LOG");
+    if (!log || !known) return;
+    const int saved = errno;
+    const std::string line = std::string(call) + " " +
+                             std::to_string(static_cast<unsigned long long>(info.st_ino)) + "\n";
+    const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, line.data(), line.size());
+        ::close(fd);
+    }
+    errno = saved;
+}
+
+void NoteDescriptor(const char* call, int fd) {
+    struct stat info {};
+    Note(call, ::fstat(fd, &info) == 0, info);
+}
+
+// `flags` as linkat takes them: AT_SYMLINK_FOLLOW follows a link, as the
+// writer's /proc/self/fd/N must be followed to its file.
+void NotePath(const char* call, int dir, const char* path, int flags) {
+    struct stat info {};
+    Note(call,
+         ::fstatat(dir, path, &info, (flags & AT_SYMLINK_FOLLOW) ? 0 : AT_SYMLINK_NOFOLLOW) == 0,
+         info);
 }
 
 // The size to write now; sends the stop once half of a large write is out.
@@ -84,6 +128,52 @@ ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
     return pwrite(fd, data, count, offset);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    if (std::getenv("SIGILANO_SHIM_NO_XATTR")) {
+        errno = EPERM;
+        return -1;
+    }
+    return Next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value,
+                                                                                  size, flags);
+}
+
+int fsync(int fd) {
+    NoteDescriptor("fsync", fd);
+    return Next<int (*)(int)>("fsync")(fd);
+}
+
+int fdatasync(int fd) {
+    NoteDescriptor("fsync", fd);
+    return Next<int (*)(int)>("fdatasync")(fd);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    NotePath("link", fromDir, from, flags);
+    return Next<int (*)(int, const char*, int, const char*, int)>("linkat")(fromDir, from, toDir,
+                                                                            to, flags);
+}
+
+int link(const char* from, const char* to) {
+    NotePath("link", AT_FDCWD, from, 0);
+    return Next<int (*)(const char*, const char*)>("link")(from, to);
+}
+
+int rename(const char* from, const char* to) {
+    NotePath("rename", AT_FDCWD, from, 0);
+    return Next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    NotePath("rename", fromDir, from, 0);
+    return Next<int (*)(int, const char*, int, const char*)>("renameat")(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    NotePath("rename", fromDir, from, 0);
+    return Next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(
+        fromDir, from, toDir, to, flags);
 }
 
 } // extern "C"

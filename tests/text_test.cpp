@@ -146,3 +146,34 @@ TEST(FileText, Utf8CharacterOutsideTheSetIsRefusedWhereItStands) {
 }
 
 } // namespace
+
+TEST(PasswordLine, ReadAsTheWindowLoadsAFileAndUtf16AfterItsMark) {
+    const struct {
+        const char* what;
+        std::string line, ansi;
+    } rows[] = {
+        {"ASCII", "clave", "clave"},
+        {"8-bit", "canci\xF3n", "canci\xF3n"},
+        {"not UTF-8, so 8-bit", "clave\xFF", "clave\xFF"},
+        {"UTF-8", "canci\xC3\xB3n", "canci\xF3n"},
+        {"UTF-8 mark",
+         "\xEF\xBB\xBF"
+         "clave",
+         "clave"},
+        {"UTF-16 LE", std::string("\xFF\xFE\x20\x20\xAC\x20n\0", 8), "\x86\x80n"},
+        {"UTF-16 LE mark alone", "\xFF\xFE", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string line = row.line;
+        EXPECT_EQ(sigilano::PasswordLineToAnsi(line), row.ansi);
+        EXPECT_EQ(line, std::string(row.line.size(), '\0')) << "the line was not wiped";
+    }
+    for (const std::string& refused :
+         {std::string("clave\xE4\xB8\xAD"), std::string("\xFF\xFEo\0\x0D\x01", 6),
+          std::string("\xFF\xFEo\0k", 5)}) {
+        std::string line = refused;
+        EXPECT_THROW(sigilano::PasswordLineToAnsi(line), sigilano::EEncodingError);
+        EXPECT_EQ(line, std::string(refused.size(), '\0')) << "a refused line was not wiped";
+    }
+}

@@ -7,6 +7,7 @@
 #include "ui/Unit2.h"
 
 #include "message/Errors.h"
+#include "message/Process.h"
 #include "words/Words.h"
 
 #include <QMessageBox>
@@ -73,6 +74,7 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
 }
 
 int RunProgram(int argc, char** argv) {
+    sigilano::KeepOutOfDumps(); // before any text or password is read
     if (const std::optional<int> status = AnswerInformationOptions(argc, argv)) return *status;
     NoSessionBusStarted();
     TApplication application(argc, argv);

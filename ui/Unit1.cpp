@@ -31,10 +31,12 @@ std::u16string_view Utf16(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
+// The memo's text read for a step; the copy of it Qt makes goes at once.
 // The document's raw text keeps no-break spaces as they are (toPlainText
 // would make them spaces) and separates paragraphs with U+2029.
-memo::MemoText MemoOf(const QString& raw) {
-    return {Utf16(raw), sigilano::LineEnds::Translate};
+memo::Memo8 ReadMemo(const TMemo* control) {
+    // The control's text without the breaks it makes in a long line itself.
+    return memo::ReadMemo({Utf16(control->RawText()), sigilano::LineEnds::Translate});
 }
 
 } // namespace
@@ -201,13 +203,13 @@ void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
 void TForm1::BitBtn1Click() {
     // The field's own text, shared: no copy of the password is made here.
     const QString password = TPassword->text();
-    RunStep([&] { return memo::Encrypt(MemoOf(Texto->RawText()), Utf16(password)); });
+    RunStep([&] { return memo::Encrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
 void TForm1::BitBtn2Click() {
     const QString password = TPassword->text();
-    RunStep([&] { return memo::Decrypt(MemoOf(Texto->RawText()), Utf16(password)); });
+    RunStep([&] { return memo::Decrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
@@ -233,10 +235,7 @@ void TForm1::TextoFileDrop(const QString& path) {
 }
 
 void TForm1::LoadFile(const QString& path) {
-    RunStep([&] {
-        return memo::Load(QFile::encodeName(path).toStdString(),
-                          MemoOf(Texto->RawText()));
-    });
+    RunStep([&] { return memo::Load(QFile::encodeName(path).toStdString(), ReadMemo(Texto)); });
 }
 
 // Asks for a file name and saves the memo's text there.
@@ -246,10 +245,7 @@ void TForm1::BitBtn4Click() {
         ShowInformationBox(Say(words::kSaveCancelled));
         return;
     }
-    RunStep([&] {
-        return memo::Save(QFile::encodeName(path).toStdString(),
-                          MemoOf(Texto->RawText()));
-    });
+    RunStep([&] { return memo::Save(QFile::encodeName(path).toStdString(), ReadMemo(Texto)); });
 }
 
 // Shows the About window.

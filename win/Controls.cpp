@@ -70,6 +70,38 @@ void StartWindowMove(HWND window) {
     ::SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
+bool FocusKeeper::Handle(HWND window, UINT message, WPARAM wParam) {
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            // Still on the control: the focus leaves it after this message.
+            const HWND focus = ::GetFocus();
+            if (focus && ::IsChild(window, focus)) focus_ = focus;
+            return false;
+        }
+        if (HIWORD(wParam)) return false; // minimised: the keys go to the window
+        Give(window);
+        return true;
+    case WM_SETFOCUS:
+        Give(window);
+        return true;
+    case WM_SIZE:
+        // Restored from minimised while active: the focus is still the window's.
+        if (wParam == SIZE_RESTORED && ::GetFocus() == window) Give(window);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void FocusKeeper::Give(HWND window) const {
+    // Its own style, not IsWindowVisible: the window may be on its way to
+    // being shown.
+    if (focus_ && ::IsWindow(focus_) && ::IsChild(window, focus_) &&
+        (::GetWindowLongW(focus_, GWL_STYLE) & WS_VISIBLE) && ::IsWindowEnabled(focus_))
+        ::SetFocus(focus_);
+}
+
 void RunModalLoop(HWND window, const bool& done) {
     MSG msg;
     while (!done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {

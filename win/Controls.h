@@ -32,6 +32,28 @@ void MemoKeys(HWND edit);
 bool InArea(HWND window, LPARAM screenPoint, const RECT& area);
 void StartWindowMove(HWND window);
 
+// The keyboard focus of a window that is no dialog, kept as the dialog
+// manager keeps a dialog's: the control that had it when the window was
+// deactivated (by a switch to another program, a minimise, a box, a file
+// dialog or the About window) has it again once the window is activated,
+// restored, or given the focus itself; `first` until any has had it. The
+// system would leave it on the window, where typed keys go nowhere.
+class FocusKeeper {
+public:
+    explicit FocusKeeper(HWND first = nullptr) : focus_(first) {}
+    // For the window's procedure: true when `message` is handled here
+    // (WM_ACTIVATE on activation, WM_SETFOCUS), false for the window to go
+    // on with it (WM_ACTIVATE on deactivation and WM_SIZE are also seen).
+    bool Handle(HWND window, UINT message, WPARAM wParam);
+    // Gives the kept control, if it can take it, the focus.
+    void Give(HWND window) const;
+    // Keeps `control` as the one to give it to.
+    void Keep(HWND control) { focus_ = control; }
+
+private:
+    HWND focus_;
+};
+
 // Runs a modal loop until `done` is true, with the dialog keys (Tab, access
 // keys) for `window`.
 void RunModalLoop(HWND window, const bool& done);

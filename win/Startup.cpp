@@ -6,6 +6,7 @@
 #include "win/Unit2.h"
 
 #include "message/Errors.h"
+#include "message/Process.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
@@ -42,6 +43,7 @@ std::wstring FileArgument() {
 } // namespace
 
 int RunProgram(int showCommand) {
+    sigilano::KeepOutOfDumps();                          // before any text or password is read
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // for the imaging component
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -63,10 +65,12 @@ int RunProgram(int showCommand) {
         return 1;
     }
 
-    // A shortcut set to start minimised gives only the taskbar button.
-    main->Show(showCommand == SW_SHOWMINNOACTIVE || showCommand == SW_SHOWMINIMIZED
-                   ? SW_SHOWMINNOACTIVE
-                   : SW_SHOW);
+    // What a shortcut asks for: "Maximized" maximises; "Minimized" (which
+    // Windows passes as minimised without activation) gives only the
+    // taskbar button; anything else shows the window as it is.
+    main->Show(showCommand == SW_SHOWMAXIMIZED     ? SW_SHOWMAXIMIZED
+               : showCommand == SW_SHOWMINNOACTIVE ? SW_SHOWMINNOACTIVE
+                                                   : SW_SHOW);
     if (const std::wstring file = FileArgument(); !file.empty()) main->OpenAtStart(file);
 
     MSG msg;

@@ -5,10 +5,10 @@
 #include "win/Pictures.h"
 #include "win/Unit2.h"
 
-#include "cipher/Wipe.h"
 #include "memo/Memo.h"
 #include "message/Errors.h"
 #include "message/Files.h"
+#include "message/Locked.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
@@ -49,9 +49,10 @@ std::u16string_view Utf16(const std::wstring& text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
 }
 
-// The edit control keeps CR LF between lines.
-memo::MemoText MemoOf(const std::wstring& text) {
-    return {Utf16(text), sigilano::LineEnds::Keep};
+// The memo's text read for a step; the copy of it the control gives goes at
+// once. The edit control keeps CR LF between lines.
+memo::Memo8 ReadMemo(HWND control) {
+    return memo::ReadMemo({Utf16(ControlText(control)), sigilano::LineEnds::Keep});
 }
 
 // The memo holds the text up to its first NUL, with the edit control's own
@@ -70,8 +71,9 @@ std::optional<std::wstring> ChooseFile(HWND owner, std::wstring& last, bool save
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
     // Name and pattern, each ended by a NUL, and a NUL after the last pair.
+    // The name alone: Windows' dialogs do not repeat the pattern after it.
     const std::wstring filter =
-        Utf8ToWide(words::FileFilter()) + L'\0' + Utf8ToWide(words::kFileFilterPattern) + L'\0';
+        Utf8ToWide(words::kFileFilterName) + L'\0' + Utf8ToWide(words::kFileFilterPattern) + L'\0';
     dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = name.data();
     dialog.nMaxFile = static_cast<DWORD>(name.size());
@@ -131,6 +133,7 @@ TForm1::TForm1() {
     TPassword = CreateControl(window_, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 617,
                               40, 168, 21, font_, kTPassword, WS_EX_CLIENTEDGE);
     ::SendMessageW(TPassword, EM_SETPASSWORDCHAR, L'*', 0);
+    focus_.Keep(TPassword); // the first to have the focus
     ::SendMessageW(TPassword, EM_SETLIMITTEXT, 0, 0);
 
     struct ButtonRow {
@@ -198,6 +201,11 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
+    for (HWND button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5}) {
+        BUTTON_IMAGELIST glyph{};
+        if (button && ::SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&glyph)))
+            ::ImageList_Destroy(glyph.himl);
+    }
     if (window_) ::DestroyWindow(window_);
     for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(boldFont_),
                            static_cast<HGDIOBJ>(memoFont_), static_cast<HGDIOBJ>(strip_),
@@ -213,13 +221,13 @@ void TForm1::Show(int showCommand) {
         const POINT place = CentredOnDesktop(kWidth, kHeight);
         ::SetWindowPos(window_, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
-    ::ShowWindow(window_, showCommand);
+    ::ShowWindow(window_, showCommand); // activated, it gives the password field the focus
     ::UpdateWindow(window_);
-    ::SetFocus(TPassword);
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (HandleTitleStrip(window_, message, wParam)) return 0;
+    if (focus_.Handle(window_, message, wParam)) return 0;
     switch (message) {
     case WM_NCHITTEST: {
         // The title strip, the title text and the credits text move the
@@ -277,6 +285,21 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break; // Enter and Esc press no button: there is no default one
         }
         return 0;
+    case WM_GETMINMAXINFO: {
+        // Maximised (as a shortcut may ask), the frameless window fills the
+        // work area of its monitor, as a framed one does, and leaves the
+        // taskbar in sight; the system's own would cover the whole monitor.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMaxPosition = {monitor.rcWork.left - monitor.rcMonitor.left,
+                                     monitor.rcWork.top - monitor.rcMonitor.top};
+            limits->ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left,
+                                 monitor.rcWork.bottom - monitor.rcWork.top};
+        }
+        return 0;
+    }
     case WM_CLOSE:
         // The main window's close ends the program, unasked; nothing is saved.
         ::PostQuitMessage(0);
@@ -329,15 +352,15 @@ template <typename Step> void TForm1::RunStep(Step&& step) {
 // Encrypts the memo's text in place.
 void TForm1::BitBtn1Click() {
     std::wstring password = ControlText(TPassword);
-    AES::WipeGuard<std::wstring> wipe(password);
-    RunStep([&] { return memo::Encrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
+    const sigilano::SecretGuard wipe(password);
+    RunStep([&] { return memo::Encrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
 void TForm1::BitBtn2Click() {
     std::wstring password = ControlText(TPassword);
-    AES::WipeGuard<std::wstring> wipe(password);
-    RunStep([&] { return memo::Decrypt(MemoOf(ControlText(Texto)), Utf16(password)); });
+    const sigilano::SecretGuard wipe(password);
+    RunStep([&] { return memo::Decrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
@@ -351,7 +374,7 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::LoadFile(const std::wstring& path) {
-    RunStep([&] { return memo::Load(sigilano::WideToUtf8(path), MemoOf(ControlText(Texto))); });
+    RunStep([&] { return memo::Load(sigilano::WideToUtf8(path), ReadMemo(Texto)); });
 }
 
 void TForm1::OpenAtStart(const std::wstring& path) {
@@ -367,7 +390,7 @@ void TForm1::BitBtn4Click() {
         ShowInformationBox(Utf8ToWide(words::kSaveCancelled));
         return;
     }
-    RunStep([&] { return memo::Save(sigilano::WideToUtf8(*path), MemoOf(ControlText(Texto))); });
+    RunStep([&] { return memo::Save(sigilano::WideToUtf8(*path), ReadMemo(Texto)); });
 }
 
 // Shows the About window.

@@ -3,6 +3,8 @@
 // with a title strip and a status strip of its own.
 #pragma once
 
+#include "win/Controls.h"
+
 #include "message/windows/System.h"
 
 #include <string>
@@ -64,6 +66,7 @@ private:
     HBITMAP emblem_ = nullptr;
     HBRUSH white_ = nullptr;
     RECT credits_{};
+    FocusKeeper focus_;
     bool shownBefore_ = false;
     std::wstring passwordHint_;
     std::wstring memoHint_;

@@ -52,7 +52,7 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
                           53, font_);
     MemoKeys(Memo1);
     MemoKeys(Memo2);
-    focus_ = Memo1;
+    focus_.Keep(Memo1);
 }
 
 TForm2::~TForm2() {
@@ -77,14 +77,14 @@ void TForm2::ShowModal() {
     ::ShowWindow(window_, SW_SHOW);
     ::SetForegroundWindow(window_);
     ::SetActiveWindow(window_);
-    ::SetFocus(focus_); // the memo that had it when the window was last hidden
+    focus_.Give(window_); // the memo that had it when the window was last hidden
     RunModalLoop(window_, closed_);
 }
 
 // Hides the About window; it keeps its place for the next showing.
 void TForm2::CerrarClick() {
     const HWND focus = ::GetFocus();
-    if (focus == Memo1 || focus == Memo2) focus_ = focus;
+    if (focus == Memo1 || focus == Memo2) focus_.Keep(focus);
     // The owner is enabled before the window hides, so that the system
     // hands it the activation.
     ::EnableWindow(owner_, TRUE);
@@ -95,6 +95,7 @@ void TForm2::CerrarClick() {
 
 LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (HandleTitleStrip(window_, message, wParam)) return 0;
+    if (focus_.Handle(window_, message, wParam)) return 0;
     switch (message) {
     case WM_NCHITTEST:
         return InArea(window_, lParam, kTitleArea) ? HTCAPTION : HTCLIENT;

@@ -3,6 +3,8 @@
 // destroyed) when closed.
 #pragma once
 
+#include "win/Controls.h"
+
 #include "message/windows/System.h"
 
 #include <string>
@@ -35,7 +37,7 @@ private:
 
     HWND window_ = nullptr;
     HWND owner_ = nullptr;
-    HWND focus_ = nullptr;
+    FocusKeeper focus_;
     HFONT font_ = nullptr;
     HFONT labelFont_ = nullptr;
     HBITMAP strip_ = nullptr;

@@ -140,6 +140,10 @@ std::string JoinLines(const std::array<std::string_view, N>& lines, std::string_
 // ---- The boxes -----------------------------------------------------------
 
 inline constexpr std::string_view kOk = "OK";
+// The error box's one button. The windows take it from their platform (Qt's
+// Spanish translation, Windows' own box); the web page, which has neither,
+// from here.
+inline constexpr std::string_view kErrorBoxOk = "Aceptar";
 
 // The program's own messages, in the information box.
 inline constexpr std::string_view kPasswordRequired = "Se requiere de un password para continuar";
@@ -180,6 +184,11 @@ inline constexpr std::string_view kPasswordRefusal =
 inline constexpr std::string_view kToolPasswordRefusal =
     "El password tiene un carácter que no existe en el juego de caracteres de 8 bits "
     "(Windows-1252) o no es UTF-8 válido";
+// A password file is read as the window loads a file, 8-bit where it is
+// not UTF-8: only a character outside the set is refused.
+inline constexpr std::string_view kToolPasswordFileRefusal =
+    "El password del fichero tiene un carácter que no existe en el juego de caracteres de 8 bits "
+    "(Windows-1252)";
 
 // A file a window will not load because it is not a regular file, in the
 // words of the other open failures ("Cannot open file "<full path>".
@@ -252,11 +261,16 @@ inline constexpr std::string_view kToolHelp =
     "  --help, --version\n"
     "\n"
     "ENTRADA y SALIDA son por omisión la entrada y la salida estándar; \"-\" también las\n"
-    "nombra. Sin --raw, el texto se lee como la ventana carga un archivo (en UTF-8 si es\n"
-    "UTF-8 válido con algún carácter de varios bytes o la marca BOM; si no, en 8 bits) y\n"
-    "el password en UTF-8; se convierten a Windows-1252 con saltos de línea CR LF, como\n"
-    "en la ventana. El texto desencriptado se escribe en UTF-8 con saltos LF. Si la\n"
-    "operación falla no se escribe nada.\n"
+    "nombra. Sin --raw, el texto y el fichero de password se leen como la ventana carga\n"
+    "un archivo (en UTF-8 si es UTF-8 válido con algún carácter de varios bytes o la\n"
+    "marca BOM; si no, en 8 bits; el password también en UTF-16 tras la marca FF FE) y\n"
+    "el password escrito en la terminal en UTF-8; se convierten a Windows-1252 con saltos\n"
+    "de línea CR LF, como en la ventana. El texto desencriptado se escribe en UTF-8 con\n"
+    "saltos LF. Si la operación falla no se escribe nada.\n"
+    "\n"
+    "En Windows, los mensajes, el uso y el texto (sin --raw) van a una consola como\n"
+    "caracteres, sea cual sea su página de códigos; a un fichero o una tubería, como\n"
+    "bytes UTF-8.\n"
     "\n"
     "Estado de salida: 0 bien, 1 error, 2 uso incorrecto.\n";
 

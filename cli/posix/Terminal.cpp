@@ -2,6 +2,7 @@
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "words/Words.h"
 
 #include <cerrno>
@@ -81,12 +82,13 @@ std::string AskPassword(std::size_t limit) {
         TakeEndingSignals();
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
     }
+    // All the room at once, out of swap before the prompt shows: a string
+    // that grew would leave the first part of the password behind in the
+    // block it left.
+    std::string line(limit + 1, '\0');
+    const sigilano::SecretGuard guard(line);
     Show(tty, words::kPasswordPrompt.data(), words::kPasswordPrompt.size());
 
-    // All the room at once: a string that grew would leave the first part
-    // of the password behind in the block it left.
-    std::string line(limit + 1, '\0');
-    AES::WipeGuard guard(line);
     std::size_t have = 0;
     bool tooLong = false;
     for (;;) {
@@ -113,6 +115,10 @@ std::string AskPassword(std::size_t limit) {
 
 bool StandardInputIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool WriteToConsole(int, std::string_view) {
+    return false;
 }
 
 } // namespace cli

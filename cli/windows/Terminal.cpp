@@ -1,12 +1,15 @@
-// The password prompt on the Windows console.
+// The password prompt on the Windows console, and text for it.
 #include "cli/Terminal.h"
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "message/Locked.h"
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
 #include "message/windows/System.h"
+
+#include <algorithm>
 
 namespace cli {
 namespace {
@@ -55,6 +58,7 @@ std::string AskPassword(std::size_t limit) {
     // read to its end all the same, and refused.
     std::wstring line;
     line.reserve(limit + 2);
+    const sigilano::LockedMemory locked(line.data(), line.capacity() * sizeof(wchar_t));
     bool tooLong = false;
     wchar_t chunk[256];
     for (;;) {
@@ -87,6 +91,25 @@ std::string AskPassword(std::size_t limit) {
 bool StandardInputIsTerminal() {
     DWORD mode = 0;
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+bool WriteToConsole(int fd, std::string_view text) {
+    const HANDLE console = ::GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || !console || !::GetConsoleMode(console, &mode))
+        return false;
+    // Bytes written to a console are read in its code page (850 or 437 in
+    // Spain and America), in which UTF-8's "á" is "├í": the characters go
+    // as characters.
+    const std::wstring wide = sigilano::Utf8ToWide(text);
+    for (std::size_t done = 0; done < wide.size();) {
+        const auto part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 16384));
+        DWORD written = 0;
+        if (!::WriteConsoleW(console, wide.data() + done, part, &written, nullptr) || written == 0)
+            throw sigilano::EWriteError(sigilano::kStreamWriteError);
+        done += written;
+    }
+    return true;
 }
 
 } // namespace cli

@@ -57,8 +57,8 @@ std::string ReadLine(int fd, std::size_t limit) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EReadError(kStreamReadError);
         if (n == 0) break;
-        const char end = line[have++];
-        if (end == '\n' || end == '\r') break;
+        ++have;
+        if (EndsFirstLine(std::string_view(line).substr(0, have))) break;
     }
     line.resize(have);
     return line;
@@ -80,6 +80,13 @@ void RefuseIfNotRegular(const std::string& path, mode_t mode) {
 }
 
 } // namespace
+
+bool IsNullDevice(const std::string& path) {
+    struct stat named {};
+    struct stat null {};
+    return ::stat(path.c_str(), &named) == 0 && ::stat("/dev/null", &null) == 0 &&
+           S_ISCHR(named.st_mode) && named.st_rdev == null.st_rdev;
+}
 
 std::string FullPath(const std::string& path) {
     if (!path.empty() && path.front() == '/') return path;

@@ -9,12 +9,14 @@
 // - A regular file is replaced by an unnamed file beside it (a named one
 //   readable by its owner alone where the file system has no unnamed ones,
 //   removed when the program is stopped), which takes the old file's
-//   permissions, owner and group, is synced, and only then takes the old
-//   file's place.
+//   permissions, owner and group, its POSIX ACL (or none, whatever default
+//   the folder gives new files) and its user.* extended attributes, is
+//   synced, and only then takes the old file's place.
 // - A file that cannot be replaced so keeps its identity and is overwritten
 //   in place: one with several hard links (every name sees the new bytes),
-//   one whose owner or group a new file could not have, and one in a folder
-//   where no new file may be made. Room for the bytes is checked first and
+//   one whose owner or group a new file could not have, one whose ACL or
+//   extended attributes the new file could not be given, and one in a
+//   folder where no new file may be made. Room for the bytes is checked first and
 //   stop requests (posix/Stops.h) wait until the write is done, so only a
 //   failing disk or a kill leaves it part-written.
 #include "message/Files.h"
@@ -31,8 +33,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -201,6 +205,56 @@ private:
     std::string name_; // while a named file exists
 };
 
+// The POSIX ACL is kept as this extended attribute, in the system's own
+// binary form, so it is copied with no library.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The names of `path`'s extended attributes, each ended by a NUL (none on a
+// file system without them), or nothing when they cannot be read.
+std::optional<std::string> AttributeNames(const std::string& path) {
+    for (;;) {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? std::optional<std::string>("") : std::nullopt;
+        std::string names(static_cast<std::size_t>(size), '\0');
+        const ssize_t listed = ::listxattr(path.c_str(), names.data(), names.size());
+        if (listed >= 0) return names.substr(0, static_cast<std::size_t>(listed));
+        if (errno != ERANGE) return std::nullopt; // ERANGE: one was added meanwhile
+    }
+}
+
+std::optional<std::string> AttributeValue(const std::string& path, const char* name) {
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0) return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t read = ::getxattr(path.c_str(), name, value.data(), value.size());
+        if (read >= 0) return value.substr(0, static_cast<std::size_t>(read));
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+// Gives the new file `fd` the ACL and the user.* attributes of `target`, and
+// no ACL where `target` has none (a default ACL of the folder gave the new
+// file one). Other namespaces are the system's (security.*) or root's own
+// (trusted.*), and stay as the system made them. False when any of it is
+// refused.
+bool CopyAclAndUserAttributes(const std::string& target, int fd) {
+    const std::optional<std::string> names = AttributeNames(target);
+    if (!names) return false;
+    bool hasAcl = false;
+    for (std::size_t at = 0; at < names->size();) {
+        const std::string name = names->c_str() + at;
+        at += name.size() + 1;
+        const bool acl = name == kAccessAcl;
+        if (!acl && name.compare(0, 5, "user.") != 0) continue;
+        hasAcl = hasAcl || acl;
+        const std::optional<std::string> value = AttributeValue(target, name.c_str());
+        if (!value || ::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0)
+            return false;
+    }
+    return hasAcl || ::fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
 // Overwrites the regular file `target` where it is, as the file it is.
 void OverwriteInPlace(const std::string& full, const std::string& target, int refusal,
                       std::string_view bytes, StopGuard& stops) {
@@ -259,6 +313,11 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     if (exists && ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0)
         return OverwriteInPlace(full, target, 0, bytes, stops);
     WriteAllAt(replacement.fd(), bytes, false);
+    // The ACL once the bytes are in, so that a named temporary stays its
+    // owner's alone while it is written; the mode after it, which it leaves
+    // as the old file has it (the ACL's mask is the old group bits).
+    if (exists && !CopyAclAndUserAttributes(target, replacement.fd()))
+        return OverwriteInPlace(full, target, 0, bytes, stops);
     if (::fchmod(replacement.fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
         CannotWrite();
     replacement.TakePlace(full);

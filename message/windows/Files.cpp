@@ -7,8 +7,8 @@
 //   anything is written.
 // - The new bytes go to "<name>.<number>.tmp" beside the file, written
 //   through to the disk, and take its place with ReplaceFileW, which keeps
-//   the old file's attributes, owner and security (MoveFileExW for a new
-//   file).
+//   the old file's owner and security (MoveFileExW for a new file); a
+//   hidden or system file stays hidden or system.
 #include "message/Files.h"
 
 #include "message/Errors.h"
@@ -40,12 +40,64 @@ std::string Reason(DWORD error) {
     return reason;
 }
 
+[[noreturn]] void CannotOpen(const std::string& full, const std::string& reason) {
+    throw EFOpenError("Cannot open file \"" + full + "\". " + reason);
+}
+
 [[noreturn]] void CannotOpen(const std::string& full, DWORD error) {
-    throw EFOpenError("Cannot open file \"" + full + "\". " + Reason(error));
+    CannotOpen(full, Reason(error));
+}
+
+[[noreturn]] void CannotCreate(const std::string& full, const std::string& reason) {
+    throw EFCreateError("Cannot create file \"" + full + "\". " + reason);
 }
 
 [[noreturn]] void CannotCreate(const std::string& full, DWORD error) {
-    throw EFCreateError("Cannot create file \"" + full + "\". " + Reason(error));
+    CannotCreate(full, Reason(error));
+}
+
+// The system's own reading of a name: GetFullPathNameW, which turns a
+// reserved device name into "\\.\<device>".
+std::wstring SystemFullPath(const std::wstring& wide) {
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return wide;
+    std::wstring full(length, L'\0');
+    full.resize(::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
+    return full;
+}
+
+bool StartsWith(std::wstring_view text, std::wstring_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+// The device that `wide` names by the system's rule for reserved names (CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any folder, and with an
+// extension or trailing spaces where the system reads them so), or nothing.
+// The rule is the system's, through GetFullPathNameW, since it has changed
+// from one Windows to the next. A device path written out ("\\.\COM1") is
+// the user's own choice, and is judged by what it opens.
+std::wstring ReservedDevice(const std::wstring& wide) {
+    if (StartsWith(wide, L"\\\\.\\") || StartsWith(wide, L"\\\\?\\")) return {};
+    const std::wstring full = SystemFullPath(wide);
+    return StartsWith(full, L"\\\\.\\") ? full.substr(4) : std::wstring();
+}
+
+// Why a reserved name is refused: "The name is reserved for the device AUX".
+std::string ReservedReason(const std::wstring& device) {
+    return kReservedName + WideToUtf8(device);
+}
+
+// A device, a pipe or a console is not a file on a disk.
+bool IsDiskFile(HANDLE handle) {
+    return ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+// A name in the devices' own namespace ("\\.\pipe\x", "\\.\COM1"), not on a
+// drive ("\\.\C:\carta.txt"): the system finds no attributes for most of them.
+bool InDeviceNamespace(const std::wstring& full) {
+    if (!StartsWith(full, L"\\\\.\\")) return false;
+    const std::wstring_view rest = std::wstring_view(full).substr(4);
+    return !(rest.size() >= 2 && rest[1] == L':');
 }
 
 class Handle {
@@ -100,8 +152,8 @@ std::string ReadLine(HANDLE handle, std::size_t limit) {
             throw EReadError(kStreamReadError);
         }
         if (n == 0) break;
-        const char end = line[have++];
-        if (end == '\n' || end == '\r') break;
+        ++have;
+        if (EndsFirstLine(std::string_view(line).substr(0, have))) break;
     }
     line.resize(have);
     return line;
@@ -135,11 +187,26 @@ HANDLE DescriptorHandle(int fd) {
 
 std::string FullPath(const std::string& path) {
     const std::wstring wide = Utf8ToWide(path);
-    const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return path;
-    std::wstring full(length, L'\0');
-    full.resize(::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr));
-    return WideToUtf8(full);
+    if (ReservedDevice(wide).empty()) return WideToUtf8(SystemFullPath(wide));
+    // "aux.txt" is shown as the name it is, in the folder it names.
+    std::size_t split = wide.find_last_of(L"\\/");
+    std::wstring folder;
+    if (split != std::wstring::npos)
+        folder = wide.substr(0, ++split);
+    else if (wide.size() >= 2 && wide[1] == L':')
+        folder = wide.substr(0, split = 2); // "C:aux.txt", in C:'s working folder
+    else
+        folder = L".", split = 0;
+    std::wstring full = SystemFullPath(folder);
+    if (!full.empty() && full.back() != L'\\') full += L'\\';
+    return WideToUtf8(full + wide.substr(split));
+}
+
+bool IsNullDevice(const std::string& path) {
+    const std::wstring wide = Utf8ToWide(path);
+    const std::wstring device =
+        StartsWith(wide, L"\\\\.\\") ? wide.substr(4) : ReservedDevice(wide);
+    return ::CompareStringOrdinal(device.c_str(), -1, L"NUL", -1, TRUE) == CSTR_EQUAL;
 }
 
 std::string ReadStandardInput() {
@@ -159,6 +226,10 @@ namespace {
 // The file opened for reading; others may read it meanwhile, not change it.
 HANDLE OpenForReading(const std::string& path) {
     const std::string full = FullPath(path);
+    // A device would be read as if it were a file: AUX waits for a serial
+    // port for good, NUL reads as empty.
+    if (const std::wstring device = ReservedDevice(Utf8ToWide(path)); !device.empty())
+        CannotOpen(full, ReservedReason(device));
     const HANDLE file = ::CreateFileW(Utf8ToWide(full).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -168,6 +239,10 @@ HANDLE OpenForReading(const std::string& path) {
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             CannotOpen(full, ERROR_DIRECTORY);
         CannotOpen(full, error);
+    }
+    if (!IsDiskFile(file)) {
+        ::CloseHandle(file);
+        CannotOpen(full, kNotADiskFile);
     }
     return file;
 }
@@ -202,7 +277,10 @@ std::string ReadFirstLine(const std::string& path, std::size_t limit) {
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string full = FullPath(path);
+    if (const std::wstring device = ReservedDevice(Utf8ToWide(path)); !device.empty())
+        CannotCreate(full, ReservedReason(device));
     const std::wstring target = Utf8ToWide(full);
+    if (InDeviceNamespace(target)) CannotCreate(full, kNotADiskFile);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) CannotCreate(full, ERROR_DIRECTORY);
@@ -218,6 +296,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, 0, nullptr));
         if (!probe.valid()) CannotCreate(full, ::GetLastError());
+        if (!IsDiskFile(probe.get())) CannotCreate(full, kNotADiskFile);
     }
 
     // The temporary lies beside the file, on the same volume, so that the
@@ -236,8 +315,8 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
     try {
         WriteHandle(file.get(), bytes);
         if (!::FlushFileBuffers(file.get()) || !file.Close()) throw EWriteError(kStreamWriteError);
-        // ReplaceFileW keeps the old file's attributes, owner and security;
-        // a new file simply takes the name.
+        // ReplaceFileW keeps the old file's owner and security (and on
+        // Windows its attributes); a new file simply takes the name.
         bool replaced = false;
         if (exists)
             replaced = ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
@@ -245,6 +324,16 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
         if (!replaced && !::MoveFileExW(temporary.c_str(), target.c_str(),
                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             CannotCreate(full, ::GetLastError());
+        // A hidden or system file stays one. Wine's ReplaceFileW gives the
+        // file the new one's attributes (and a move always does): put the
+        // old ones back by hand.
+        constexpr DWORD kKept =
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        if (exists && (attributes & kKept)) {
+            const DWORD now = ::GetFileAttributesW(target.c_str());
+            if (now != INVALID_FILE_ATTRIBUTES && (now & kKept) != (attributes & kKept))
+                ::SetFileAttributesW(target.c_str(), (now & ~kKept) | (attributes & kKept));
+        }
     } catch (...) {
         if (file.valid()) file.Close();
         ::DeleteFileW(temporary.c_str());

@@ -30,9 +30,9 @@ check "manifest resource 1" '^1 24 /\* RT_MANIFEST \*/'
 check "version information" '^1 VERSIONINFO'
 check "file version 1.0.0.0" 'FILEVERSION 1, 0, 0, 0'
 check "product version 1.0.0.0" 'PRODUCTVERSION 1, 0, 0, 0'
-check "string table 080A04E4" 'BLOCK "080A04E4"'
+check "string table 040A04E4" 'BLOCK "040A04E4"'
 check "FileVersion entry" 'VALUE "FileVersion", "1.0.0.0"'
-check "translation Spanish (Mexico), code page 1252" 'VALUE "Translation", 0x80a, 1252'
+check "translation Spanish (0x040A, the installer's), code page 1252" 'VALUE "Translation", 0x40a, 1252'
 # The manifest travels as bytes; check the ones it was made from.
 if grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$root/resources/windows/sigilano.manifest" &&
    grep -q 'version="1.0.0.0"' "$root/resources/windows/sigilano.manifest"; then

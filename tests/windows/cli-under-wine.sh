@@ -1,16 +1,18 @@
 #!/bin/bash
 # sigilano-cli.exe under wine: the known-answer vectors made with openssl,
-# text mode, the password's sources, names outside every 8-bit code page,
-# and files that are replaced whole or not at all.
+# text mode, the password's sources (the console among them), names outside
+# every 8-bit code page, files that are replaced whole or not at all (a full
+# disk among them), and a crash while it waits.
 #
-#   cli-under-wine.sh sigilano-cli.exe
+#   cli-under-wine.sh sigilano-cli.exe crash.exe
 set -uo pipefail
 cli=$1
+crash=$2
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 vectors=$here/../data/vectors
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work/lleno" 2>/dev/null; rm -rf "$work"' EXIT
 passed=0 failed=0
 ok() { passed=$((passed + 1)); echo "ok: $1"; }
 bad() { failed=$((failed + 1)); echo "FAIL: $1"; }
@@ -50,6 +52,11 @@ check "a password as an argument is a usage error" '[[ $status == 2 && ! -s $wor
 tool encrypt --raw "$work/ansi" < /dev/null > "$work/out" 2>"$work/err"
 status=$?
 check "without a console to ask on, the tool says so" '[[ $status == 1 && ! -s $work/out ]] && grep -q "No hay terminal" "$work/err"'
+# Typed at the console, the password ends where the line does: the CR of
+# the Enter key is no part of it.
+"$here/type-at-console.py" $'clave\r' "$run" "$cli" encrypt --raw "$work/ansi" "$work/typed.armoured" > "$work/err" 2>&1
+status=$?
+check "a password typed at the console has no CR" '[[ $status == 0 ]] && cmp -s "$work/typed.armoured" "$work/ansi.armoured"'
 
 # Names and files: UTF-8 arguments reach the file through the wide API.
 name=$'carta \xe4\xb8\xad \xd0\x96.txt'
@@ -64,9 +71,31 @@ check "a failure writes nothing and keeps the old output" '[[ $status == 1 && $(
 tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" "$work/kept" 2>"$work/err"
 check "the output file is replaced whole, nothing left beside it" 'cmp -s "$work/kept" "$work/ansi.armoured" && [[ $(ls "$work" | grep -c "^kept") == 1 ]]'
 
+# A save onto a full disk fails once its temporary exists: the old file
+# stays as it was and no temporary is left beside it. On a 64 KiB file
+# system of its own, where this may mount one (as root).
+mkdir "$work/lleno"
+if mount -t tmpfs -o size=64k tmpfs "$work/lleno" 2>/dev/null; then
+    printf 'la carta de antes' > "$work/lleno/carta.txt"
+    head -c 200000 /dev/zero | tr '\0' x > "$work/grande"
+    tool encrypt --raw --password-file "$work/pw-lf" "$work/grande" "$work/lleno/carta.txt" 2>"$work/err"
+    status=$?
+    check "a save onto a full disk fails, keeps the old file and leaves no temporary" '[[ $status == 1 && $(cat "$work/lleno/carta.txt") == "la carta de antes" && $(ls -A "$work/lleno") == carta.txt ]] && grep -q "Stream write error" "$work/err"'
+    umount "$work/lleno"
+else
+    echo "skip: a save onto a full disk (cannot mount a small tmpfs here)"
+fi
+
 tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" >&- 2>"$work/err"
 status=$?
 check "with its standard output closed, the tool reports a write error" '[[ $status == 1 ]] && grep -q "Stream write error" "$work/err"'
+
+# A crash while the tool waits for its input ends it on the spot: the
+# system's post-mortem debugger (wine's own, which it starts as Windows
+# starts Error Reporting) is never started to read its memory.
+"$run" "$crash" "$cli" encrypt --password-file "$work/pw" PIPE > "$work/err" 2>&1
+status=$?
+check "a crash while the tool waits ends it at once, no debugger started" '[[ $status == 0 ]] && ! grep -qi "debugger\|unhandled" "$work/err"'
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -1,6 +1,6 @@
 // Whole files on Windows: names in any script through the wide-character
 // API, a replacement that leaves the old file whole when it cannot be done,
-// and the messages users see.
+// the messages users see, and standard input from a pipe.
 
 #include "message/Errors.h"
 #include "message/Files.h"
@@ -11,6 +11,8 @@
 #include "message/windows/System.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <io.h>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,46 @@ TEST_F(WindowsFiles, ARelativePathIsReportedInFull) {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
     ::SetCurrentDirectoryW(temp);
+}
+
+// A pipe whose writer has closed it reads, on Windows, as a failure with
+// ERROR_BROKEN_PIPE: that is the end of the input, not a read error.
+TEST(WindowsStandardInput, APipeItsWriterClosedEndsTheInput) {
+    struct Row {
+        const char* what;
+        std::string written;
+        std::string (*read)();
+        std::string expected;
+    } rows[] = {
+        {"everything", "uno\r\ndos", [] { return sigilano::ReadStandardInput(); }, "uno\r\ndos"},
+        {"the first line", "clave\nresto",
+         [] { return sigilano::ReadFirstLineOfStandardInput(100); }, "clave\n"},
+        {"a first line without its end", "clave",
+         [] { return sigilano::ReadFirstLineOfStandardInput(100); }, "clave"},
+        {"nothing", "", [] { return sigilano::ReadStandardInput(); }, ""},
+    };
+    const int saved = ::_dup(0);
+    ASSERT_GE(saved, 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        HANDLE reader = nullptr, writer = nullptr;
+        ASSERT_TRUE(::CreatePipe(&reader, &writer, nullptr, 0));
+        DWORD written = 0;
+        if (!row.written.empty()) {
+            ASSERT_TRUE(::WriteFile(writer, row.written.data(),
+                                    static_cast<DWORD>(row.written.size()), &written, nullptr));
+        }
+        ::CloseHandle(writer);
+        const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(reader), _O_RDONLY | _O_BINARY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::_dup2(fd, 0), 0);
+        ::_close(fd); // closes the pipe's handle; standard input holds a copy
+        std::string read;
+        EXPECT_NO_THROW(read = row.read());
+        EXPECT_EQ(read, row.expected);
+        ::_dup2(saved, 0);
+    }
+    ::_close(saved);
 }
 
 } // namespace

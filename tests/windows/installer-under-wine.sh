@@ -23,7 +23,7 @@ rm -rf "$dir" "$menu"
 status=$?
 check "the silent install ends with status 0" '[[ $status == 0 ]]'
 check "both programs and the uninstaller are in Program Files\\Sigilano" \
-    '[[ -f $dir/sigilano.exe && -f $dir/sigilano-cli.exe && -f $dir/desinstalar.exe ]]'
+    '[[ -f $dir/Sigilano.exe && -f $dir/sigilano-cli.exe && -f $dir/desinstalar.exe ]]'
 check "the Start menu has Sigilano and its uninstaller" \
     '[[ -f $menu/Sigilano.lnk && -f "$menu/Desinstalar Sigilano.lnk" ]]'
 "$run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Sigilano' /v DisplayName > "$WINEPREFIX.reg.txt" 2>/dev/null
@@ -39,11 +39,11 @@ rm -f "$WINEPREFIX.out"
 # waits a while for it.
 "$run" 'C:\Program Files\Sigilano\desinstalar.exe' /S '_?=C:\Program Files\Sigilano'
 for _ in $(seq 200); do
-    [[ ! -e $dir/sigilano.exe && ! -e $dir/sigilano-cli.exe && ! -e $menu ]] && break
+    [[ ! -e $dir/Sigilano.exe && ! -e $dir/sigilano-cli.exe && ! -e $menu ]] && break
     sleep 0.1
 done
 check "the silent uninstall removes both programs and the Start-menu entry" \
-    '[[ ! -e $dir/sigilano.exe && ! -e $dir/sigilano-cli.exe && ! -e $menu ]]'
+    '[[ ! -e $dir/Sigilano.exe && ! -e $dir/sigilano-cli.exe && ! -e $menu ]]'
 rm -rf "$dir"
 
 echo "$passed passed, $failed failed"

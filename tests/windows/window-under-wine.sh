@@ -9,16 +9,18 @@
 # its close picture with status 0, and leaves screenshots. Started with a
 # file, it loads a UTF-8 letter, and refuses one holding a character the
 # 8-bit set lacks, naming its line and column; a file that is not there
-# leaves the memo as it was. Then a copy without its resources must stop at
+# leaves the memo as it was. Then a crash in the running window must end it
+# with no debugger started, and a copy without its resources must stop at
 # start-up with the "Application Error" box and status 1. What a box says is
 # read through the system by window-texts.exe.
 #
-#   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX window-texts.exe
+#   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX window-texts.exe crash.exe
 set -euo pipefail
 program=$1
 cli=$2
 shots=$3
 texts=$4
+crash=$5
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
@@ -27,6 +29,9 @@ width=1280 height=1024
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [[ -x $cli ]] || fail "no Linux sigilano-cli at $cli to compare with: build the Linux tree first"
+# A wine server still running for the tests before, which had no display,
+# would give the window their desktop, which has none: wait until it is gone.
+wineserver -w
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 ${width}x${height}x24 -nolisten tcp >/dev/null 2>&1 &
@@ -61,10 +66,10 @@ visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # what it says in $work/box and closes it with Enter.
 box_says() {
     local box
-    box=$(timeout 30 xdotool search --sync --onlyvisible --name "^sigilano$" | head -1) ||
+    box=$(timeout 30 xdotool search --sync --onlyvisible --name "^Sigilano$" | head -1) ||
         fail "no box appeared: $1"
     sleep 0.5
-    "$run" "$texts" sigilano > "$work/box" || fail "the box could not be read: $1"
+    "$run" "$texts" Sigilano > "$work/box" || fail "the box could not be read: $1"
     xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
     xdotool key Return
     for _ in $(seq 50); do visible "$box" || break; sleep 0.1; done
@@ -72,6 +77,9 @@ box_says() {
     return 0
 }
 
+# A wine server left by a test before this one has a desktop without a
+# display, which the program would join: wait until it has gone.
+wineserver -w
 "$run" "$program" &
 app=$!
 expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
@@ -253,6 +261,13 @@ click $((777 + 8)) $((2 + 7))  # Cerrar
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || fail "exit status $? after the refusals"
 app=
+
+# A crash in the running window ends it on the spot: the system's
+# post-mortem debugger (wine's own, which it starts as Windows starts Error
+# Reporting) is never started to read its memory.
+"$run" "$crash" "$program" >"$work/crash" 2>&1 || fail "the crashed window: $(cat "$work/crash")"
+! grep -qi "debugger\|unhandled" "$work/crash" || fail "a debugger took the crashed window: $(cat "$work/crash")"
+echo "a crash in the running window ends it at once, no debugger started"
 
 # Without its resources the main window cannot be built.
 x86_64-w64-mingw32-objcopy --remove-section=.rsrc "$program" "$work/sinrecursos.exe"

@@ -1,0 +1,179 @@
+// Secrets are kept out of swap: every copy of the key, the schedule and the
+// password that the message operations and the memo's steps make lies on
+// locked pages at the moment it is wiped, which is the last moment it lives.
+// The wipe hook sees each one; /proc/self/smaps says which pages are locked
+// (their mapping's VmFlags hold "lo").
+
+#include "memo/Memo.h"
+#include "message/Locked.h"
+#include "message/Message.h"
+
+#include "cipher/AES.h"
+#include "cipher/Wipe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Mapping {
+    std::uintptr_t start, end;
+    bool locked;
+};
+
+std::vector<Mapping> Mappings() {
+    std::vector<Mapping> mappings;
+    std::ifstream smaps("/proc/self/smaps");
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream fields(line);
+        if (fields >> std::hex >> start >> dash >> end && dash == '-' && end > start) {
+            mappings.push_back({start, end, false});
+        } else if (line.rfind("VmFlags:", 0) == 0 && !mappings.empty()) {
+            mappings.back().locked = (line + " ").find(" lo ") != std::string::npos;
+        }
+    }
+    return mappings;
+}
+
+// Every page of the `size` bytes at `data` is locked.
+bool Locked(const void* data, std::size_t size) {
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
+    const std::vector<Mapping> mappings = Mappings();
+    for (std::uintptr_t p = first; p < end; p += page) {
+        bool found = false;
+        for (const Mapping& mapping : mappings)
+            if (mapping.start <= p && p < mapping.end) found = mapping.locked;
+        if (!found) return false;
+    }
+    return true;
+}
+
+struct Wiped {
+    std::size_t size;
+    bool locked;
+};
+std::vector<Wiped> gWiped;
+
+void Observe(const void* data, std::size_t size) {
+    gWiped.push_back({size, Locked(data, size)});
+}
+
+class KeptOutOfSwap : public testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "AddressSanitizer makes mlock a call that does nothing";
+#endif
+        rlimit limit{};
+        ::getrlimit(RLIMIT_MEMLOCK, &limit);
+        if (::geteuid() != 0 && limit.rlim_cur < 256 * 1024)
+            GTEST_SKIP() << "locked memory is limited to " << limit.rlim_cur
+                         << " bytes here (ulimit -l): the system refuses the locks";
+        gWiped.clear();
+        AES::gWipeObserver = Observe;
+    }
+    void TearDown() override {
+        AES::gWipeObserver = nullptr;
+    }
+
+    // Runs `step` and checks that it wiped at least `owners` secrets, each on
+    // locked pages, and left nothing of them locked.
+    void ExpectLockedWhileAlive(const char* what, std::size_t owners,
+                                const std::function<void()>& step) {
+        SCOPED_TRACE(what);
+        gWiped.clear();
+        step();
+        EXPECT_GE(gWiped.size(), owners);
+        for (std::size_t i = 0; i < gWiped.size(); ++i)
+            EXPECT_TRUE(gWiped[i].locked)
+                << "secret " << i << " (" << gWiped[i].size << " bytes) was wiped unlocked";
+        EXPECT_EQ(LockedBytes(), lockedBefore_) << "pages left locked";
+    }
+
+    static std::size_t LockedBytes() {
+        std::size_t bytes = 0;
+        for (const Mapping& mapping : Mappings())
+            if (mapping.locked) bytes += mapping.end - mapping.start;
+        return bytes;
+    }
+
+    std::size_t lockedBefore_ = LockedBytes();
+};
+
+// Runs `step` some 300 bytes further down the stack for each `depth`, so
+// that the secrets fall at every place on their pages.
+[[gnu::noinline]] void AtDepth(int depth, const std::function<void()>& step) {
+    volatile unsigned char frame[256];
+    frame[0] = 0;
+    if (depth > 0)
+        AtDepth(depth - 1, step);
+    else
+        step();
+    frame[255] = frame[0];
+}
+
+// The operation's own key and schedule, and the copies the cipher makes of
+// them on the stack below, wherever on their pages they lie.
+TEST_F(KeptOutOfSwap, TheMessageOperationsKeepTheKeyAndEveryCopyOfItLocked) {
+    const std::string text(1000, 't');
+    const std::string armoured = sigilano::EncryptMessage(text, "clave");
+    for (int depth = 0; depth < 16; ++depth) {
+        SCOPED_TRACE(depth);
+        // The expansion's copy of the key, the key, the block, the round
+        // keys, the block loop's copy of the schedule, the schedule.
+        ExpectLockedWhileAlive("encrypt", 6, [&] {
+            AtDepth(depth, [&] { EXPECT_EQ(sigilano::EncryptMessage(text, "clave"), armoured); });
+        });
+        ExpectLockedWhileAlive("decrypt", 6, [&] {
+            AtDepth(depth, [&] { EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), text); });
+        });
+        ExpectLockedWhileAlive("decrypt to the first NUL", 6, [&] {
+            AtDepth(depth,
+                    [&] { EXPECT_EQ(sigilano::DecryptMessageText(armoured, "clave"), text); });
+        });
+    }
+}
+
+// The memo's steps add their 8-bit copy of the password, short (held in the
+// string itself) or long (on the heap).
+TEST_F(KeptOutOfSwap, TheMemosStepsKeepTheirCopyOfThePasswordLocked) {
+    for (const std::u16string& password : {std::u16string(u"clave"), std::u16string(40, u'p')}) {
+        const memo::MemoText text{u"la carta", sigilano::LineEnds::Translate};
+        memo::Outcome encrypted;
+        ExpectLockedWhileAlive("encrypt", 7, [&] { encrypted = memo::Encrypt(text, password); });
+        const std::u16string armoured = sigilano::AnsiToUtf16(encrypted.text);
+        ExpectLockedWhileAlive("decrypt", 7, [&] {
+            EXPECT_EQ(memo::Decrypt({armoured, sigilano::LineEnds::Translate}, password).text,
+                      "la carta");
+        });
+    }
+}
+
+// Two secrets on one page: the page stays locked until the last is done.
+TEST_F(KeptOutOfSwap, APageStaysLockedUntilItsLastSecretIsDone) {
+    struct Pair {
+        AES::CipherKey first, second;
+    } secrets{};
+    {
+        sigilano::SecretGuard<AES::CipherKey> outer(secrets.first);
+        { sigilano::SecretGuard<AES::CipherKey> inner(secrets.second); }
+        EXPECT_TRUE(Locked(&secrets.first, sizeof secrets.first));
+    }
+    ASSERT_EQ(gWiped.size(), 2u);
+    EXPECT_TRUE(gWiped[0].locked && gWiped[1].locked);
+    EXPECT_FALSE(Locked(&secrets, sizeof secrets));
+}
+
+} // namespace

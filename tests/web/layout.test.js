@@ -1,0 +1,152 @@
+// The page's layout: at 798 pixels and wider, the desktop window's, control
+// for control (the places and sizes of ui/Unit1.cpp and ui/Unit2.cpp); on a
+// phone, 360 x 740, one column with every control on the screen and no text
+// cut. Leaves the pictures of both layouts in SIGILANO_OUT (those in docs/
+// come from here).
+'use strict';
+const assert = require('node:assert/strict');
+const path = require('node:path');
+const { test } = require('node:test');
+const { controls, openPage, outDir } = require('./harness');
+
+const letter = 'Nos vemos mañana a las ocho en el café de la esquina.\nLleva el libro.\n';
+
+// Each control's box relative to the window's top-left corner.
+async function boxes(page, ids) {
+    return page.evaluate((ids) => {
+        const origin = document.getElementById('Form1').getBoundingClientRect();
+        const result = {};
+        for (const id of ids) {
+            const box = document.getElementById(id).getBoundingClientRect();
+            result[id] = [box.left - origin.left, box.top - origin.top, box.width, box.height];
+        }
+        return result;
+    }, ids);
+}
+
+// Where the desktop window has them: [left, top, width, height].
+const desktop = {
+    Form1: [0, 0, 798, 656],
+    Titulo: [0, 0, 798, 21],
+    Minimizar: [759, 2, 16, 15],
+    Cerrar: [777, 2, 16, 15],
+    Panel2: [0, 21, 798, 617],
+    Texto: [3, 23, 599, 612],
+    GroupBox1: [610, 24, 183, 45],
+    BitBtn1: [609, 74, 181, 77],
+    BitBtn2: [609, 155, 181, 77],
+    BitBtn3: [609, 236, 181, 77],
+    BitBtn4: [609, 318, 181, 77],
+    BitBtn5: [609, 399, 181, 77],
+    Image1: [618, 485, 161, 145],
+    Status: [0, 638, 798, 18],
+};
+
+test('at 798 pixels the page is the desktop window, control for control', async () => {
+    const browser = await openPage({ viewport: { width: 798, height: 656 }, scrollbars: true });
+    try {
+        const { page } = browser;
+        assert.deepEqual(await boxes(page, Object.keys(desktop)), desktop);
+        // The password field lies inside its group box, as wide as in the window.
+        const field = (await boxes(page, ['TPassword'])).TPassword;
+        assert.deepEqual(field.slice(0, 3), [617, 40, 168]);
+        assert.ok(field[1] + field[3] <= 24 + 45, `the field at ${field} runs out of its group box`);
+        // The strips' texts start where the labels do.
+        const labels = await boxes(page, ['Label2', 'Label1']);
+        assert.deepEqual(labels.Label2.slice(0, 2), [4, 3]);
+        assert.deepEqual(labels.Label1.slice(0, 2), [3, 639]);
+
+        await controls(page).memo.fill(letter);
+        await controls(page).password.fill('clave secreta');
+        await page.screenshot({ path: path.join(outDir, 'web-main-window.png') });
+
+        await controls(page).about.click();
+        const about = page.getByRole('dialog', { name: 'Acerca del programa' });
+        const aboutBox = await about.boundingBox();
+        assert.deepEqual([aboutBox.width, aboutBox.height], [468, 544]);
+        const inAbout = await page.evaluate(() => {
+            const origin = document.getElementById('Form2').getBoundingClientRect();
+            return ['Memo1', 'Memo2', 'Form2Image1', 'Form2Cerrar'].map((id) => {
+                const box = document.getElementById(id).getBoundingClientRect();
+                return [box.left - origin.left, box.top - origin.top, box.width, box.height];
+            });
+        });
+        assert.deepEqual(inAbout, [
+            [5, 25, 455, 392],
+            [5, 424, 455, 53],
+            [3, 484, 462, 55],
+            [449, 2, 16, 15],
+        ]);
+        await page.screenshot({ path: path.join(outDir, 'web-about-window.png') });
+        assert.deepEqual(browser.problems, []);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('on a larger screen the window keeps its size, centred; on a lower one it starts at the top', async () => {
+    const browser = await openPage({ viewport: { width: 1280, height: 900 } });
+    try {
+        const window = () => browser.page.locator('#Form1').boundingBox();
+        assert.deepEqual(await window(), { x: 241, y: 122, width: 798, height: 656 });
+        await browser.page.setViewportSize({ width: 1000, height: 500 });
+        assert.deepEqual(await window(), { x: 101, y: 0, width: 798, height: 656 });
+    } finally {
+        await browser.close();
+    }
+});
+
+test('on a phone, 360 x 740, one column holds every control on the screen, nothing cut', async () => {
+    const browser = await openPage({ viewport: { width: 360, height: 740 } });
+    try {
+        const { page } = browser;
+        const c = controls(page);
+        await c.memo.fill(letter);
+        await c.password.fill('clave secreta');
+        const screen = { width: 360, height: 740 };
+        // Nothing wider or taller than the screen: no scrolling at all.
+        const extent = await page.evaluate(() => [
+            document.documentElement.scrollWidth,
+            document.documentElement.scrollHeight,
+        ]);
+        assert.deepEqual(extent, [screen.width, screen.height]);
+        for (const [name, control] of Object.entries(c)) {
+            const box = await control.boundingBox();
+            assert.ok(
+                box.x >= 0 && box.y >= 0 && box.x + box.width <= screen.width && box.y + box.height <= screen.height,
+                `${name} is not on the screen: ${JSON.stringify(box)}`,
+            );
+            // Nothing lies over it.
+            const onTop = await control.evaluate((element) => {
+                const box = element.getBoundingClientRect();
+                const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+                return element.contains(top);
+            });
+            assert.ok(onTop, `${name} is covered`);
+        }
+        // One column: the memo spans the screen, the buttons lie below it.
+        const memo = await c.memo.boundingBox();
+        const encrypt = await c.encrypt.boundingBox();
+        assert.ok(memo.width >= screen.width - 10, `the memo is ${memo.width} wide`);
+        assert.ok(encrypt.y >= memo.y + memo.height);
+        // Every text is shown whole: none runs out of its box.
+        const cut = await page.evaluate(() =>
+            ['Label2', 'Label1', 'GroupBox1Caption', ...[1, 2, 3, 4, 5].map((n) => `BitBtn${n}`)]
+                .map((id) => document.getElementById(id))
+                .filter((element) => element.scrollWidth > element.clientWidth || element.scrollHeight > element.clientHeight)
+                .map((element) => element.id),
+        );
+        assert.deepEqual(cut, []);
+        await page.screenshot({ path: path.join(outDir, 'web-phone.png') });
+
+        // The About window fits the screen too.
+        await c.about.click();
+        const about = await page.getByRole('dialog', { name: 'Acerca del programa' }).boundingBox();
+        assert.ok(about.x >= 0 && about.x + about.width <= screen.width, JSON.stringify(about));
+        assert.ok(about.y >= 0 && about.y + about.height <= screen.height, JSON.stringify(about));
+        await page.screenshot({ path: path.join(outDir, 'web-phone-about.png') });
+        assert.deepEqual(browser.problems, []);
+    } finally {
+        await browser.close();
+    }
+});

@@ -1,0 +1,75 @@
+// The known-answer vectors (tests/data/vectors, made with openssl by
+// make-vectors.sh) through the page's own steps, the ones its buttons take:
+// each vector's 8-bit text, read as the memo would hold it, encrypts to the
+// vector's armour and decrypts back, and the saved armour is the vector's
+// file byte for byte. The browser's own Windows-1252 decoder stands between
+// the vectors' bytes and the memo's text, independently of the page's.
+'use strict';
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const { openPage } = require('./harness');
+
+const vectorsDir = path.join(__dirname, '..', 'data', 'vectors');
+const names = fs
+    .readdirSync(vectorsDir)
+    .filter((file) => file.endsWith('.armoured'))
+    .map((file) => file.replace(/\.armoured$/, ''));
+
+let browser;
+before(async () => {
+    browser = await openPage();
+});
+after(() => browser.close());
+
+test('there are vectors to check', () => {
+    assert.ok(names.length > 0, `no vectors in ${vectorsDir}`);
+});
+
+for (const name of names) {
+    test(`vector ${name}`, async () => {
+        const read = (extension) => [...fs.readFileSync(path.join(vectorsDir, `${name}.${extension}`))];
+        const result = await browser.page.evaluate(
+            async ({ text, password, armoured }) => {
+                const decode = (bytes) => new TextDecoder('windows-1252').decode(new Uint8Array(bytes));
+                // The memo ends its lines in LF; the 8-bit text in CR LF.
+                const memo = decode(text).replace(/\r\n/g, '\n');
+                const { steps } = window.sigilano;
+                const encrypted = await steps.encrypt(memo, decode(password));
+                const decrypted = await steps.decrypt(encrypted.text, decode(password));
+                const saved = await steps.save(encrypted.text);
+                return {
+                    encrypted,
+                    expected: decode(armoured).replace(/\r\n/g, '\n'),
+                    decrypted,
+                    memo,
+                    saved: [...saved.bytes],
+                };
+            },
+            { text: read('text'), password: read('password'), armoured: read('armoured') },
+        );
+        assert.equal(result.encrypted.kind, 'text');
+        assert.equal(result.encrypted.text, result.expected);
+        assert.deepEqual(result.decrypted, { kind: 'text', text: result.memo });
+        assert.deepEqual(result.saved, read('armoured'));
+    });
+}
+
+test('an armour whose length field claims more than its blocks gives the text it holds', async () => {
+    // The four-lines vector with its length field raised to 2^31 - 1: the
+    // memo takes the text up to the zero bytes that would follow, and the
+    // page builds none of them.
+    const envelope = Buffer.from(
+        fs.readFileSync(path.join(vectorsDir, 'four-lines.armoured'), 'latin1'),
+        'base64',
+    );
+    envelope.writeInt32LE(0x7fffffff, 0);
+    const damaged = envelope.toString('base64').replace(/.{64}(?!$)/g, '$&\n');
+    const text = fs.readFileSync(path.join(vectorsDir, 'four-lines.text'), 'latin1');
+    const answer = await browser.page.evaluate(
+        (memo) => window.sigilano.steps.decrypt(memo, 'sigilano'),
+        damaged,
+    );
+    assert.deepEqual(answer, { kind: 'text', text });
+});

@@ -1,0 +1,279 @@
+// The main window of the page, driven as a user drives it: controls found by
+// their screen-reader names, keys typed and buttons pressed. Its armour must
+// be the Linux tool's byte for byte; its refusals and errors the windows'.
+'use strict';
+const assert = require('node:assert/strict');
+const { after, before, test } = require('node:test');
+const { box, controls, idle, linuxTool, openPage, saveThrough } = require('./harness');
+
+// The letter as a Linux editor has it, typed into the memo.
+const letter = 'Nos vemos mañana a las ocho en el café de la esquina.\nLleva el libro.\n';
+
+let browser;
+let page;
+let c;
+before(async () => {
+    browser = await openPage();
+    page = browser.page;
+    c = controls(page);
+});
+after(() => browser.close());
+
+// What a screen reader would say of the focused control.
+const focusedName = () =>
+    page.evaluate(() => {
+        const element = document.activeElement;
+        return element.getAttribute('aria-label') || element.textContent.trim();
+    });
+
+// The control the focus comes to rest on: a box hands the focus back once
+// it has closed, a moment after it is gone.
+async function settledFocus(expected) {
+    await page
+        .waitForFunction(
+            (name) => {
+                const element = document.activeElement;
+                return (element.getAttribute('aria-label') || element.textContent.trim()) === name;
+            },
+            expected,
+            { timeout: 5000 },
+        )
+        .catch(() => {});
+    return focusedName();
+}
+
+async function setTexts(memo, password) {
+    await c.memo.fill(memo);
+    await c.password.fill(password);
+}
+
+test('the focus starts in the password field and Tab goes round as in the window', async () => {
+    assert.equal(await focusedName(), 'Password');
+    const order = [];
+    for (let i = 0; i < 6; ++i) {
+        await page.keyboard.press('Tab');
+        order.push(await focusedName());
+    }
+    assert.deepEqual(order, [
+        'Encriptar Mensaje',
+        'DesEncriptar Mensaje',
+        'Abrir Archivo Encriptado',
+        'Guardar Archivo Encriptado',
+        'Información del Programa',
+        'Mensaje',
+    ]);
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focusedName(), 'Información del Programa');
+});
+
+test('each caption underlines its access key, and the hints are the windows\'', async () => {
+    const keys = await page.$$eval('.bitbtn', (buttons) =>
+        buttons.map((button) => [button.querySelector('u').textContent, button.getAttribute('aria-keyshortcuts')]),
+    );
+    assert.deepEqual(keys, [
+        ['E', 'Alt+E'],
+        ['D', 'Alt+D'],
+        ['A', 'Alt+A'],
+        ['G', 'Alt+G'],
+        ['I', 'Alt+I'],
+    ]);
+    assert.equal(await c.password.getAttribute('title'), 'El password de Cifrado/Descifrado debera ser siempre el mismo');
+    assert.equal(
+        await c.memo.getAttribute('title'),
+        'Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para realizar la acción seleccionada',
+    );
+});
+
+test('a letter typed in encrypts to the Linux tool\'s armour, saves as it, and decrypts back', async () => {
+    await setTexts('', '');
+    await c.memo.click();
+    await page.keyboard.type(letter);
+    await c.password.click();
+    await page.keyboard.type('clave secreta');
+    // Tab reaches the encrypt button; Enter presses it.
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await idle(page);
+
+    const armour = linuxTool('encrypt', letter, 'clave secreta');
+    assert.equal(await c.memo.inputValue(), armour.toString('latin1').replace(/\r\n/g, '\n'));
+    const saved = await saveThrough(page, c.save);
+    assert.equal(saved.name, 'Mensaje.txt');
+    assert.deepEqual(saved.bytes, armour);
+
+    await page.keyboard.press('Alt+D');
+    await idle(page);
+    assert.equal(await c.memo.inputValue(), letter);
+    assert.equal(await focusedName(), 'DesEncriptar Mensaje');
+});
+
+test('armour made by the Linux tool decrypts in the page', async () => {
+    const armour = linuxTool('encrypt', 'Ayer, a las 8:\n¿llegó el paquete? €\n', 'otra clave');
+    await setTexts(armour.toString('latin1'), 'otra clave');
+    await c.decrypt.click();
+    await idle(page);
+    assert.equal(await c.memo.inputValue(), 'Ayer, a las 8:\n¿llegó el paquete? €\n');
+});
+
+// Every refusal shows in the information box, and leaves the memo alone.
+const refusals = [
+    {
+        what: 'an empty password',
+        memo: 'hola',
+        password: '',
+        press: 'Alt+E',
+        text: 'Se requiere de un password para continuar',
+        focusAfter: 'Password',
+    },
+    {
+        what: 'a character of the memo outside Windows-1252, named by line and column',
+        memo: 'Hola\n\tmundo 中文',
+        password: 'clave',
+        press: 'Alt+E',
+        text:
+            'El carácter «中» (U+4E2D) de la línea 2, columna 8 no existe en el juego de caracteres ' +
+            'de 8 bits (Windows-1252).\n\nCambie o quite ese carácter y vuelva a intentarlo.',
+        focusAfter: 'Encriptar Mensaje',
+    },
+    {
+        what: 'a character beyond the 16-bit plane, counted as one',
+        memo: 'a😀b😀',
+        password: 'clave',
+        press: 'Alt+D',
+        text:
+            'El carácter «😀» (U+1F600) de la línea 1, columna 2 no existe en el juego de caracteres ' +
+            'de 8 bits (Windows-1252).\n\nCambie o quite ese carácter y vuelva a intentarlo.',
+        focusAfter: 'DesEncriptar Mensaje',
+    },
+    {
+        what: 'a character of the password outside Windows-1252, not named',
+        memo: 'hola',
+        password: 'contraseña中',
+        press: 'Alt+E',
+        text:
+            'El password tiene un carácter que no existe en el juego de caracteres de 8 bits ' +
+            '(Windows-1252). Cámbielo para continuar.',
+        focusAfter: 'Encriptar Mensaje',
+    },
+];
+
+for (const refusal of refusals) {
+    test(`refused: ${refusal.what}`, async () => {
+        await setTexts(refusal.memo, refusal.password);
+        await page.keyboard.press(refusal.press);
+        const shown = await box(page);
+        assert.equal(shown.name, 'InformationBox');
+        assert.equal(shown.title, 'sigilano'); // the page file's name, by the windows' rule
+        assert.equal(shown.text, refusal.text);
+        assert.equal(await focusedName(), 'OK');
+        await shown.pressEnter();
+        assert.equal(await settledFocus(refusal.focusAfter), refusal.focusAfter);
+        assert.equal(await c.memo.inputValue(), refusal.memo);
+    });
+}
+
+test('an error of the format shows in the error box, with its period', async () => {
+    await setTexts('@@', 'clave');
+    await c.decrypt.click();
+    const shown = await box(page);
+    assert.equal(shown.name, 'ErrorBox');
+    assert.equal(shown.title, 'sigilano'); // the page file's name, by the windows' rule
+    assert.equal(shown.text, 'Stream read error.');
+    // Its button is worded as the Linux window's error box words it.
+    assert.equal(await focusedName(), 'Aceptar');
+    await shown.pressEnter();
+    assert.equal(await c.memo.inputValue(), '@@');
+});
+
+test('the About window: its text, its focus, and only its close picture closes it', async () => {
+    await page.keyboard.press('Alt+I');
+    const about = page.getByRole('dialog', { name: 'Acerca del programa' });
+    await about.waitFor({ state: 'visible' });
+    const text = await about.getByRole('textbox', { name: 'Acerca del programa' }).inputValue();
+    const lines = text.split('\n');
+    assert.equal(lines.length, 31); // 30 lines, each ending in LF
+    assert.equal(lines[0], 'Programación y diseño:');
+    assert.equal(lines[7], 'cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los Estados Unidos de Norte ');
+    assert.equal(lines[29], 'A mi familia, por su paciencia de siempre.');
+    const sample = await about.getByRole('textbox', { name: 'Mensaje encriptado de ejemplo' }).inputValue();
+    assert.match(sample, /^kwAAAB0GS2d6/);
+    assert.equal(await focusedName(), 'Acerca del programa');
+
+    await page.keyboard.press('Tab');
+    assert.equal(await focusedName(), 'Mensaje encriptado de ejemplo');
+    // Neither Esc nor Enter closes it, as in the window; nor do access keys
+    // reach the main window meanwhile.
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Alt+E');
+    assert.ok(await about.isVisible());
+    assert.equal(await page.getByRole('alertdialog').count(), 0);
+
+    await about.getByRole('button', { name: 'Cerrar', exact: true }).click();
+    await about.waitFor({ state: 'hidden' });
+    assert.equal(await settledFocus('Información del Programa'), 'Información del Programa');
+
+    // Shown again, it keeps the control that had the focus.
+    await c.about.click();
+    await about.waitFor({ state: 'visible' });
+    assert.equal(await focusedName(), 'Mensaje encriptado de ejemplo');
+    await about.getByRole('button', { name: 'Cerrar', exact: true }).click();
+});
+
+test('a 16 MiB text encrypts in the worker while the page answers, with the busy cursor', async () => {
+    // Made and kept in the page: 16 MiB of text is not sent to and fro.
+    await page.evaluate(() => {
+        const line = 'Nos vemos mañana a las ocho en el café de la esquina. Lleva el libro.\n';
+        window.bigText = line.repeat(Math.ceil((16 << 20) / line.length)).slice(0, 16 << 20);
+        document.getElementById('Texto').value = window.bigText;
+    });
+    await c.password.fill('clave');
+    await c.encrypt.click();
+    // Each of these is the page answering in the middle of the step.
+    const during = [];
+    for (;;) {
+        const state = await page.evaluate(() => {
+            // Typing is refused meanwhile: the memo's text is being encrypted.
+            const memo = document.getElementById('Texto');
+            const typed = new InputEvent('beforeinput', { inputType: 'insertText', data: 'x', cancelable: true });
+            memo.dispatchEvent(typed);
+            // The cursor over the memo and over a button.
+            const cursors = [memo, document.getElementById('BitBtn1')].map((element) => {
+                const box = element.getBoundingClientRect();
+                const over = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+                return getComputedStyle(over).cursor;
+            });
+            return {
+                busy: document.getElementById('Form1').getAttribute('aria-busy') === 'true',
+                cursors,
+                typingRefused: typed.defaultPrevented,
+            };
+        });
+        if (!state.busy) break;
+        during.push(state);
+    }
+    assert.ok(during.length > 0, 'the page did not answer while it encrypted');
+    for (const state of during) assert.deepEqual(state, { busy: true, cursors: ['wait', 'wait'], typingRefused: true });
+    const after = await page.evaluate(() =>
+        ['Texto', 'BitBtn1'].map((id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2).closest('[id]').id;
+        }),
+    );
+    assert.deepEqual(after, ['Texto', 'BitBtn1'], 'the busy cursor stayed');
+
+    // The armour's length field, its first four bytes: every LF of the
+    // memo is CR LF in the 8-bit text.
+    const lengths = await page.evaluate(() => {
+        const start = atob(document.getElementById('Texto').value.slice(0, 8));
+        return {
+            field: new DataView(Uint8Array.from(start, (ch) => ch.charCodeAt(0)).buffer).getInt32(0, true),
+            text: window.bigText.length + window.bigText.split('\n').length - 1,
+        };
+    });
+    assert.equal(lengths.field, lengths.text);
+});
+
+test('nothing went wrong in the page', () => {
+    assert.deepEqual(browser.problems, []);
+});

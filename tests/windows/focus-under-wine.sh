@@ -1,0 +1,74 @@
+#!/bin/bash
+# The keyboard focus of the Windows program, under wine in an X server of
+# its own with a window manager: the control that had it has it again after
+# the window is restored from minimised, after a switch to another program
+# and back, after the About window and after a file dialog, confirmed or
+# cancelled; after a modal window, the control that opened it. Which control
+# has the focus is asked of the system (window-probe.exe), and typed text is
+# checked to arrive where the focus is.
+#
+#   focus-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
+set -uo pipefail
+program=$1 probe=$2 texts=$3
+source "$(dirname "$0")/session.sh"
+start_session
+
+# The focus is on control ID, now or within a few seconds.
+has_focus() { # ID WHEN
+    local want=$1
+    until_true 20 'focus_is "$want"' || fail "$2, the focus is on '$(probe focus TForm1)', not control $want"
+}
+
+start_program "$program"
+has_focus 120 "at start" # the password field
+click 300 300            # the memo
+has_focus 121 "after a click in the memo"
+
+# Minimised through the window's own picture, restored as the taskbar does.
+click $((759 + 8)) $((2 + 7)) # Minimizar
+until_true 20 '[[ $(probe state TForm1) == minimised* ]]' || fail "the window did not minimise"
+until_true 20 'xdotool windowactivate "$window" 2>/dev/null; sleep 0.5; [[ $(probe state TForm1) == normal* ]]' ||
+    fail "the window was not restored"
+has_focus 121 "restored from minimised"
+# Typed keys reach the memo.
+xdotool type --delay 60 "abc"
+until_true 20 '[[ $(probe gettext TForm1 121) == *abc* ]]' || fail "typed keys did not reach the memo"
+ok "restored from minimised, the memo has the focus and takes what is typed"
+
+# Another program takes the keyboard, then this one again.
+click 700 50 # the password field
+has_focus 120 "after a click in the password field"
+xmessage -name otro -title "otro programa" "otro programa" &
+other=$!
+other_window=$(find_window "^otro programa$" 20) || fail "the other program did not appear"
+until_true 20 'xdotool windowactivate "$other_window" 2>/dev/null; sleep 0.3; [[ $(probe focus TForm1) == none ]]' ||
+    fail "the other program did not take the keyboard: $(probe focus TForm1)"
+until_true 20 'xdotool windowactivate "$window" 2>/dev/null; sleep 0.3; focus_is 120' ||
+    fail "back from the other program, the focus is on '$(probe focus TForm1)'"
+kill "$other" 2>/dev/null
+ok "back from another program, the password field has the focus"
+
+# The About window, opened by its button and closed by its close picture.
+click $((609 + 90)) $((21 + 378 + 38)) # Información del Programa
+about=$(find_window "^Acerca del programa$" 30) || fail "the About window did not appear"
+read -r ax ay _ _ < <(geometry "$about")
+until_true 20 'xdotool mousemove $((ax + 449 + 8)) $((ay + 2 + 7)) click 1; sleep 0.5; ! visible "$about"' ||
+    fail "the About window did not close"
+has_focus 105 "after the About window"
+ok "after the About window, the button that opened it has the focus"
+
+# A file dialog cancelled (and the box that says so), then one confirmed.
+click $((609 + 90)) $((21 + 215 + 38)) # Abrir Archivo Encriptado
+until_true 30 'probe texts "#32770" | grep -q "^choice "' || fail "the open dialog did not appear"
+until_true 20 'xdotool key Escape; sleep 0.5; ! probe texts "#32770" | grep -q "^choice "' ||
+    fail "Esc did not cancel the dialog"
+box_says "cancelling the open dialog"
+has_focus 103 "after a cancelled open dialog"
+click $((609 + 90)) $((21 + 297 + 38)) # Guardar Archivo Encriptado
+until_true 30 'probe choose "$(wine_path "$work")\\guardada.txt"' || fail "no save dialog"
+until_true 20 '[[ -e $work/guardada.txt ]]' || fail "the save dialog saved nothing"
+has_focus 104 "after a confirmed save dialog"
+ok "after a file dialog, cancelled or confirmed, the button that opened it has the focus"
+
+close_program
+echo "$passed passed, 0 failed"

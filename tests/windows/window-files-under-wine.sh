@@ -1,0 +1,47 @@
+#!/bin/bash
+# The Windows program's files as a Windows user names them, under wine in an
+# X server of its own: a name the system keeps for a device is neither
+# opened (the memo keeps its text) nor saved to, and the error box says why.
+# The file dialogs are filled in and the memo read through window-probe.exe.
+#
+#   window-files-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
+set -uo pipefail
+program=$1 probe=$2 texts=$3
+source "$(dirname "$0")/session.sh"
+start_session
+
+# Through the open or the save button and its dialog, as a user does.
+through_dialog() { # BUTTON-TOP PATH
+    local chosen=$2
+    click $((609 + 90)) $((21 + $1 + 38))
+    until_true 30 'probe choose "$chosen"' || fail "no file dialog to choose $chosen in"
+}
+open_file() { through_dialog 215 "$1"; }
+save_file() { through_dialog 297 "$1"; }
+memo() { probe gettext TForm1 121; }
+
+start_program "$program"
+probe settext TForm1 121 "la carta de antes" || fail "the memo took no text"
+folder=$(wine_path "$work")
+
+# ---- Names kept for devices --------------------------------------------------
+# The name typed, the name the dialog gives (with its default extension),
+# the device.
+for row in "aux.txt aux.txt aux" "nul.txt nul.txt nul" "NUL NUL.txt NUL" "COM1.log COM1.log COM1"; do
+    read -r name given device <<< "$row"
+    open_file "$folder\\$name"
+    box_says "opening $name"
+    grep -qxF "Cannot open file \"$folder\\$given\". The name is reserved for the device $device." "$work/box" ||
+        fail "opening $name says: $(cat "$work/box")"
+    [[ $(memo) == "la carta de antes" ]] || fail "opening $name changed the memo to '$(memo)'"
+done
+ok "aux.txt, nul.txt, NUL and COM1.log are not opened, the box says why, the memo keeps its text"
+save_file "$folder\\nul.txt"
+box_says "saving to nul.txt"
+grep -qxF "Cannot create file \"$folder\\nul.txt\". The name is reserved for the device nul." "$work/box" ||
+    fail "saving to nul.txt says: $(cat "$work/box")"
+[[ -z $(ls "$work" | grep -v '^box$\|^display$') ]] || fail "saving to nul.txt left $(ls "$work")"
+ok "saving to nul.txt says the name is reserved"
+
+close_program
+echo "$passed passed, 0 failed"

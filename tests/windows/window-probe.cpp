@@ -1,0 +1,262 @@
+// Asks the system what a user of the Windows program would see, for the
+// tests under wine that drive it from outside:
+//
+//   window-probe focus CLASS        the control with the keyboard focus in the
+//                                   program whose visible top-level window is
+//                                   of CLASS: "<control id> <class>", "0 CLASS"
+//                                   for the window itself, "none" for nothing
+//   window-probe state CLASS        "normal|minimised|maximised x y width height"
+//   window-probe controls CLASS     one line per child control: "<id> <class>
+//                                   x y width height" (client coordinates)
+//   window-probe start SHOW EXE [ARGUMENT]
+//                                   starts EXE as a shortcut would, asking it to
+//                                   show with SW_ number SHOW; does not wait
+//   window-probe texts CLASS        the text of the visible window of CLASS and
+//                                   of each of its controls, one a line, and
+//                                   "choice <text>" for each item of a list box
+//   window-probe settext CLASS ID TEXT
+//   window-probe gettext CLASS ID   a control's text, as a paste or a screen
+//                                   reader would give or take it
+//   window-probe choose PATH        types PATH into the open file dialog's
+//                                   name field and confirms it, as a user
+//                                   does; status 1 when no dialog is open
+//   window-probe close CLASS        asks that window to close (WM_CLOSE)
+//   window-probe resources EXE      what the file carries: "icon" for an icon
+//                                   group, "manifest <text on one line>",
+//                                   "version <language> <FileDescription>"
+//
+// Status 1 when there is no such window or file, 2 on a usage error.
+
+#include "message/windows/Wide.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Say(const std::wstring& line) {
+    std::printf("%s\n", sigilano::WideToUtf8(line).c_str());
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(window, name, 256);
+    return name;
+}
+
+// A message to another program's window that gives up after two seconds
+// rather than wait on a program that is busy or stuck.
+LRESULT Ask(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 2000, &result))
+        return 0;
+    return static_cast<LRESULT>(result);
+}
+
+// A window's text, asked of the program that owns it.
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(Ask(window, WM_GETTEXTLENGTH)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        Ask(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return text;
+}
+
+HWND TopLevel(const wchar_t* windowClass) {
+    HWND window = nullptr;
+    while ((window = ::FindWindowExW(nullptr, window, windowClass, nullptr)))
+        if (::IsWindowVisible(window)) return window;
+    return nullptr;
+}
+
+int Focus(const wchar_t* windowClass) {
+    const HWND window = TopLevel(windowClass);
+    if (!window) return 1;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ||
+        !info.hwndFocus) {
+        Say(L"none");
+        return 0;
+    }
+    const bool child = (::GetWindowLongW(info.hwndFocus, GWL_STYLE) & WS_CHILD) != 0;
+    Say(std::to_wstring(child ? ::GetDlgCtrlID(info.hwndFocus) : 0) + L" " +
+        ClassOf(info.hwndFocus));
+    return 0;
+}
+
+int State(const wchar_t* windowClass) {
+    HWND window = nullptr;
+    // A minimised window may be hidden from the pager; take any of the class.
+    window = ::FindWindowW(windowClass, nullptr);
+    if (!window) return 1;
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    const wchar_t* state = ::IsIconic(window)   ? L"minimised"
+                           : ::IsZoomed(window) ? L"maximised"
+                                                : L"normal";
+    Say(std::wstring(state) + L" " + std::to_wstring(place.left) + L" " +
+        std::to_wstring(place.top) + L" " + std::to_wstring(place.right - place.left) + L" " +
+        std::to_wstring(place.bottom - place.top));
+    return 0;
+}
+
+BOOL CALLBACK ControlLine(HWND control, LPARAM parentAsLParam) {
+    const auto parent = reinterpret_cast<HWND>(parentAsLParam);
+    if (::GetParent(control) != parent) return TRUE; // the controls' own children
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    Say(std::to_wstring(::GetDlgCtrlID(control)) + L" " + ClassOf(control) + L" " +
+        std::to_wstring(place.left) + L" " + std::to_wstring(place.top) + L" " +
+        std::to_wstring(place.right - place.left) + L" " +
+        std::to_wstring(place.bottom - place.top));
+    return TRUE;
+}
+
+int Controls(const wchar_t* windowClass) {
+    const HWND window = TopLevel(windowClass);
+    if (!window) return 1;
+    ::EnumChildWindows(window, ControlLine, reinterpret_cast<LPARAM>(window));
+    return 0;
+}
+
+BOOL CALLBACK TextLine(HWND control, LPARAM) {
+    if (const std::wstring text = TextOf(control); !text.empty()) Say(text);
+    if (ClassOf(control) == L"ComboBox") { // and the choices a list offers
+        const auto count = Ask(control, CB_GETCOUNT);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::wstring item(static_cast<std::size_t>(Ask(control, CB_GETLBTEXTLEN, i)) + 1,
+                              L'\0');
+            item.resize(static_cast<std::size_t>(
+                Ask(control, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()))));
+            Say(L"choice " + item);
+        }
+    }
+    return TRUE;
+}
+
+int Texts(const wchar_t* windowClass) {
+    const HWND window = TopLevel(windowClass);
+    if (!window) return 1;
+    TextLine(window, 0);
+    ::EnumChildWindows(window, TextLine, 0);
+    return 0;
+}
+
+int SetText(const wchar_t* windowClass, int id, const wchar_t* text) {
+    const HWND window = TopLevel(windowClass);
+    const HWND control = window ? ::GetDlgItem(window, id) : nullptr;
+    if (!control) return 1;
+    return Ask(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? 0 : 1;
+}
+
+int GetText(const wchar_t* windowClass, int id) {
+    const HWND window = TopLevel(windowClass);
+    const HWND control = window ? ::GetDlgItem(window, id) : nullptr;
+    if (!control) return 1;
+    const std::wstring text = TextOf(control);
+    std::printf("%s", sigilano::WideToUtf8(text).c_str());
+    return 0;
+}
+
+// The file dialogs' name field: edt1 (1152), or the combo box cmb13 (1148)
+// of the newer layout, which passes its text on to its edit.
+HWND NameField(HWND dialog) {
+    if (const HWND edit = ::GetDlgItem(dialog, 1152)) return edit;
+    return ::GetDlgItem(dialog, 1148);
+}
+
+int Choose(const wchar_t* path) {
+    HWND dialog = nullptr;
+    while ((dialog = ::FindWindowExW(nullptr, dialog, L"#32770", nullptr)))
+        if (::IsWindowVisible(dialog) && NameField(dialog)) break;
+    if (!dialog) return 1;
+    if (!Ask(NameField(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path))) return 1;
+    return ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)))
+               ? 0
+               : 1;
+}
+
+int Start(int show, const wchar_t* program, const wchar_t* argument) {
+    std::wstring line = L"\"" + std::wstring(program) + L"\"";
+    if (argument) line += L" \"" + std::wstring(argument) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
+        return 1;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return 0;
+}
+
+int Resources(const wchar_t* file) {
+    const HMODULE module = ::LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 1;
+    if (::FindResourceW(module, L"MAINICON", MAKEINTRESOURCEW(14))) Say(L"icon"); // RT_GROUP_ICON
+    if (const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        const auto* text = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+        std::string manifest(text, ::SizeofResource(module, found));
+        for (char& c : manifest)
+            if (c == '\r' || c == '\n') c = ' ';
+        std::printf("manifest %s\n", manifest.c_str());
+    }
+    ::FreeLibrary(module);
+
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(file, &ignored);
+    if (size == 0) return 0;
+    std::vector<char> version(size);
+    if (!::GetFileVersionInfoW(file, 0, size, version.data())) return 0;
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    }* translation = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation",
+                          reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof *translation)
+        return 0;
+    wchar_t block[64];
+    std::swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", translation->language,
+                  translation->codePage);
+    wchar_t* description = nullptr;
+    if (!::VerQueryValueW(version.data(), block, reinterpret_cast<void**>(&description), &length))
+        description = const_cast<wchar_t*>(L"-");
+    wchar_t language[16];
+    std::swprintf(language, 16, L"%04x", translation->language);
+    Say(L"version " + std::wstring(language) + L" " + description);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    ::_setmode(::_fileno(stdout), _O_BINARY); // lines end in LF, as the scripts read them
+    if (argc < 3) return 2;
+    const std::wstring mode = argv[1];
+    if (mode == L"focus") return Focus(argv[2]);
+    if (mode == L"state") return State(argv[2]);
+    if (mode == L"texts") return Texts(argv[2]);
+    if (mode == L"controls") return Controls(argv[2]);
+    if (mode == L"settext" && argc == 5) return SetText(argv[2], _wtoi(argv[3]), argv[4]);
+    if (mode == L"gettext" && argc == 4) return GetText(argv[2], _wtoi(argv[3]));
+    if (mode == L"choose") return Choose(argv[2]);
+    if (mode == L"close") {
+        const HWND window = ::FindWindowW(argv[2], nullptr);
+        return window && ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
+    if (mode == L"resources") return Resources(argv[2]);
+    if (mode == L"start" && argc >= 4)
+        return Start(_wtoi(argv[2]), argv[3], argc > 4 ? argv[4] : nullptr);
+    return 2;
+}

@@ -1,0 +1,349 @@
+// The page: the main window, the About window and the two boxes, over the
+// worker that runs the memo's steps (web/worker.js). Every word the page
+// shows comes from the worker, which has them from the shared words; the
+// page itself only turns events into steps and answers into what the user
+// sees, as a window does.
+'use strict';
+(() => {
+    const byId = (id) => document.getElementById(id);
+    const form1 = byId('Form1');
+    const memo = byId('Texto');
+    const password = byId('TPassword');
+    const buttons = ['BitBtn1', 'BitBtn2', 'BitBtn3', 'BitBtn4', 'BitBtn5'].map(byId);
+    const openDialog = byId('OpenDialog1');
+    const form2 = byId('Form2');
+    const informationBox = byId('InformationBox');
+    const errorBox = byId('ErrorBox');
+
+    // ---- The worker ---------------------------------------------------------
+
+    // The worker's script is this page's own text, handed over as a blob:
+    // nothing is fetched.
+    const source = byId('worker-source');
+    const workerAddress = URL.createObjectURL(
+        new Blob([source.textContent], { type: 'text/javascript' }),
+    );
+    source.remove();
+    const worker = new Worker(workerAddress);
+    const waiting = new Map();
+    let lastRequest = 0;
+
+    worker.onmessage = ({ data }) => {
+        const request = waiting.get(data.id);
+        waiting.delete(data.id);
+        if ('failure' in data) request.reject(new Error(data.failure));
+        else request.resolve(data.answer);
+    };
+    worker.onerror = (event) => {
+        event.preventDefault();
+        for (const request of waiting.values()) request.reject(new Error(event.message));
+        waiting.clear();
+    };
+
+    function ask(step, request = {}, transfer = []) {
+        return new Promise((resolve, reject) => {
+            const id = ++lastRequest;
+            waiting.set(id, { resolve, reject });
+            worker.postMessage({ id, step, ...request }, transfer);
+        });
+    }
+
+    // The page's steps, the ones its buttons take. Each gives the worker's
+    // answer (see web/Bindings.cpp).
+    const steps = Object.freeze({
+        encrypt: (text, key) => ask('encrypt', { memo: text, password: key }),
+        decrypt: (text, key) => ask('decrypt', { memo: text, password: key }),
+        load: (bytes, text) => ask('load', { bytes, memo: text }, [bytes.buffer]),
+        save: (text) => ask('save', { memo: text }),
+        errorText: (kind, message) => ask('errorText', { kind, message }),
+    });
+
+    // ---- The words ------------------------------------------------------------
+
+    let words = null;
+    let boxTitle = '';
+    const accessKeys = new Map();
+
+    // A caption with "&" before its access key: the key is underlined, and
+    // Alt with it presses the button. "&&" stands for "&".
+    function setCaption(button, caption) {
+        const span = button.querySelector('.caption');
+        span.textContent = '';
+        let text = '';
+        for (let at = 0; at < caption.length; ++at) {
+            if (caption[at] !== '&' || at + 1 === caption.length) {
+                text += caption[at];
+                continue;
+            }
+            ++at;
+            if (caption[at] === '&') {
+                text += caption[at];
+                continue;
+            }
+            span.append(text);
+            text = '';
+            const key = document.createElement('u');
+            key.textContent = caption[at];
+            span.append(key);
+            accessKeys.set(caption[at].toLowerCase(), button);
+            button.setAttribute('aria-keyshortcuts', `Alt+${caption[at].toUpperCase()}`);
+        }
+        span.append(text);
+    }
+
+    // The credits are two parts set apart by a run of spaces; in one column
+    // each part takes a line of its own instead.
+    function showCredits(text) {
+        const label = byId('Label1');
+        label.textContent = '';
+        for (const part of text.split(/( {2,})/)) {
+            const span = document.createElement('span');
+            span.textContent = part;
+            span.className = part.trim() ? 'credits-part' : 'credits-gap';
+            label.append(span);
+        }
+    }
+
+    function showWords(given, title) {
+        words = given;
+        boxTitle = title;
+        document.title = words.windowTitle;
+        byId('Label2').textContent = words.titleText;
+        showCredits(words.creditsText);
+        byId('GroupBox1Caption').textContent = words.passwordGroup;
+        password.title = words.passwordHint;
+        password.setAttribute('aria-label', words.passwordName);
+        memo.title = words.memoHint;
+        memo.setAttribute('aria-label', words.memoName);
+        buttons.forEach((button, index) => setCaption(button, words.captions[index]));
+        // "*.txt" as a file picker takes it: ".txt".
+        openDialog.accept = words.fileFilterPattern.replace(/^\*/, '');
+
+        form2.setAttribute('aria-label', words.aboutWindowTitle);
+        byId('Form2Label2').textContent = words.aboutTitleText;
+        byId('Form2Cerrar').setAttribute('aria-label', words.closeName);
+        const aboutText = byId('Memo1');
+        aboutText.value = words.aboutText;
+        aboutText.setAttribute('aria-label', words.aboutTextName);
+        const sample = byId('Memo2');
+        sample.value = words.sampleText;
+        sample.setAttribute('aria-label', words.sampleName);
+
+        for (const box of [informationBox, errorBox])
+            box.querySelector('.strip-text').textContent = boxTitle;
+        informationBox.querySelector('.box-button').textContent = words.ok;
+        errorBox.querySelector('.box-button').textContent = words.errorOk;
+    }
+
+    // ---- The boxes -------------------------------------------------------------
+
+    // Shows a box until its button is pressed (or Enter or Esc); the focus
+    // then goes back where it was.
+    function showBox(box, text) {
+        return new Promise((resolve) => {
+            const focused = document.activeElement;
+            box.querySelector('.box-text').textContent = text;
+            box.addEventListener(
+                'close',
+                () => {
+                    if (focused && focused.isConnected) focused.focus();
+                    resolve();
+                },
+                { once: true },
+            );
+            box.showModal();
+            box.querySelector('.box-button').focus();
+        });
+    }
+    for (const box of [informationBox, errorBox])
+        box.querySelector('.box-button').addEventListener('click', () => box.close());
+
+    async function showAnswer(answer) {
+        if (answer.kind === 'refused') {
+            await showBox(informationBox, answer.text);
+            if (answer.focusPassword) password.focus();
+        } else if (answer.kind === 'error') {
+            await showBox(errorBox, answer.text);
+        }
+    }
+
+    // ---- The steps ---------------------------------------------------------------
+
+    let busy = false;
+
+    // While a step runs the busy cursor shows, the mouse presses nothing
+    // and the texts cannot change under it; the page goes on answering.
+    // (Not through readOnly: the memo's style would change, and restyling a
+    // long text costs seconds.)
+    function setBusy(on) {
+        busy = on;
+        byId('BusyVeil').hidden = !on;
+        form1.setAttribute('aria-busy', String(on));
+    }
+    for (const field of [memo, password])
+        field.addEventListener('beforeinput', (event) => {
+            if (busy) event.preventDefault();
+        });
+
+    function setMemoText(text) {
+        memo.value = text;
+        memo.setSelectionRange(0, 0);
+        memo.scrollTop = 0;
+    }
+
+    // Runs one step as a window runs a handler: its new text goes into the
+    // memo, then the busy cursor goes, then a refusal or an error shows in
+    // its box. A press that comes while a step runs is let go.
+    async function runStep(work) {
+        if (busy) return;
+        setBusy(true);
+        let answer;
+        try {
+            answer = await work();
+            if (answer.kind === 'text') setMemoText(answer.text);
+        } catch (error) {
+            // The worker's words for it, or, if the worker is gone, its own.
+            answer = await steps
+                .errorText(error.name || 'Error', error.message)
+                .catch(() => ({ kind: 'error', text: error.message }));
+        } finally {
+            setBusy(false);
+        }
+        await showAnswer(answer);
+    }
+
+    // The name a save offers: that of the file last dropped on the memo (as
+    // a window's save dialog offers it), or else the memo's own name.
+    let saveName = '';
+
+    function loadFile(file) {
+        return runStep(async () => steps.load(new Uint8Array(await file.arrayBuffer()), memo.value));
+    }
+
+    function download(bytes) {
+        let name = saveName || `${words.memoName}.${words.defaultExtension}`;
+        if (!/\.[^.]*$/.test(name)) name += `.${words.defaultExtension}`;
+        const address = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+        const link = document.createElement('a');
+        link.href = address;
+        link.download = name;
+        link.hidden = true;
+        document.body.append(link);
+        link.click();
+        link.remove();
+        // Some browsers read the blob after the click has returned.
+        setTimeout(() => URL.revokeObjectURL(address), 10000);
+    }
+
+    buttons[0].addEventListener('click', () =>
+        runStep(() => steps.encrypt(memo.value, password.value)),
+    );
+    buttons[1].addEventListener('click', () =>
+        runStep(() => steps.decrypt(memo.value, password.value)),
+    );
+    buttons[2].addEventListener('click', () => {
+        if (busy) return;
+        openDialog.value = '';
+        openDialog.click();
+    });
+    openDialog.addEventListener('change', () => {
+        if (openDialog.files.length > 0) loadFile(openDialog.files[0]);
+    });
+    openDialog.addEventListener('cancel', () => showBox(informationBox, words.loadCancelled));
+    buttons[3].addEventListener('click', () =>
+        runStep(async () => {
+            const answer = await steps.save(memo.value);
+            if (answer.kind !== 'bytes') return answer;
+            download(answer.bytes);
+            return { kind: 'unchanged' };
+        }),
+    );
+    buttons[4].addEventListener('click', () => {
+        if (!busy) showAbout();
+    });
+
+    // A file dropped on the memo loads; dropped text goes in as usual. A file
+    // dropped anywhere else is refused, so that the browser does not leave
+    // the page for it.
+    const holdsFiles = (event) =>
+        event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
+    for (const type of ['dragover', 'drop'])
+        window.addEventListener(type, (event) => {
+            if (holdsFiles(event)) event.preventDefault();
+        });
+    memo.addEventListener('dragover', (event) => {
+        if (holdsFiles(event)) event.dataTransfer.dropEffect = busy ? 'none' : 'copy';
+    });
+    memo.addEventListener('drop', (event) => {
+        if (!holdsFiles(event)) return;
+        event.preventDefault();
+        const file = event.dataTransfer.files[0];
+        if (!file || busy) return;
+        saveName = file.name;
+        loadFile(file);
+    });
+
+    // Alt with a caption's underlined letter presses its button, as it
+    // takes the focus; not while a box or the About window is open.
+    document.addEventListener('keydown', (event) => {
+        if (!event.altKey || event.ctrlKey || event.metaKey) return;
+        if (document.querySelector('dialog[open]')) return;
+        // The letter the key gives, or, where Alt changes that (macOS's
+        // Option), the letter on the key.
+        let letter = event.key.length === 1 ? event.key.toLowerCase() : '';
+        if (!accessKeys.has(letter) && /^Key[A-Z]$/.test(event.code))
+            letter = event.code.slice(3).toLowerCase();
+        const button = accessKeys.get(letter);
+        if (!button) return;
+        event.preventDefault();
+        button.focus();
+        button.click();
+    });
+
+    // ---- The About window -----------------------------------------------------
+
+    let aboutShown = false;
+    let aboutFocus = null;
+
+    // Its focus starts in the About text the first time; later showings
+    // keep the control that had it. No key closes it: only its close
+    // picture, which here is a button of its own.
+    function showAbout() {
+        const focused = document.activeElement;
+        // Showing the window focuses its first text, and so moves aboutFocus.
+        const kept = aboutFocus;
+        form2.addEventListener('close', () => focused && focused.focus(), { once: true });
+        form2.showModal();
+        const aboutText = byId('Memo1');
+        if (!aboutShown) {
+            aboutShown = true;
+            aboutText.setSelectionRange(0, 0);
+            aboutText.scrollTop = 0;
+            aboutText.focus();
+        } else {
+            (kept || aboutText).focus();
+        }
+    }
+    form2.addEventListener('cancel', (event) => event.preventDefault());
+    form2.addEventListener('focusin', (event) => {
+        if (event.target.tagName === 'TEXTAREA') aboutFocus = event.target;
+    });
+    byId('Form2Cerrar').addEventListener('click', () => form2.close());
+
+    // ---- Start ------------------------------------------------------------------
+
+    // The boxes' title follows the program's rule for its file's name: this
+    // page's, or, at an address that names none, the name it is built as.
+    const pageName =
+        decodeURIComponent(location.pathname.split('/').pop() || '') || 'sigilano.html';
+    const ready = ask('words', { pageName }).then(({ words: given, title }) => {
+        URL.revokeObjectURL(workerAddress);
+        showWords(given, title);
+        form1.hidden = false;
+        password.focus();
+    });
+    ready.catch((error) => console.error('Sigilano could not start:', error));
+
+    // For the tests, which give the page's own steps the known-answer vectors.
+    window.sigilano = Object.freeze({ ready, steps });
+})();
