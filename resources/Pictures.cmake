@@ -5,3 +5,10 @@ set(SIGILANO_PICTURES
     encriptar.bmp desencriptar.bmp abrir.bmp guardar.bmp informacion.bmp
     MAINICON.ico)
 list(TRANSFORM SIGILANO_PICTURES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
+# Twice as large, for screens at a scale above 1: the Qt program takes them
+# instead of the pictures above (ui/Controls.cpp, LoadPicture).
+set(SIGILANO_PICTURES_2X
+    minimizar@2x.bmp cerrar@2x.bmp emblema@2x.jpg
+    encriptar@2x.bmp desencriptar@2x.bmp abrir@2x.bmp guardar@2x.bmp informacion@2x.bmp)
+list(TRANSFORM SIGILANO_PICTURES_2X PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -6,6 +6,7 @@
 #include "words/Words.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QBitmap>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -44,6 +45,16 @@ public:
 } // namespace
 
 QPixmap LoadPicture(const QString& resource) {
+    // On a screen at a scale above 1 the picture drawn twice as large, where
+    // there is one, rather than the small one blown up.
+    if (qApp->devicePixelRatio() > 1) {
+        const qsizetype dot = resource.lastIndexOf(QLatin1Char('.'));
+        QPixmap large;
+        if (large.load(resource.left(dot) + QLatin1String("@2x") + resource.mid(dot))) {
+            large.setDevicePixelRatio(2);
+            return large;
+        }
+    }
     QPixmap picture;
     if (!picture.load(resource))
         throw sigilano::EInvalidOperation(words::PictureNotLoaded(resource.toStdString()));
@@ -57,7 +68,7 @@ TImage::TImage(QWidget* parent, const QString& name, const QPixmap& picture, boo
     Name(this, name);
     setPixmap(picture);
     setScaledContents(stretch);
-    if (!stretch) setFixedSize(picture.size());
+    if (!stretch) setFixedSize(picture.deviceIndependentSize().toSize());
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -191,14 +202,15 @@ void TBitBtn::paintEvent(QPaintEvent*) {
 
     // The glyph and the caption are centred together as one group.
     const int textHeight = fontMetrics().height();
-    const int groupHeight = glyph_.height() + kGlyphSpacing + textHeight;
+    const QSize glyph = glyph_.deviceIndependentSize().toSize();
+    const int groupHeight = glyph.height() + kGlyphSpacing + textHeight;
     QPoint shift;
     if (isDown())
         shift = {style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                  style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this)};
     const int top = (height() - groupHeight) / 2 + shift.y();
-    painter.drawPixmap((width() - glyph_.width()) / 2 + shift.x(), top, glyph_);
-    const QRect textRect(shift.x(), top + glyph_.height() + kGlyphSpacing, width(), textHeight);
+    painter.drawPixmap((width() - glyph.width()) / 2 + shift.x(), top, glyph_);
+    const QRect textRect(shift.x(), top + glyph.height() + kGlyphSpacing, width(), textHeight);
     style()->drawItemText(&painter, textRect,
                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, palette(),
                           isEnabled(), text(), QPalette::ButtonText);

@@ -146,6 +146,7 @@ private:
     bool heldApart_ = false;
 };
 
-// A picture from the program's resources. Throws EInvalidOperation when it
-// cannot be loaded: a window never shows an empty picture without saying so.
+// A picture from the program's resources, or its "@2x" twin at a scale above
+// 1 where there is one. Throws EInvalidOperation when it cannot be loaded:
+// a window never shows an empty picture without saying so.
 QPixmap LoadPicture(const QString& resource);

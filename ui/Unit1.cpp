@@ -144,7 +144,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
 void TForm1::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
-        move(CentredOnDesktop(size()));
+        move(FirstPlace(size()));
         TPassword->setFocus(Qt::OtherFocusReason);
         // The window takes the keyboard as it first shows. A window manager
         // would give it; without one nothing does, and until a click the

@@ -1,7 +1,9 @@
 // Draws every picture of the program into the folder given as the argument:
 // the strip and the small controls of both windows, the five button glyphs,
-// the emblem, the banner and the icon group. All of it is drawn here, from
-// shapes and text, so the pictures can be remade and changed from this file.
+// the emblem, the banner and the icon group, and twice as large ("@2x") the
+// pictures screens at a scale above 1 take instead: the minimise and close
+// controls, the glyphs and the emblem. All of it is drawn here, from shapes
+// and text, so the pictures can be remade and changed from this file.
 //
 //   QT_QPA_PLATFORM=offscreen draw-artwork OUTDIR
 
@@ -89,6 +91,30 @@ QImage MinimisePicture() {
     return image;
 }
 
+// The same twice as large: each row of the face twice, the signs drawn with
+// smooth edges rather than doubled pixels.
+QImage KeyFace2x() {
+    const QImage face = KeyFace();
+    return face.scaled(face.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage ClosePicture2x() {
+    QImage image = KeyFace2x();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 3.4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(9.5, 7), QPointF(23.5, 23));
+    p.drawLine(QPointF(22.5, 7), QPointF(8.5, 23));
+    return image;
+}
+
+QImage MinimisePicture2x() {
+    QImage image = KeyFace2x();
+    QPainter p(&image);
+    p.fillRect(QRect(6, 18, 20, 4), Qt::black);
+    return image;
+}
+
 // --- button glyphs, 48 x 48 on white --------------------------------------------
 
 void Page(QPainter& p) {
@@ -132,19 +158,21 @@ void Arrow(QPainter& p, bool right, const QColor& colour) {
     p.drawPath(arrow);
 }
 
-QImage DocumentGlyph(bool encrypt) {
-    QImage image = Canvas(48, 48);
+QImage DocumentGlyph(bool encrypt, int scale = 1) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     Page(p);
     Arrow(p, encrypt, encrypt ? QColor(0xC8, 0x18, 0x18) : QColor(0x1E, 0x9A, 0x2E));
     return image;
 }
 
-QImage SafeGlyph() {
-    QImage image = Canvas(48, 48);
+QImage SafeGlyph(int scale = 1) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     QLinearGradient body(4, 6, 44, 44);
     body.setColorAt(0, QColor(0xF4, 0xD0, 0x5C));
     body.setColorAt(1, QColor(0xA8, 0x74, 0x10));
@@ -176,10 +204,11 @@ QImage SafeGlyph() {
     return image;
 }
 
-QImage MemoryStickGlyph() {
-    QImage image = Canvas(48, 48);
+QImage MemoryStickGlyph(int scale = 1) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     p.translate(24, 24);
     p.rotate(-35);
     // The metal plug, with its two windows.
@@ -208,10 +237,11 @@ QImage MemoryStickGlyph() {
     return image;
 }
 
-QImage BarrierGlyph() {
-    QImage image = Canvas(48, 48);
+QImage BarrierGlyph(int scale = 1) {
+    QImage image = Canvas(48 * scale, 48 * scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     const QColor post(0x50, 0x50, 0x58);
     p.setPen(Qt::NoPen);
     p.setBrush(post);
@@ -299,11 +329,12 @@ QImage IconImage(int size) {
     return image;
 }
 
-QImage Emblem() {
-    QImage image = Canvas(400, 387);
+QImage Emblem(int times = 1) {
+    QImage image = Canvas(400 * times, 387 * times);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(times, times);
     p.translate(200, 193.5);
 
     // A gold ring carrying the words, around the seal.
@@ -540,6 +571,14 @@ int main(int argc, char** argv) {
     ok &= Save(MemoryStickGlyph(), out.filePath("guardar.bmp"), "BMP");
     ok &= Save(BarrierGlyph(), out.filePath("informacion.bmp"), "BMP");
     ok &= Save(Emblem(), out.filePath("emblema.jpg"), "JPEG", 92);
+    ok &= Save(MinimisePicture2x(), out.filePath("minimizar@2x.bmp"), "BMP");
+    ok &= Save(ClosePicture2x(), out.filePath("cerrar@2x.bmp"), "BMP");
+    ok &= Save(DocumentGlyph(true, 2), out.filePath("encriptar@2x.bmp"), "BMP");
+    ok &= Save(DocumentGlyph(false, 2), out.filePath("desencriptar@2x.bmp"), "BMP");
+    ok &= Save(SafeGlyph(2), out.filePath("abrir@2x.bmp"), "BMP");
+    ok &= Save(MemoryStickGlyph(2), out.filePath("guardar@2x.bmp"), "BMP");
+    ok &= Save(BarrierGlyph(2), out.filePath("informacion@2x.bmp"), "BMP");
+    ok &= Save(Emblem(2), out.filePath("emblema@2x.jpg"), "JPEG", 92);
     ok &= Save(Banner(), out.filePath("banner.jpg"), "JPEG", 92);
     ok &= WriteIconGroup(out.filePath("MAINICON.ico"));
     // The desktop's icon theme takes the same seal as PNG pictures.
