@@ -17,8 +17,8 @@ QPoint FirstPlace(QSize size) {
     for (const QScreen* screen : screens) {
         const QRect free = screen->availableGeometry();
         if (free.width() >= size.width() && free.height() >= size.height())
-            return free.topLeft() + QPoint((free.width() - size.width()) / 2,
-                                           (free.height() - size.height()) / 2);
+            return free.topLeft() +
+                   QPoint((free.width() - size.width()) / 2, (free.height() - size.height()) / 2);
     }
     const QRect free = primary->availableGeometry();
     const int x = free.width() >= size.width() ? free.left() + (free.width() - size.width()) / 2
