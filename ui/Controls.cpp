@@ -408,18 +408,25 @@ void TMemo::SetText8(std::string_view bytes) {
 
 void TMemo::keyPressEvent(QKeyEvent* event) {
     QTextCursor cursor = textCursor();
-    if (isReadOnly() || cursor.hasSelection()) {
+    if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
     // A new paragraph is the text's own line break, whatever paragraph it
-    // starts in.
+    // starts in (Qt's would take the format of the one it splits).
     if (event == QKeySequence::InsertParagraphSeparator) {
         QTextBlockFormat own = cursor.blockFormat();
         own.clearProperty(kHeldApart);
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
         cursor.insertBlock(own);
+        cursor.endEditBlock();
         setTextCursor(cursor);
         ensureCursorVisible();
+        return;
+    }
+    if (cursor.hasSelection()) {
+        QPlainTextEdit::keyPressEvent(event);
         return;
     }
     // At a break the memo made, Backspace and Delete take the character
