@@ -28,7 +28,7 @@ printf 'hola\r\n' > "$work/carta.txt"
 for name in aux.txt nul.txt NUL COM1; do
     tool encrypt --password-file pw "$name" salida.txt > "$work/out" 2>"$work/err"
     status=$?
-    expected="sigilano-cli: Cannot open file \"$(win "$work")\\$name\". The name is reserved for the device "
+    expected="sigilano-cli: no se puede abrir el archivo: Cannot open file \"$(win "$work")\\$name\". The name is reserved for the device "
     check "INPUT $name is refused, naming why, and nothing is written" \
         '[[ $status == 1 && ! -e $work/salida.txt ]] && grep -qF "$expected" "$work/err"'
 done
