@@ -479,7 +479,8 @@ void FilesTest::dialogSpeaksSpanishInEveryLocale() {
                },
                PressDefault});
     QCOMPARE(rows.value("carpeta").value(1), QString("Carpeta"));
-    QCOMPARE(rows.value("nota.txt"), (QStringList{"2,00 KiB", "documento de texto sencillo", date}));
+    QCOMPARE(rows.value("nota.txt"),
+             (QStringList{"2,00 KiB", "documento de texto sencillo", date}));
 }
 
 std::unique_ptr<QObject> NewFilesTest() {
