@@ -7,6 +7,7 @@
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "message/FileMessage.h"
 #include "message/Message.h"
 #include "message/Text.h"
 
@@ -132,25 +133,50 @@ std::string InWords(const sigilano::EEncodingError& error) {
            ") de la " + where + " no existe en el juego de caracteres de 8 bits (Windows-1252)";
 }
 
+sigilano::EEncodingError Told(const sigilano::EEncodingError& error) {
+    return sigilano::EEncodingError(InWords(error), error.CodePoint(), error.Line(),
+                                    error.Column());
+}
+
 // The input as the window would hold it: 8-bit, cut at its first NUL, every
 // line ending in CR LF. A UTF-8 byte-order mark is not part of the text.
 std::string AsWindowText(const std::string& utf8) {
-    std::string_view text = sigilano::CutAtNul(utf8);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     try {
-        return sigilano::NormalizeLineBreaks(sigilano::Utf8ToAnsi(text));
+        return sigilano::Utf8ToWindowText(utf8);
     } catch (const sigilano::EEncodingError& error) {
-        throw sigilano::EEncodingError(InWords(error), error.CodePoint(), error.Line(),
-                                       error.Column());
+        throw Told(error);
     }
 }
 
-std::string Run(const Options& options) {
+std::string Password(const Options& options) {
+    std::string password = ReadPassword(options);
+    if (password.empty()) throw sigilano::EInvalidOperation(kEmptyPassword);
+    return password;
+}
+
+// A file into a file, a piece at a time: the message is never held whole.
+void RunOnFiles(const Options& options) {
+    using sigilano::FileMessage;
+    std::optional<FileMessage> message;
+    try {
+        message.emplace(options.input,
+                        options.encrypt ? FileMessage::Operation::Encrypt
+                                        : FileMessage::Operation::Decrypt,
+                        options.raw ? sigilano::FileForm::Bytes : sigilano::FileForm::Text);
+    } catch (const sigilano::EEncodingError& error) {
+        throw Told(error);
+    }
+    std::string password = Password(options);
+    AES::WipeGuard guard(password);
+    message->WriteTo(options.output, password);
+}
+
+void Run(const Options& options) {
+    if (options.input != "-" && options.output != "-") return RunOnFiles(options);
     std::string input = cli::ReadAll(options.input);
     if (!options.raw) input = AsWindowText(input);
 
-    std::string password = ReadPassword(options);
-    if (password.empty()) throw sigilano::EInvalidOperation(kEmptyPassword);
+    std::string password = Password(options);
 
     std::string result;
     {
@@ -165,7 +191,7 @@ std::string Run(const Options& options) {
 
     if (!options.encrypt && !options.raw)
         result = sigilano::AnsiToUtf8(result, sigilano::LineEnds::Translate);
-    return result;
+    cli::WriteAll(options.output, result);
 }
 
 } // namespace
@@ -174,7 +200,7 @@ int main(int argc, char** argv) {
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     try {
-        cli::WriteAll(options.output, Run(options));
+        Run(options);
     } catch (const sigilano::Exception& error) {
         std::cerr << "sigilano-cli: " << error.what() << " (" << error.Kind() << ")\n";
         return 1;

@@ -4,6 +4,7 @@
 
 #include "cipher/Wipe.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -245,9 +246,9 @@ std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends) {
     return out;
 }
 
-std::string NormalizeLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
+namespace {
+
+void AppendNormalized(std::string_view text, std::string& out) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
@@ -257,7 +258,107 @@ std::string NormalizeLineBreaks(std::string_view text) {
             out += ch;
         }
     }
+}
+
+// The length of the UTF-8 sequence that `lead` starts; 0 for a byte that
+// starts none.
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+// How much of `text` is whole characters: a sequence that its end cuts
+// short waits for the next piece. Bytes that nothing can complete stay in,
+// to be refused where they stand.
+std::size_t WholeCharacters(std::string_view text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;
+        return SequenceLength(byte) > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
+} // namespace
+
+std::string NormalizeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    AppendNormalized(text, out);
     return out;
+}
+
+std::string Utf8ToWindowText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + utf8.size() / 16);
+    WindowTextFromUtf8 text;
+    if (text.Append(utf8, out)) text.Finish(out);
+    return out;
+}
+
+bool WindowTextFromUtf8::Append(std::string_view piece, std::string& out) {
+    if (ended_) return false;
+    const std::size_t nul = piece.find('\0');
+    const bool last = nul != std::string_view::npos;
+    if (last) piece = piece.substr(0, nul);
+    if (!unfinished_.empty()) {
+        const std::size_t wanted = SequenceLength(static_cast<unsigned char>(unfinished_[0]));
+        const std::size_t taken = std::min(wanted - unfinished_.size(), piece.size());
+        unfinished_.append(piece.substr(0, taken));
+        piece.remove_prefix(taken);
+        if (unfinished_.size() < wanted && !last) return true;
+        const std::string character = std::move(unfinished_);
+        unfinished_.clear();
+        Convert(character, out);
+    }
+    const std::size_t whole = last ? piece.size() : WholeCharacters(piece);
+    Convert(piece.substr(0, whole), out);
+    unfinished_.assign(piece.substr(whole));
+    if (last) Finish(out);
+    return !last;
+}
+
+void WindowTextFromUtf8::Finish(std::string& out) {
+    ended_ = true;
+    if (unfinished_.empty()) return;
+    const std::string character = std::move(unfinished_);
+    unfinished_.clear();
+    Convert(character, out); // cut short: refused
+}
+
+void WindowTextFromUtf8::Convert(std::string_view utf8, std::string& out) {
+    if (utf8.empty()) return;
+    if (!started_) {
+        started_ = true;
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            utf8.remove_prefix(kByteOrderMark.size());
+    }
+    std::string ansi;
+    try {
+        ansi = Utf8ToAnsi(utf8);
+    } catch (const EEncodingError& error) {
+        // Told where it stands in the whole text, not in this piece.
+        throw EEncodingError(error.what(), error.CodePoint(), line_ + error.Line() - 1,
+                             error.Line() == 1 ? column_ + error.Column() - 1 : error.Column());
+    }
+    // Where the next piece starts: a line per LF, a column per character.
+    const std::size_t lastLf = utf8.rfind('\n');
+    line_ += std::count(utf8.begin(), utf8.end(), '\n');
+    const std::string_view lastLine =
+        lastLf == std::string_view::npos ? utf8 : utf8.substr(lastLf + 1);
+    column_ = (lastLf == std::string_view::npos ? column_ : 1) +
+              std::count_if(lastLine.begin(), lastLine.end(),
+                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+
+    std::string_view text = ansi;
+    // A CR that ended the piece before has been made CR LF already.
+    if (lastWasCr_ && !text.empty() && text.front() == '\n') text.remove_prefix(1);
+    if (!ansi.empty()) lastWasCr_ = ansi.back() == '\r';
+    AppendNormalized(text, out);
 }
 
 std::string_view CutAtNul(std::string_view text) {

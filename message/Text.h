@@ -55,6 +55,34 @@ std::string FileTextToAnsi(std::string bytes);
 // lines are read.
 std::string NormalizeLineBreaks(std::string_view text);
 
+// UTF-8 as the window would hold it, the command-line tool's text mode: cut
+// at its first NUL, a leading byte-order mark dropped, converted to 8 bits
+// (Utf8ToAnsi), every line ending in CR LF (NormalizeLineBreaks). Throws
+// EEncodingError, whose line and column are the UTF-8 text's.
+std::string Utf8ToWindowText(std::string_view utf8);
+
+// The same for a text that comes in pieces (a file read a piece at a time),
+// appending to a string of the caller's: the result is the whole text's,
+// and so is where a refusal says it stands.
+class WindowTextFromUtf8 {
+public:
+    // Converts the next piece onto `out`. Returns false once the text has
+    // ended at a NUL: nothing after it counts, and Finish has been done.
+    bool Append(std::string_view piece, std::string& out);
+    // The end of the text: a character left unfinished is refused.
+    void Finish(std::string& out);
+
+private:
+    void Convert(std::string_view utf8, std::string& out);
+
+    std::string unfinished_; // a character cut by the end of a piece
+    bool started_ = false;   // past where a byte-order mark could be
+    bool ended_ = false;
+    bool lastWasCr_ = false; // so that a CR LF cut in two stays one line end
+    long long line_ = 1;     // where the next piece starts
+    long long column_ = 1;
+};
+
 // The part before the first NUL byte: what a text control can hold.
 std::string_view CutAtNul(std::string_view text);
 

@@ -30,6 +30,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -231,32 +234,108 @@ void WriteStandardOutput(std::string_view bytes) {
     WriteAllAt(STDOUT_FILENO, bytes, false);
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-    const std::string full = FullPath(path);
-    StopGuard stops;
-    const Destination destination = FollowLinks(full);
-    // The shell's own redirection, as ">>" opened it: written to as it is.
-    if (destination.descriptor >= 0) return WriteAllAt(destination.descriptor, bytes, false);
-    const std::string& target = destination.path;
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) CannotCreate(full, EISDIR);
-    if (exists && !S_ISREG(old.st_mode)) return WriteInto(full, target, bytes);
-    if (exists && old.st_nlink > 1) return OverwriteInPlace(full, target, 0, bytes, stops);
+// How the new content goes out is settled when the replacement is made.
+// Into a new file beside the target, a piece at a time, as it comes; what
+// cannot be replaced (a descriptor, a FIFO or a device, a file overwritten
+// in place) gets all of it at once at the end, so that a failure before
+// then has written nothing there either.
+struct FileReplacement::Pending {
+    enum class Way { Replace, IntoDescriptor, Into, InPlace };
 
-    Replacement replacement(target, stops);
-    if (const int error = replacement.Create()) {
-        if (exists && (error == EACCES || error == EPERM))
-            return OverwriteInPlace(full, target, error, bytes, stops);
-        CannotCreate(full, error);
+    explicit Pending(const std::string& path) : full(FullPath(path)) {
+        const Destination destination = FollowLinks(full);
+        target = destination.path;
+        // The shell's own redirection, as ">>" opened it: written to as it is.
+        if (destination.descriptor >= 0) {
+            way = Way::IntoDescriptor;
+            descriptor = destination.descriptor;
+            return;
+        }
+        exists = ::stat(target.c_str(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode)) CannotCreate(full, EISDIR);
+        if (exists && !S_ISREG(old.st_mode)) {
+            way = Way::Into;
+            return;
+        }
+        if (exists && old.st_nlink > 1) {
+            way = Way::InPlace;
+            return;
+        }
+        replacement.emplace(target, stops);
+        if (const int error = replacement->Create()) {
+            replacement.reset();
+            if (exists && (error == EACCES || error == EPERM)) {
+                way = Way::InPlace;
+                refusal = error;
+                return;
+            }
+            CannotCreate(full, error);
+        }
+        // Owner and group first: changing them clears the set-ID bits.
+        if (exists && ::fchown(replacement->fd(), old.st_uid, old.st_gid) != 0) {
+            replacement.reset();
+            way = Way::InPlace;
+        }
     }
-    // Owner and group first: changing them clears the set-ID bits.
-    if (exists && ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0)
-        return OverwriteInPlace(full, target, 0, bytes, stops);
-    WriteAllAt(replacement.fd(), bytes, false);
-    if (::fchmod(replacement.fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
-        CannotWrite();
-    replacement.TakePlace(full);
+
+    void Write(std::string_view piece) {
+        if (way == Way::Replace) return WriteAllAt(replacement->fd(), piece, false);
+        try {
+            held.append(piece);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(kOutOfMemory);
+        } catch (const std::length_error&) {
+            throw EOutOfMemory(kOutOfMemory);
+        }
+    }
+
+    void Commit(std::string_view last) {
+        if (way == Way::Replace) {
+            Write(last);
+            if (::fchmod(replacement->fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
+                CannotWrite();
+            return replacement->TakePlace(full);
+        }
+        // All at once: when nothing came before `last`, `last` itself.
+        if (!held.empty()) Write(last);
+        const std::string_view bytes = held.empty() ? last : std::string_view(held);
+        switch (way) {
+        case Way::IntoDescriptor:
+            return WriteAllAt(descriptor, bytes, false);
+        case Way::Into:
+            return WriteInto(full, target, bytes);
+        default:
+            return OverwriteInPlace(full, target, refusal, bytes, stops);
+        }
+    }
+
+    std::string full;
+    StopGuard stops; // before the replacement, which removes its file by it
+    std::string target;
+    Way way = Way::Replace;
+    int descriptor = -1;
+    struct stat old {};
+    bool exists = false;
+    int refusal = 0; // why no new file could be made, for an in-place write
+    std::optional<Replacement> replacement;
+    std::string held;
+};
+
+FileReplacement::FileReplacement(const std::string& path)
+    : pending_(std::make_unique<Pending>(path)) {}
+
+FileReplacement::~FileReplacement() = default;
+
+void FileReplacement::Write(std::string_view piece) {
+    pending_->Write(piece);
+}
+
+void FileReplacement::Commit(std::string_view last) {
+    pending_->Commit(last);
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+    FileReplacement(path).Commit(bytes);
 }
 
 } // namespace sigilano

@@ -1,0 +1,119 @@
+#include "message/Envelope.h"
+
+#include "message/Message.h"
+#include "message/Streams.h"
+
+#include "cipher/BlockStream.h"
+#include "cipher/Wipe.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace sigilano {
+namespace {
+
+// The least a thread is given. Starting and joining a thread costs some
+// 50 to 100 microseconds here, as long as the loop takes for 1 to 2 KiB,
+// and on a machine shared with other work a second thread may wait for a
+// core; measured with bench_core's BM_EncryptBlocks, two threads first gain
+// a quarter over one at 16 KiB each and stay within a few per cent of
+// twice as fast from 64 KiB each (docs/performance.md). So a text is given
+// one thread per 64 KiB, up to one per hardware thread.
+constexpr std::int64_t kLeastBytesPerThread = 64 * 1024;
+
+std::atomic<unsigned> gThreadCount{0};
+
+unsigned Threads(std::int64_t count) {
+    unsigned wanted = gThreadCount.load(std::memory_order_relaxed);
+    if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
+    const std::int64_t most = std::max<std::int64_t>(1, count / kLeastBytesPerThread);
+    return static_cast<unsigned>(std::min<std::int64_t>(wanted, most));
+}
+
+// Takes the loop's blocks into a part of a buffer sized for them already.
+class Into final : public AES::ByteSink {
+public:
+    explicit Into(unsigned char* at) : at_(at) {}
+    void Write(const void* buffer, std::int64_t count) override {
+        std::memcpy(at_, buffer, static_cast<std::size_t>(count));
+        at_ += count;
+    }
+
+private:
+    unsigned char* at_;
+};
+
+using Loop = void (*)(AES::ByteSource&, AES::ByteSink&, AES::KeySchedule);
+
+void InRanges(Loop loop, const unsigned char* in, std::int64_t count, unsigned char* out,
+              const AES::KeySchedule& schedule) {
+    const std::int64_t blocks = (count + 15) / 16;
+    const unsigned parts = Threads(count);
+    // Range i is blocks [blocks * i / parts, blocks * (i + 1) / parts); only
+    // the last can end in a short block, which the loop fills with zeros.
+    // The schedule is passed by reference all the way to the loop, which
+    // takes the one copy of it that it wipes.
+    const auto run = [&](unsigned i) {
+        const std::int64_t begin = blocks * i / parts * 16;
+        const std::int64_t end = std::min(blocks * (i + 1) / parts * 16, count);
+        ReadOnlyStream source(std::string_view(reinterpret_cast<const char*>(in) + begin,
+                                               static_cast<std::size_t>(end - begin)));
+        Into sink(out + begin);
+        loop(source, sink, schedule);
+    };
+    std::vector<std::thread> others;
+    others.reserve(parts - 1);
+    for (unsigned i = 1; i < parts; ++i) {
+        try {
+            others.emplace_back(run, i);
+        } catch (const std::system_error&) {
+            run(i); // no thread to be had (a memory limit): this one does it
+        }
+    }
+    run(0);
+    for (std::thread& other : others)
+        other.join();
+}
+
+} // namespace
+
+void SetThreadCount(unsigned count) {
+    gThreadCount.store(count, std::memory_order_relaxed);
+}
+
+void PutLengthField(std::int32_t n, unsigned char* field) {
+    const auto u = static_cast<std::uint32_t>(n);
+    field[0] = static_cast<unsigned char>(u);
+    field[1] = static_cast<unsigned char>(u >> 8);
+    field[2] = static_cast<unsigned char>(u >> 16);
+    field[3] = static_cast<unsigned char>(u >> 24);
+}
+
+std::int32_t LengthFieldValue(const unsigned char* field) {
+    return static_cast<std::int32_t>(std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
+                                     std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24);
+}
+
+void ExpandPassword(AES::KeySchedule& schedule, std::string_view password) {
+    AES::CipherKey key;
+    AES::WipeGuard keyGuard(key);
+    key.fill(0);
+    std::memcpy(key.data(), password.data(), std::min(password.size(), key.size()));
+    AES::KeyExpansion(schedule, key);
+}
+
+void EncryptBlocks(const unsigned char* in, std::int64_t count, unsigned char* out,
+                   const AES::KeySchedule& schedule) {
+    InRanges(&AES::EncryptStream, in, count, out, schedule);
+}
+
+void DecryptBlocks(const unsigned char* in, std::int64_t count, unsigned char* out,
+                   const AES::KeySchedule& schedule) {
+    InRanges(&AES::DecryptStream, in, count, out, schedule);
+}
+
+} // namespace sigilano

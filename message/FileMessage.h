@@ -1,0 +1,57 @@
+// A message from a file into a file, a piece of a few MiB at a time, so that
+// neither the message nor its armoured text is held whole: what the
+// command-line tool does when INPUT and OUTPUT are both named files.
+#pragma once
+
+#include "message/Files.h"
+
+#include "cipher/AES.h"
+
+#include <string>
+#include <string_view>
+
+namespace sigilano {
+
+// What the files hold: the tool's two modes.
+enum class FileForm {
+    Bytes, // the bytes as they are, both ways
+    Text,  // UTF-8 in, read as Utf8ToWindowText reads it; out, the decrypted
+           // text up to its first NUL as UTF-8 with every CR LF made LF
+};
+
+class FileMessage {
+public:
+    enum class Operation { Encrypt, Decrypt };
+
+    // Opens `input`. Text to be encrypted is read and converted now, and
+    // only its converted form is held until it is written; bytes to be
+    // encrypted are held whole only when the file does not say its size
+    // (a FIFO, a device). So the refusals that need no password come before
+    // one is asked for: EFOpenError and EReadError as ReadFileBytes gives
+    // them, EEncodingError as Utf8ToWindowText does (where in the file),
+    // and EInvalidOperation for a message longer than the length field can
+    // state (2^31 - 1 bytes), before that much is read.
+    FileMessage(const std::string& input, Operation operation, FileForm form);
+
+    // Encrypts or decrypts the input into `output` under the 8-bit
+    // `password`. Writes what ReplaceFile(output, ...) would with
+    // EncryptMessage(input's message, password), DecryptMessage(input,
+    // password), or in text form AnsiToUtf8(DecryptMessageText(input,
+    // password), LineEnds::Translate), and keeps ReplaceFile's promise:
+    // a failure at any piece leaves `output` whole and nothing beside it.
+    // Throws what those throw; a regular file that is not the size it was
+    // when opened by the time it has been read is an EReadError.
+    void WriteTo(const std::string& output, std::string_view password);
+
+private:
+    void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
+    void Decrypt(FileReplacement& out, const AES::KeySchedule& schedule);
+
+    Operation operation_;
+    FileForm form_;
+    FileReader reader_;
+    bool held_ = false; // the message was read whole first, into:
+    std::string message_;
+};
+
+} // namespace sigilano
