@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -97,6 +98,72 @@ TEST(NormalizeLineBreaks, EveryKindOfLineEndBecomesCrLf) {
                                                         {"end\r", "end\r\n"}};
     for (const auto& [in, out] : rows)
         EXPECT_EQ(sigilano::NormalizeLineBreaks(in), out) << in;
+}
+
+// The tool's text mode: what it reads, and where it says a refused
+// character stands.
+struct WindowTextCase {
+    const char* what;
+    std::string utf8;
+    std::string text;       // or, when refused:
+    long long line, column; // where
+};
+const WindowTextCase kWindowText[] = {
+    {"letters and every line end",
+     "Se\xC3\xB1or\nma\xC3\xB1"
+     "ana\r\nx\ry",
+     "Se\xF1or\r\nma\xF1"
+     "ana\r\nx\r\ny",
+     0, 0},
+    {"a line end last", "fin\r", "fin\r\n", 0, 0},
+    {"cut at the first NUL", std::string("antes\r\0despu\xC3\xA9s \xE4\xB8\xAD", 19), "antes\r\n",
+     0, 0},
+    {"a byte-order mark at the start is no text", "\xEF\xBB\xBFhola", "hola", 0, 0},
+    {"further on it is a character outside the set", "a\xEF\xBB\xBF", "", 1, 2},
+    {"outside the set, on the second line", "l\xC3\xADnea\nni\xC3\xB1o \xE4\xB8\xAD", "", 2, 6},
+    {"not UTF-8", "ab\n\xC3(", "", 2, 1},
+    {"a character cut short at the end", "ok\xE2\x82", "", 1, 3},
+    {"cut short by a NUL", std::string("ok\xE2\0\x82\xAC", 6), "", 1, 3},
+};
+
+void ExpectWindowText(const WindowTextCase& row, const std::function<std::string()>& convert) {
+    try {
+        EXPECT_EQ(convert(), row.text);
+        EXPECT_EQ(row.line, 0) << "converted";
+    } catch (const sigilano::EEncodingError& error) {
+        EXPECT_EQ(error.Line(), row.line);
+        EXPECT_EQ(error.Column(), row.column);
+    }
+}
+
+TEST(WindowText, ReadsUtf8AsTheWindowWouldHoldIt) {
+    for (const WindowTextCase& row : kWindowText) {
+        SCOPED_TRACE(row.what);
+        ExpectWindowText(row, [&] { return sigilano::Utf8ToWindowText(row.utf8); });
+    }
+}
+
+// A file read a piece at a time: the same text, or the same refusal in the
+// same place, wherever the pieces are cut (in three, at every two places).
+TEST(WindowText, GivesTheSameWhereverThePiecesAreCut) {
+    for (const WindowTextCase& row : kWindowText) {
+        SCOPED_TRACE(row.what);
+        const std::string_view utf8 = row.utf8;
+        for (std::size_t first = 0; first <= utf8.size(); ++first) {
+            for (std::size_t second = first; second <= utf8.size(); ++second) {
+                SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+                ExpectWindowText(row, [&] {
+                    sigilano::WindowTextFromUtf8 converter;
+                    std::string out;
+                    if (converter.Append(utf8.substr(0, first), out) &&
+                        converter.Append(utf8.substr(first, second - first), out) &&
+                        converter.Append(utf8.substr(second), out))
+                        converter.Finish(out);
+                    return out;
+                });
+            }
+        }
+    }
 }
 
 TEST(CutAtNul, KeepsThePartBeforeTheFirstNul) {
