@@ -2,11 +2,14 @@
 // UTF-8; arbitrary UTF-8 and UTF-16 either convert and come back unchanged
 // or are refused with EEncodingError; and a loaded file's line breaks come
 // out as CR LF only, the same the second time, with nothing else changed.
+// The tool's text mode gives the same from pieces cut where the first byte
+// says as from the whole text, or the same refusal in the same place.
 #include "message/Errors.h"
 #include "message/Text.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -14,6 +17,21 @@ bool HasLoneLf(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
     return false;
+}
+
+// The text, or where it was refused.
+struct WindowText {
+    std::optional<std::string> text;
+    long long line = 0, column = 0;
+    bool operator==(const WindowText&) const = default;
+};
+
+template <typename Convert> WindowText Outcome(Convert convert) {
+    try {
+        return {convert()};
+    } catch (const sigilano::EEncodingError& error) {
+        return {std::nullopt, error.Line(), error.Column()};
+    }
 }
 
 std::string WithoutBreaks(std::string_view text) {
@@ -53,5 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (NormalizeLineBreaks(lines) != lines) std::abort();
     if (WithoutBreaks(lines) != WithoutBreaks(bytes)) std::abort();
+
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    const WindowText whole = Outcome([&] { return Utf8ToWindowText(bytes); });
+    const WindowText pieces = Outcome([&] {
+        WindowTextFromUtf8 converter;
+        std::string out;
+        if (converter.Append(bytes.substr(0, cut), out) && converter.Append(bytes.substr(cut), out))
+            converter.Finish(out);
+        return out;
+    });
+    if (!(whole == pieces)) std::abort();
     return 0;
 }

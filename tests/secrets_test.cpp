@@ -79,15 +79,16 @@ protected:
     // `threads` threads wiped, each its own block, round keys and copy of
     // the schedule, in that order; the calling thread, around its range,
     // the copies of the key and the schedule too. Every owner in full, to
-    // zeros, in a place of its own.
+    // zeros, in a place of its own among those alive on its thread at the
+    // same time (a thread that has ended may leave its stack to another).
     void ExpectWipedByThreads(unsigned threads) {
         std::map<std::thread::id, std::vector<Wiped>> byThread;
         for (const Wiped& wiped : gWiped)
             byThread[wiped.thread].push_back(wiped);
         ASSERT_EQ(byThread.size(), threads);
         ASSERT_EQ(byThread.count(std::this_thread::get_id()), 1u);
-        std::map<int, std::set<const void*>> places;
         for (const auto& [thread, wiped] : byThread) {
+            std::map<int, std::set<const void*>> places;
             const std::vector<Owner> owners =
                 thread == std::this_thread::get_id()
                     ? std::vector<Owner>{kExpansionCopy, kKey,      kBlock,

@@ -8,9 +8,12 @@
 //   it (">>" appends).
 // - A regular file is replaced by an unnamed file beside it (a named one
 //   readable by its owner alone where the file system has no unnamed ones,
-//   removed when the program is stopped), which takes the old file's
-//   permissions, owner and group, is synced, and only then takes the old
-//   file's place.
+//   removed when the program is stopped), which takes the pieces as they
+//   come and the old file's permissions, owner and group, is synced, and
+//   only then takes the old file's place.
+// - What is written into as it is, or overwritten in place (below), gets the
+//   whole new content at once when it is committed, never a piece before:
+//   a failure part-way has then written nothing there either.
 // - A file that cannot be replaced so keeps its identity and is overwritten
 //   in place: one with several hard links (every name sees the new bytes),
 //   one whose owner or group a new file could not have, and one in a folder
