@@ -672,6 +672,18 @@ TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
     EXPECT_EQ(r.err, "sigilano-cli: Stream read error (EReadError)\n");
     EXPECT_EQ(ReadFile(Path("out")), "previous");
 
+    // From a file into a file, a fault found only in the last piece: the
+    // pieces before it went to a temporary, and that is gone.
+    std::mt19937 rng(3);
+    WriteFile(Path("damaged"),
+              sigilano::EncryptMessage(testutil::RandomBytes(rng, 7u << 20), "clave") + "#\r\n");
+    const Result late =
+        Run({"decrypt", "--raw", "--password-file", Path("pw"), Path("damaged"), Path("out")});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_EQ(late.err, "sigilano-cli: Stream read error (EReadError)\n");
+    EXPECT_EQ(ReadFile(Path("out")), "previous");
+    fs::remove(Path("damaged"));
+
     const Result missing =
         Run({"encrypt", "--password-file", Path("pw"), Path("nope"), Path("new")});
     EXPECT_EQ(missing.status, 1);
