@@ -66,5 +66,5 @@ ratio decrypt "${best[tool-decrypt]}" "${best[gpg-decrypt]}" 1.2
 
 if [[ $core != - && -x $core ]]; then
     echo
-    "$core" --benchmark_filter='BM_(Encrypt|Decrypt)Blocks' | sed -n '/^Threads:/,$p; /scal/p'
+    "$core" --benchmark_filter='BM_(Encrypt|Decrypt)Blocks' 2>/dev/null | sed -n '/^The block work/,/^$/p'
 fi
