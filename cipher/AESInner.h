@@ -192,3 +192,5 @@ AES_INLINE Block RoundKeyBytes(const KeySchedule& w, int r) {
 }
 
 } // namespace AES
+
+#undef AES_INLINE

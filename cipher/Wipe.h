@@ -22,9 +22,9 @@ template <typename T> void Wipe(T& object) {
     Wipe(&object, sizeof object);
 }
 
-// The characters of a string; its length stays as it was.
-inline void Wipe(std::string& text) {
-    Wipe(text.data(), text.size());
+// The characters of a string, narrow or wide; its length stays as it was.
+template <typename Char> void Wipe(std::basic_string<Char>& text) {
+    Wipe(text.data(), text.size() * sizeof(Char));
 }
 
 // Wipes what it guards when the scope ends, by return or by exception.

@@ -3,6 +3,7 @@
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/Files.h"
+#include "words/Words.h"
 
 namespace cli {
 
@@ -21,8 +22,7 @@ std::string ReadPasswordLine(const std::string& path) {
     if (ended) --length;
     // "\r\n" stops the read at the CR; a LF left behind is not read.
     if (length > kPasswordLineLimit || (!ended && line.size() == kRead))
-        throw sigilano::EInvalidOperation("La primera línea del fichero de password pasa de " +
-                                          std::to_string(kPasswordLineLimit) + " bytes");
+        throw sigilano::EInvalidOperation(words::PasswordLineTooLong(kPasswordLineLimit));
     return line.substr(0, length);
 }
 

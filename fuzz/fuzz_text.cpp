@@ -2,8 +2,8 @@
 // UTF-8; arbitrary UTF-8 and UTF-16 either convert and come back unchanged
 // or are refused with EEncodingError; and a loaded file's line breaks come
 // out as CR LF only, the same the second time, with nothing else changed.
-// The tool's text mode gives the same from pieces cut where the first byte
-// says as from the whole text, or the same refusal in the same place.
+// A loaded file read in two pieces, cut where the first byte says, reads as
+// the whole file does, or is refused in the same place.
 #include "message/Errors.h"
 #include "message/Text.h"
 
@@ -72,13 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (NormalizeLineBreaks(lines) != lines) std::abort();
     if (WithoutBreaks(lines) != WithoutBreaks(bytes)) std::abort();
 
+    // A loaded file, whole (memo::FileText) and read twice in two pieces.
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
-    const WindowText whole = Outcome([&] { return Utf8ToWindowText(bytes); });
+    const WindowText whole = Outcome([&] {
+        return std::string(CutAtNul(NormalizeLineBreaks(FileTextToAnsi(std::string(bytes)))));
+    });
     const WindowText pieces = Outcome([&] {
-        WindowTextFromUtf8 converter;
+        FileTextInPieces text;
+        text.Check(bytes.substr(0, cut));
+        text.Check(bytes.substr(cut));
         std::string out;
-        if (converter.Append(bytes.substr(0, cut), out) && converter.Append(bytes.substr(cut), out))
-            converter.Finish(out);
+        if (text.Convert(bytes.substr(0, cut), out)) text.Convert(bytes.substr(cut), out);
+        text.Finish(out);
         return out;
     });
     if (!(whole == pieces)) std::abort();

@@ -105,31 +105,62 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
     const std::int64_t size = reader_.Size();
     if (form_ == FileForm::Bytes && size > kLongest) TooLong();
     if (form_ == FileForm::Bytes && size >= 0) return; // read as it is encrypted
-
-    // The text is held only as converted, in room for the most it can grow
-    // to (every LF made CR LF) where the size is known: pages never written
-    // cost nothing.
     held_ = true;
-    auto piece = Buffer(kTextPiece);
     try {
-        if (size > 0) message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
-        WindowTextFromUtf8 text;
-        for (bool more = true; more;) {
-            const std::size_t n = reader_.Read(piece.get(), kTextPiece);
-            more = n > 0;
-            if (form_ == FileForm::Bytes)
-                message_.append(View(piece.get(), n));
-            else if (more)
-                more = text.Append(View(piece.get(), n), message_);
-            else
+        if (form_ == FileForm::Text && size >= 0) {
+            ReadText();
+        } else {
+            // A file that says no size (a FIFO) is read once, whole.
+            const std::string bytes = ReadRest();
+            if (form_ == FileForm::Bytes) {
+                message_ = bytes;
+            } else {
+                FileTextInPieces text;
+                text.Check(bytes);
+                text.Convert(bytes, message_);
                 text.Finish(message_);
-            if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
+            }
         }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kOutOfMemory);
     } catch (const std::length_error&) {
         throw EOutOfMemory(kOutOfMemory);
     }
+    if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
+}
+
+std::string FileMessage::ReadRest() {
+    std::string bytes;
+    auto piece = Buffer(kTextPiece);
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        bytes.append(View(piece.get(), n));
+        if (static_cast<std::int64_t>(bytes.size()) > kLongest && form_ == FileForm::Bytes)
+            TooLong();
+    }
+    return bytes;
+}
+
+// The text as the window loads a file, read twice: the first time to find
+// out whether it is UTF-8, the second to convert it. Only the converted text
+// is held, in room for the most it can grow to (every LF made CR LF): pages
+// never written cost nothing.
+void FileMessage::ReadText() {
+    const std::int64_t size = reader_.Size();
+    FileTextInPieces text;
+    auto piece = Buffer(kTextPiece);
+    std::int64_t seen = 0;
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        text.Check(View(piece.get(), n));
+        seen += static_cast<std::int64_t>(n);
+    }
+    if (seen != size) throw EReadError(kStreamReadError); // it changed meanwhile
+    reader_.Rewind();
+    message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        if (!text.Convert(View(piece.get(), n), message_)) break;
+        if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
+    }
+    text.Finish(message_);
 }
 
 void FileMessage::WriteTo(const std::string& output, std::string_view password) {

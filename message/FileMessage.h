@@ -15,22 +15,25 @@ namespace sigilano {
 // What the files hold: the tool's two modes.
 enum class FileForm {
     Bytes, // the bytes as they are, both ways
-    Text,  // UTF-8 in, read as Utf8ToWindowText reads it; out, the decrypted
-           // text up to its first NUL as UTF-8 with every CR LF made LF
+    Text,  // in, a text file as the window loads it (memo::FileText: 8-bit,
+           // UTF-8 converted where it is UTF-8, see FileTextInPieces); out,
+           // the decrypted text up to its first NUL as UTF-8 with every
+           // CR LF made LF
 };
 
 class FileMessage {
 public:
     enum class Operation { Encrypt, Decrypt };
 
-    // Opens `input`. Text to be encrypted is read and converted now, and
-    // only its converted form is held until it is written; bytes to be
-    // encrypted are held whole only when the file does not say its size
-    // (a FIFO, a device). So the refusals that need no password come before
-    // one is asked for: EFOpenError and EReadError as ReadFileBytes gives
-    // them, EEncodingError as Utf8ToWindowText does (where in the file),
-    // and EInvalidOperation for a message longer than the length field can
-    // state (2^31 - 1 bytes), before that much is read.
+    // Opens `input`. Text to be encrypted is read and converted now (a
+    // regular file twice: once to find out whether it is UTF-8), and only
+    // its converted form is held until it is written; bytes to be encrypted
+    // are held whole only when the file does not say its size (a FIFO, a
+    // device). So the refusals that need no password come before one is
+    // asked for: EFOpenError and EReadError as ReadFileBytes gives them,
+    // EEncodingError as FileTextToAnsi does (where in the file), and
+    // EInvalidOperation for a message longer than the length field can
+    // state (2^31 - 1 bytes), for bytes before they are read.
     FileMessage(const std::string& input, Operation operation, FileForm form);
 
     // Encrypts or decrypts the input into `output` under the 8-bit
@@ -44,6 +47,8 @@ public:
     void WriteTo(const std::string& output, std::string_view password);
 
 private:
+    std::string ReadRest();
+    void ReadText();
     void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
     void Decrypt(FileReplacement& out, const AES::KeySchedule& schedule);
 

@@ -43,6 +43,8 @@ public:
     // Reads `count` bytes, or fewer only at the end; 0 at the end. Throws
     // EReadError.
     std::size_t Read(void* buffer, std::size_t count);
+    // Back to the start, to read a regular file again. Throws EReadError.
+    void Rewind();
 
 private:
     std::intptr_t handle_; // the descriptor, or on Windows the HANDLE

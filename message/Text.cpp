@@ -133,10 +133,6 @@ std::string Utf8Character(char32_t codePoint) {
     return out;
 }
 
-char16_t AnsiCharacter(unsigned char byte) {
-    return kToUnicode[byte];
-}
-
 std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
     AnsiWriter writer(utf8.size(), ends);
     for (std::size_t i = 0; i < utf8.size();) {
@@ -151,9 +147,10 @@ std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
 
 namespace {
 
-// Valid UTF-8 holding at least one sequence of more than one byte.
-bool IsMultiByteUtf8(std::string_view s) {
-    bool multiByte = false;
+enum class Utf8Kind { Ascii, MultiByte, NotUtf8 };
+
+Utf8Kind KindOf(std::string_view s) {
+    Utf8Kind kind = Utf8Kind::Ascii;
     for (std::size_t i = 0; i < s.size();) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
@@ -161,11 +158,16 @@ bool IsMultiByteUtf8(std::string_view s) {
         }
         char32_t c;
         const std::size_t length = DecodeUtf8(s, i, c);
-        if (length == 0) return false;
-        multiByte = true;
+        if (length == 0) return Utf8Kind::NotUtf8;
+        kind = Utf8Kind::MultiByte;
         i += length;
     }
-    return multiByte;
+    return kind;
+}
+
+// Valid UTF-8 holding at least one sequence of more than one byte.
+bool IsMultiByteUtf8(std::string_view s) {
+    return KindOf(s) == Utf8Kind::MultiByte;
 }
 
 } // namespace
@@ -291,45 +293,67 @@ std::string NormalizeLineBreaks(std::string_view text) {
     return out;
 }
 
-std::string Utf8ToWindowText(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size() + utf8.size() / 16);
-    WindowTextFromUtf8 text;
-    if (text.Append(utf8, out)) text.Finish(out);
-    return out;
-}
-
-bool WindowTextFromUtf8::Append(std::string_view piece, std::string& out) {
-    if (ended_) return false;
-    const std::size_t nul = piece.find('\0');
-    const bool last = nul != std::string_view::npos;
-    if (last) piece = piece.substr(0, nul);
+void FileTextInPieces::Check(std::string_view piece) {
     if (!unfinished_.empty()) {
         const std::size_t wanted = SequenceLength(static_cast<unsigned char>(unfinished_[0]));
         const std::size_t taken = std::min(wanted - unfinished_.size(), piece.size());
         unfinished_.append(piece.substr(0, taken));
         piece.remove_prefix(taken);
-        if (unfinished_.size() < wanted && !last) return true;
-        const std::string character = std::move(unfinished_);
+        if (unfinished_.size() < wanted) return;
+        CheckWhole(unfinished_);
         unfinished_.clear();
-        Convert(character, out);
     }
-    const std::size_t whole = last ? piece.size() : WholeCharacters(piece);
-    Convert(piece.substr(0, whole), out);
+    const std::size_t whole = WholeCharacters(piece);
+    CheckWhole(piece.substr(0, whole));
     unfinished_.assign(piece.substr(whole));
-    if (last) Finish(out);
-    return !last;
 }
 
-void WindowTextFromUtf8::Finish(std::string& out) {
-    ended_ = true;
+void FileTextInPieces::CheckWhole(std::string_view utf8) {
+    if (notUtf8_) return;
+    const Utf8Kind kind = KindOf(utf8);
+    notUtf8_ = kind == Utf8Kind::NotUtf8;
+    multiByte_ = multiByte_ || kind == Utf8Kind::MultiByte;
+}
+
+bool FileTextInPieces::Convert(std::string_view piece, std::string& out) {
+    if (!checked_) {
+        checked_ = true;
+        // A character the file's end cut short is no UTF-8.
+        if (!unfinished_.empty()) notUtf8_ = true;
+        unfinished_.clear();
+    }
+    if (notUtf8_ || !multiByte_) {
+        // 8-bit text, as it is: nothing in it is refused.
+        if (cut_) return false;
+        Put(piece, out);
+        return !cut_;
+    }
+    if (!unfinished_.empty()) {
+        const std::size_t wanted = SequenceLength(static_cast<unsigned char>(unfinished_[0]));
+        const std::size_t taken = std::min(wanted - unfinished_.size(), piece.size());
+        unfinished_.append(piece.substr(0, taken));
+        piece.remove_prefix(taken);
+        if (unfinished_.size() < wanted) return true;
+        const std::string character = std::move(unfinished_);
+        unfinished_.clear();
+        ConvertWhole(character, out);
+    }
+    const std::size_t whole = WholeCharacters(piece);
+    ConvertWhole(piece.substr(0, whole), out);
+    unfinished_.assign(piece.substr(whole));
+    // Past the first NUL a character the set lacks is still refused.
+    return true;
+}
+
+void FileTextInPieces::Finish(std::string& out) {
+    if (!checked_) Convert({}, out);
     if (unfinished_.empty()) return;
     const std::string character = std::move(unfinished_);
     unfinished_.clear();
-    Convert(character, out); // cut short: refused
+    ConvertWhole(character, out); // cut short: refused
 }
 
-void WindowTextFromUtf8::Convert(std::string_view utf8, std::string& out) {
+void FileTextInPieces::ConvertWhole(std::string_view utf8, std::string& out) {
     if (utf8.empty()) return;
     if (!started_) {
         started_ = true;
@@ -341,7 +365,7 @@ void WindowTextFromUtf8::Convert(std::string_view utf8, std::string& out) {
     try {
         ansi = Utf8ToAnsi(utf8);
     } catch (const EEncodingError& error) {
-        // Told where it stands in the whole text, not in this piece.
+        // Told where it stands in the whole file, not in this piece.
         throw EEncodingError(error.what(), error.CodePoint(), line_ + error.Line() - 1,
                              error.Line() == 1 ? column_ + error.Column() - 1 : error.Column());
     }
@@ -353,12 +377,20 @@ void WindowTextFromUtf8::Convert(std::string_view utf8, std::string& out) {
     column_ = (lastLf == std::string_view::npos ? column_ : 1) +
               std::count_if(lastLine.begin(), lastLine.end(),
                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    Put(ansi, out);
+}
 
-    std::string_view text = ansi;
+void FileTextInPieces::Put(std::string_view ansi, std::string& out) {
+    if (cut_) return;
+    const std::size_t nul = ansi.find('\0');
+    if (nul != std::string_view::npos) {
+        ansi = ansi.substr(0, nul);
+        cut_ = true;
+    }
     // A CR that ended the piece before has been made CR LF already.
-    if (lastWasCr_ && !text.empty() && text.front() == '\n') text.remove_prefix(1);
+    if (lastWasCr_ && !ansi.empty() && ansi.front() == '\n') ansi.remove_prefix(1);
     if (!ansi.empty()) lastWasCr_ = ansi.back() == '\r';
-    AppendNormalized(text, out);
+    AppendNormalized(ansi, out);
 }
 
 std::string_view CutAtNul(std::string_view text) {

@@ -41,9 +41,6 @@ std::size_t AnsiToUtf16(std::string_view ansi, LineEnds ends, char16_t* out);
 // The UTF-8 form of one code point, to name a refused character.
 std::string Utf8Character(char32_t codePoint);
 
-// The Unicode character that 8-bit `byte` stands for.
-char16_t AnsiCharacter(unsigned char byte);
-
 // A loaded file's bytes as 8-bit text. Editors on Linux save UTF-8: a file
 // that is valid UTF-8 and holds at least one multi-byte sequence (a leading
 // byte-order mark is one) is converted, the mark dropped, and a character
@@ -55,29 +52,33 @@ std::string FileTextToAnsi(std::string bytes);
 // lines are read.
 std::string NormalizeLineBreaks(std::string_view text);
 
-// UTF-8 as the window would hold it, the command-line tool's text mode: cut
-// at its first NUL, a leading byte-order mark dropped, converted to 8 bits
-// (Utf8ToAnsi), every line ending in CR LF (NormalizeLineBreaks). Throws
-// EEncodingError, whose line and column are the UTF-8 text's.
-std::string Utf8ToWindowText(std::string_view utf8);
-
-// The same for a text that comes in pieces (a file read a piece at a time),
-// appending to a string of the caller's: the result is the whole text's,
-// and so is where a refusal says it stands.
-class WindowTextFromUtf8 {
+// A loaded file as memo::FileText reads it (FileTextToAnsi, then
+// NormalizeLineBreaks, then the part before the first NUL), for a file read
+// a piece at a time, twice: every piece through Check, which finds out
+// whether the file is UTF-8, then every piece again through Convert, onto a
+// string of the caller's. The result, and where a refusal says it stands,
+// are the whole file's.
+class FileTextInPieces {
 public:
-    // Converts the next piece onto `out`. Returns false once the text has
-    // ended at a NUL: nothing after it counts, and Finish has been done.
-    bool Append(std::string_view piece, std::string& out);
-    // The end of the text: a character left unfinished is refused.
+    void Check(std::string_view piece);
+    // Throws EEncodingError as FileTextToAnsi does. Returns false once no
+    // further piece can change `out` or refuse the text (8-bit text past
+    // its first NUL): the rest need not be read.
+    bool Convert(std::string_view piece, std::string& out);
+    // The end of the file.
     void Finish(std::string& out);
 
 private:
-    void Convert(std::string_view utf8, std::string& out);
+    void CheckWhole(std::string_view utf8);
+    void ConvertWhole(std::string_view utf8, std::string& out);
+    void Put(std::string_view ansi, std::string& out);
 
     std::string unfinished_; // a character cut by the end of a piece
+    bool checked_ = false;   // the first pass is over
+    bool notUtf8_ = false;   // bytes that are not UTF-8 were seen
+    bool multiByte_ = false; // and a sequence of more than one byte
     bool started_ = false;   // past where a byte-order mark could be
-    bool ended_ = false;
+    bool cut_ = false;       // past the first NUL: nothing more goes out
     bool lastWasCr_ = false; // so that a CR LF cut in two stays one line end
     long long line_ = 1;     // where the next piece starts
     long long column_ = 1;

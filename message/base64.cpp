@@ -111,7 +111,6 @@ std::size_t ArmouredLength(std::size_t count) {
 std::string BytesToBase64(const void* data, std::size_t count) {
     std::string text;
     try {
-        text.reserve(ArmouredLength(count));
         text.resize(ArmouredLength(count));
     } catch (const std::bad_alloc&) {
         return {};

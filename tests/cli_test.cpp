@@ -1,6 +1,7 @@
 // sigilano-cli through the real executable: both modes, the password sources,
 // the exit statuses, and nothing written when it fails.
 
+#include "memo/Memo.h"
 #include "message/Message.h"
 #include "message/Streams.h"
 #include "message/Text.h"
@@ -139,11 +140,12 @@ TEST_F(CliTest, FileToFileInPiecesGivesTheWholeTextResult) {
     };
     const std::string longer = Armour(field(bytes.size() + 100) + blocks);
     const std::string cut = Armour(field(bytes.size()) + blocks.substr(0, blocks.size() - 7));
-    // UTF-8 read 4 MiB at a time: after one byte more a CR LF is cut in two,
-    // after three more an "ñ".
-    std::string lines;
+    // Text read 4 MiB at a time, as the window loads a file: in UTF-8, after
+    // one byte more a CR LF is cut in two, after three more an "ñ"; 8-bit
+    // text, and text that is not UTF-8 only at its end.
+    std::string lines, eightBit;
     for (std::size_t i = 0; i < (1u << 20) + 100; ++i)
-        lines += "\xC3\xB1\r\n";
+        lines += "\xC3\xB1\r\n", eightBit += "\xF1\r\n\n";
     // Blocks decrypted a piece at a time end at multiples of 16 bytes, so
     // every piece cuts a CR LF in two, and the text ends at its NUL.
     std::string crlf = "x";
@@ -177,11 +179,19 @@ TEST_F(CliTest, FileToFileInPiecesGivesTheWholeTextResult) {
         {"UTF-8 text, a CR LF cut",
          {"encrypt"},
          "x" + lines,
-         sigilano::EncryptMessage(sigilano::Utf8ToWindowText("x" + lines), "clave")},
+         sigilano::EncryptMessage(memo::FileText("x" + lines), "clave")},
         {"UTF-8 text, a letter cut",
          {"encrypt"},
          "xyz" + lines,
-         sigilano::EncryptMessage(sigilano::Utf8ToWindowText("xyz" + lines), "clave")},
+         sigilano::EncryptMessage(memo::FileText("xyz" + lines), "clave")},
+        {"8-bit text",
+         {"encrypt"},
+         "x" + eightBit,
+         sigilano::EncryptMessage(memo::FileText("x" + eightBit), "clave")},
+        {"UTF-8 but for its end",
+         {"encrypt"},
+         lines + "\xF1",
+         sigilano::EncryptMessage(memo::FileText(lines + "\xF1"), "clave")},
         {"text decrypted",
          {"decrypt"},
          crlfArmour,
@@ -256,6 +266,8 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
     } rows[] = {
         {"a byte-order mark at the start is no text", "encrypt", "\xEF\xBB\xBFhola\n",
          sigilano::EncryptMessage("hola\r\n", "clave"), 0},
+        {"8-bit text is taken as the window loads it", "encrypt", "canci\xF3n\n",
+         sigilano::EncryptMessage("canci\xF3n\r\n", "clave"), 0},
         {"one further on is a character outside the set", "encrypt", "a\xEF\xBB\xBF", "", 1},
         {"decryption stops at the first NUL", "decrypt",
          sigilano::EncryptMessage(std::string("antes\r\n\0despu\xE9s", 15), "clave"), "antes\n", 0},
@@ -399,11 +411,14 @@ TEST_F(CliTest, PasswordSources) {
 }
 
 // Runs the tool with a terminal of its own, types `typed` into it and gives
-// back everything the terminal showed.
-std::string OnTerminal(std::vector<std::string> args, const std::string& typed, int& status) {
+// back everything the terminal showed. `ignored` is a signal the tool starts
+// with ignored; `afterTyping` runs once the line is typed.
+std::string OnTerminal(std::vector<std::string> args, const std::string& typed, int& status,
+                       int ignored = 0, const std::function<void(pid_t)>& afterTyping = {}) {
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
+        if (ignored) std::signal(ignored, SIG_IGN);
         std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
         for (auto& arg : args)
             argv.push_back(arg.data());
@@ -421,6 +436,7 @@ std::string OnTerminal(std::vector<std::string> args, const std::string& typed, 
     }
     const ssize_t written = ::write(master, typed.data(), typed.size());
     EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
+    if (afterTyping) afterTyping(pid);
     for (;;) {
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0) break;
@@ -450,6 +466,29 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
         EXPECT_EQ(shown.find(std::string(row.password).substr(0, 6)), std::string::npos) << shown;
         EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("hola", row.password));
     }
+}
+
+TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
+    // After the password the tool waits to write its OUTPUT, a FIFO: an
+    // interrupt it was started to ignore must not end it then.
+    WriteFile(Path("in"), "hola");
+    ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
+    std::string written;
+    int status = -1;
+    const std::string shown = OnTerminal(
+        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", status, SIGINT, [&](pid_t pid) {
+            // Opening the FIFO waits for the tool to open it: the prompt is over.
+            const int fifo = ::open(Path("out").c_str(), O_RDONLY);
+            ASSERT_GE(fifo, 0);
+            ::kill(pid, SIGINT);
+            ::usleep(100 * 1000);
+            char buffer[256];
+            for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
+                written.append(buffer, static_cast<std::size_t>(n));
+            ::close(fifo);
+        });
+    EXPECT_EQ(status, 0) << shown;
+    EXPECT_EQ(written, sigilano::EncryptMessage("hola", "clave"));
 }
 
 TEST_F(CliTest, ThePasswordAppearsInNoOutputAndNoMessage) {
@@ -652,6 +691,14 @@ TEST_F(CliTest, OutputIsWrittenAsWhatItNames) {
     EXPECT_EQ(intoFifo.status, 0) << intoFifo.err;
     EXPECT_EQ(reader.Take(), armour);
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
+    const Result r =
+        Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", "/dev/fd/99999999999"}, "x");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sigilano-cli: Cannot create file \"/dev/fd/99999999999\". No such file or "
+                     "directory (EFCreateError)\n");
 }
 
 TEST_F(CliTest, UsageAndInformation) {

@@ -289,6 +289,38 @@ TEST_F(ReplaceFileTest, ADescriptorNamedAsAPathIsWrittenToAsItIs) {
     EXPECT_EQ(Names(dir_), (std::vector<std::string>{"enlace", "registro.txt"}));
 }
 
+TEST_F(ReplaceFileTest, AFolderIsNeitherReadNorReplaced) {
+    const std::string folder = Path("carpeta");
+    fs::create_directory(folder);
+    try {
+        sigilano::ReadFileBytes(folder);
+        ADD_FAILURE() << "a folder was read";
+    } catch (const sigilano::EFOpenError& error) {
+        EXPECT_EQ(error.Message(), "Cannot open file \"" + folder + "\". Is a directory");
+    }
+    try {
+        sigilano::ReplaceFile(folder, "x");
+        ADD_FAILURE() << "a folder was written";
+    } catch (const sigilano::EFCreateError& error) {
+        EXPECT_EQ(error.Message(), "Cannot create file \"" + folder + "\". Is a directory");
+    }
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(ReplaceFileTest, ADescriptorPathOfNoOpenDescriptorIsAFileThatIsNotThere) {
+    // Past int's range, and a number no descriptor of the process has.
+    for (const char* name : {"/dev/fd/99999999999", "/dev/fd/98765", "/proc/self/fd/98765"}) {
+        try {
+            sigilano::ReplaceFile(name, "x");
+            ADD_FAILURE() << name << " was written";
+        } catch (const sigilano::EFCreateError& error) {
+            EXPECT_EQ(error.Message(),
+                      "Cannot create file \"" + std::string(name) + "\". No such file or directory")
+                << name;
+        }
+    }
+}
+
 TEST_F(ReplaceFileTest, AFileWithSeveralLinksIsOverwrittenForEveryName) {
     const std::string a = Path("a.txt"), b = Path("b.txt");
     testutil::WriteFile(a, "el texto en claro, largo");

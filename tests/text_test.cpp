@@ -40,7 +40,9 @@ TEST(Charset, MapsTheWindows1252Characters) {
     for (int byte = 0; byte < 256; ++byte) {
         const char16_t character =
             byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : static_cast<char16_t>(byte);
-        EXPECT_EQ(sigilano::AnsiCharacter(static_cast<unsigned char>(byte)), character) << byte;
+        EXPECT_EQ(sigilano::AnsiToUtf16(std::string(1, static_cast<char>(byte))),
+                  std::u16string(1, character))
+            << byte;
         EXPECT_EQ(sigilano::Utf16ToAnsi(std::u16string(1, character)),
                   std::string(1, static_cast<char>(byte)))
             << byte;
@@ -100,65 +102,76 @@ TEST(NormalizeLineBreaks, EveryKindOfLineEndBecomesCrLf) {
         EXPECT_EQ(sigilano::NormalizeLineBreaks(in), out) << in;
 }
 
-// The tool's text mode: what it reads, and where it says a refused
-// character stands.
-struct WindowTextCase {
+// A loaded file as the window reads it: known answers, and where it says a
+// refused character stands.
+struct FileTextCase {
     const char* what;
-    std::string utf8;
+    std::string bytes;
     std::string text;       // or, when refused:
     long long line, column; // where
 };
-const WindowTextCase kWindowText[] = {
-    {"letters and every line end",
+const FileTextCase kFileText[] = {
+    {"UTF-8 letters and every line end",
      "Se\xC3\xB1or\nma\xC3\xB1"
-     "ana\r\nx\ry",
+     "ana\r\nx\ry\r",
      "Se\xF1or\r\nma\xF1"
-     "ana\r\nx\r\ny",
+     "ana\r\nx\r\ny\r\n",
      0, 0},
-    {"a line end last", "fin\r", "fin\r\n", 0, 0},
-    {"cut at the first NUL", std::string("antes\r\0despu\xC3\xA9s \xE4\xB8\xAD", 19), "antes\r\n",
-     0, 0},
-    {"a byte-order mark at the start is no text", "\xEF\xBB\xBFhola", "hola", 0, 0},
-    {"further on it is a character outside the set", "a\xEF\xBB\xBF", "", 1, 2},
+    {"8-bit letters", "canci\xF3n\n\x80", "canci\xF3n\r\n\x80", 0, 0},
+    {"a byte-order mark is no text", "\xEF\xBB\xBFhola", "hola", 0, 0},
+    {"UTF-8 then bytes that are not", "\xC3\xB3 \xF3\r", "\xC3\xB3 \xF3\r\n", 0, 0},
+    {"a letter cut short by the end", "caf\xC3\xA9 caf\xC3", "caf\xC3\xA9 caf\xC3", 0, 0},
+    {"cut at the first NUL", std::string("ni\xC3\xB1o\r\0despu\xC3\xA9s", 15), "ni\xF1o\r\n", 0, 0},
+    {"8-bit, cut at the first NUL", std::string("ab\r\0cd\xE9", 7), "ab\r\n", 0, 0},
     {"outside the set, on the second line", "l\xC3\xADnea\nni\xC3\xB1o \xE4\xB8\xAD", "", 2, 6},
-    {"not UTF-8", "ab\n\xC3(", "", 2, 1},
-    {"a character cut short at the end", "ok\xE2\x82", "", 1, 3},
-    {"cut short by a NUL", std::string("ok\xE2\0\x82\xAC", 6), "", 1, 3},
+    {"outside the set past the first NUL", std::string("\xC3\xB1\0 \xE4\xB8\xAD", 7), "", 1, 4},
+    {"a byte-order mark further on", "a\xEF\xBB\xBF", "", 1, 2},
 };
 
-void ExpectWindowText(const WindowTextCase& row, const std::function<std::string()>& convert) {
+// What memo::FileText makes of a file, of these functions.
+std::string WholeFileText(const std::string& bytes) {
+    return std::string(
+        sigilano::CutAtNul(sigilano::NormalizeLineBreaks(sigilano::FileTextToAnsi(bytes))));
+}
+
+void ExpectFileText(const FileTextCase& row, const std::function<std::string()>& read) {
     try {
-        EXPECT_EQ(convert(), row.text);
-        EXPECT_EQ(row.line, 0) << "converted";
+        EXPECT_EQ(read(), row.text);
+        EXPECT_EQ(row.line, 0) << "read";
     } catch (const sigilano::EEncodingError& error) {
         EXPECT_EQ(error.Line(), row.line);
         EXPECT_EQ(error.Column(), row.column);
     }
 }
 
-TEST(WindowText, ReadsUtf8AsTheWindowWouldHoldIt) {
-    for (const WindowTextCase& row : kWindowText) {
+TEST(FileText, AWholeFileReadsAsTheWindowLoadsIt) {
+    for (const FileTextCase& row : kFileText) {
         SCOPED_TRACE(row.what);
-        ExpectWindowText(row, [&] { return sigilano::Utf8ToWindowText(row.utf8); });
+        ExpectFileText(row, [&] { return WholeFileText(row.bytes); });
     }
 }
 
-// A file read a piece at a time: the same text, or the same refusal in the
-// same place, wherever the pieces are cut (in three, at every two places).
-TEST(WindowText, GivesTheSameWhereverThePiecesAreCut) {
-    for (const WindowTextCase& row : kWindowText) {
+// A file read a piece at a time, twice: the same text, or the same refusal
+// in the same place, wherever the pieces are cut (in three, at every two
+// places; the same cuts both times).
+TEST(FileText, InPiecesCutAnywhereItReadsAsAWholeFile) {
+    for (const FileTextCase& row : kFileText) {
         SCOPED_TRACE(row.what);
-        const std::string_view utf8 = row.utf8;
-        for (std::size_t first = 0; first <= utf8.size(); ++first) {
-            for (std::size_t second = first; second <= utf8.size(); ++second) {
+        const std::string_view bytes = row.bytes;
+        for (std::size_t first = 0; first <= bytes.size(); ++first) {
+            for (std::size_t second = first; second <= bytes.size(); ++second) {
                 SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
-                ExpectWindowText(row, [&] {
-                    sigilano::WindowTextFromUtf8 converter;
+                const std::string_view pieces[] = {bytes.substr(0, first),
+                                                   bytes.substr(first, second - first),
+                                                   bytes.substr(second)};
+                ExpectFileText(row, [&] {
+                    sigilano::FileTextInPieces text;
+                    for (const std::string_view piece : pieces)
+                        text.Check(piece);
                     std::string out;
-                    if (converter.Append(utf8.substr(0, first), out) &&
-                        converter.Append(utf8.substr(first, second - first), out) &&
-                        converter.Append(utf8.substr(second), out))
-                        converter.Finish(out);
+                    for (const std::string_view piece : pieces)
+                        if (!text.Convert(piece, out)) break;
+                    text.Finish(out);
                     return out;
                 });
             }

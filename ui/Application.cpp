@@ -3,8 +3,9 @@
 #include "message/Errors.h"
 #include "ui/Controls.h"
 #include "ui/Look.h"
+#include "words/Words.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -96,7 +97,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
 
-    title_ = ApplicationTitle(applicationFilePath());
+    title_ = Say(words::ApplicationTitle(QFile::encodeName(applicationFilePath()).toStdString()));
     setApplicationName(QStringLiteral("sigilano"));
     setApplicationVersion(QStringLiteral("1.0.0"));
     // Lets the desktop (Wayland shells above all) match the windows to the
@@ -138,22 +139,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-QString ApplicationTitle(const QString& programPath) {
-    QString name = programPath.mid(programPath.lastIndexOf(QLatin1Char('/')) + 1);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0) name.truncate(dot);
-    return name.left(1) + name.mid(1).toLower();
-}
-
-QString ErrorBoxText(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
-    return message;
-}
-
 void ShowErrorBox(const QString& kind, const QString& message) {
     BoxGuard guard;
-    CentredBox box(QMessageBox::Critical, Application()->Title(), ErrorBoxText(message),
-                   QMessageBox::Ok);
+    CentredBox box(QMessageBox::Critical, Application()->Title(),
+                   Say(words::ErrorBoxText(message.toStdString())), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.setProperty("errorKind", kind);
     box.exec();
@@ -163,7 +152,7 @@ void ShowInformationBox(const QString& text) {
     BoxGuard guard;
     CentredBox box(QMessageBox::NoIcon, Application()->Title(), text, QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("InformationBox"));
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = box.addButton(Say(words::kOk), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();

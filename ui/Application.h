@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -26,15 +27,14 @@ private:
 
 TApplication* Application();
 
-// The program file's name up to its first ".", lower case after the first
-// character: "/usr/bin/MyTool.EXE" gives "Mytool".
-QString ApplicationTitle(const QString& programPath);
+// The shared words (words/Words.h, UTF-8) as Qt's text: the one place the
+// window converts them.
+inline QString Say(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-// The error box's text: the message with a period added unless it is empty
-// or already ends in a character of code 0x2E or less.
-QString ErrorBoxText(const QString& message);
-
-// The error box: caption the application title, the error icon, one button.
+// The error box: caption the application title, the error icon, one button,
+// the message as words::ErrorBoxText gives it.
 // Modal; the focus returns where it was once it is closed.
 void ShowErrorBox(const QString& kind, const QString& message);
 

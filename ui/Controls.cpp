@@ -2,6 +2,8 @@
 
 #include "message/Errors.h"
 #include "message/Text.h"
+#include "ui/Application.h"
+#include "words/Words.h"
 
 #include <QAccessibleWidget>
 #include <QBitmap>
@@ -38,7 +40,7 @@ public:
 QPixmap LoadPicture(const QString& resource) {
     QPixmap picture;
     if (!picture.load(resource))
-        throw sigilano::EInvalidOperation("Cannot load picture \"" + resource.toStdString() + "\"");
+        throw sigilano::EInvalidOperation(words::PictureNotLoaded(resource.toStdString()));
     return picture;
 }
 
@@ -72,7 +74,7 @@ public:
     }
     QString text(QAccessible::Text kind) const override {
         if (!Picture()->IsButton() && kind == QAccessible::Description)
-            return kDecorativeDescription;
+            return Say(words::kDecorativePicture);
         return QAccessibleWidget::text(kind);
     }
     QStringList actionNames() const override {

@@ -38,9 +38,6 @@ private:
     bool button_ = false;
 };
 
-// What a screen reader says of a decorative picture.
-inline const QString kDecorativeDescription = QStringLiteral("Imagen decorativa");
-
 // Lets screen readers see the pictures as TImage describes. Called once,
 // when the application starts.
 void InstallControlAccessibility();

@@ -1,5 +1,8 @@
 #include "ui/FileDialog.h"
 
+#include "ui/Application.h"
+#include "words/Words.h"
+
 #include <QCompleter>
 #include <QFileIconProvider>
 #include <QHeaderView>
@@ -78,8 +81,8 @@ QFileDialog* TFileDialog::Build() {
     // The open dialog takes a name that does not exist too; opening it then
     // fails with the error that says so.
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("Archivo de Texto (*.txt)"));
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->setNameFilter(Say(words::FileFilter()));
+    dialog->setDefaultSuffix(Say(words::kDefaultExtension));
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setSizeGripEnabled(true);
     dialog->resize(kSize);

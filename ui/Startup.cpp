@@ -5,6 +5,7 @@
 #include "ui/Unit2.h"
 
 #include "message/Errors.h"
+#include "words/Words.h"
 
 #include <QMessageBox>
 
@@ -13,10 +14,10 @@
 namespace {
 
 // What start-up was doing, named in the last-resort box.
-const char* gStartupStep = "starting";
+std::string_view gStartupStep = words::kStartingStep;
 
 template <typename Window, typename Make>
-void Create(Window*& variable, const char* step, Make make) {
+void Create(Window*& variable, std::string_view step, Make make) {
     gStartupStep = step;
     try {
         make();
@@ -26,12 +27,12 @@ void Create(Window*& variable, const char* step, Make make) {
     }
 }
 
-void ShowApplicationError(const QString& kind, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"),
-                    QStringLiteral("Exception %1 in module %2 while %3.\n\n%4")
-                        .arg(kind, QCoreApplication::applicationFilePath(),
-                             QString::fromLatin1(gStartupStep), ErrorBoxText(message)),
-                    QMessageBox::Ok);
+void ShowApplicationError(const std::string& kind, const std::string& message) {
+    QMessageBox box(
+        QMessageBox::Critical, Say(words::kApplicationErrorCaption),
+        Say(words::ApplicationErrorText(kind, QCoreApplication::applicationFilePath().toStdString(),
+                                        gStartupStep, message)),
+        QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ApplicationErrorBox"));
     box.exec();
 }
@@ -39,9 +40,9 @@ void ShowApplicationError(const QString& kind, const QString& message) {
 } // namespace
 
 void CreateWindows() {
-    Create(Form1, "creating the main window Form1", [] { new TForm1; });
-    Create(Form2, "creating the About window Form2", [] { new TForm2(Form1); });
-    gStartupStep = "running";
+    Create(Form1, words::kCreatingMainStep, [] { new TForm1; });
+    Create(Form2, words::kCreatingAboutStep, [] { new TForm2(Form1); });
+    gStartupStep = words::kRunningStep;
 }
 
 int StartUp(TApplication& application, const std::function<void()>& createWindows,
@@ -49,11 +50,10 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
     try {
         createWindows();
     } catch (const sigilano::Exception& error) {
-        ShowApplicationError(QString::fromLatin1(error.Kind()),
-                             QString::fromStdString(error.Message()));
+        ShowApplicationError(error.Kind(), error.Message());
         return 1;
     } catch (const std::exception& error) {
-        ShowApplicationError(QStringLiteral("Exception"), QString::fromLocal8Bit(error.what()));
+        ShowApplicationError("Exception", error.what());
         return 1;
     }
     Form1->show();

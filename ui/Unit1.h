@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QWidget>
 
-#include <string>
+#include "memo/Memo.h"
+
+#include <functional>
 
 class TBitBtn;
 class TEdit;
@@ -21,13 +23,6 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     TForm1();
-
-    static const QString kWindowTitle;
-    static const QString kTitleText;
-    static const QString kCreditsText;
-    static const QString kPasswordRequired;
-    static const QString kLoadCancelled;
-    static const QString kSaveCancelled;
 
     // Handlers.
     void TituloMouseDown();
@@ -71,19 +66,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Encrypt and decrypt share every step but the operation.
-    void TransformMemo(std::string (*operation)(std::string_view, std::string_view));
+    // Runs one of the memo's steps under the busy cursor, then shows what it
+    // gave: the new text in the memo, or a refusal in the information box.
+    void RunStep(const std::function<memo::Outcome()>& step);
     void LoadFile(const QString& path);
     bool shownBefore_ = false;
 };
 
 extern TForm1* Form1;
-
-// Loads a memo text file as 8-bit text (a UTF-8 letter converted) with every
-// kind of line end made CR LF. Throws EFOpenError, EReadError, or
-// EEncodingError for a UTF-8 letter with a character outside the 8-bit set.
-std::string LoadMemoFile(const QString& path);
-
-// Saves `text` to `path` byte for byte, replacing the file only once every
-// byte is written. Throws EFCreateError or EWriteError.
-void SaveMemoFile(const QString& path, std::string_view text);

@@ -15,10 +15,6 @@ class TForm2 : public QDialog {
 public:
     explicit TForm2(QWidget* owner = nullptr);
 
-    // The 30 lines of the About text and the four lines of the sample.
-    static const QStringList& AboutLines();
-    static const QStringList& SampleLines();
-
     // Handlers.
     void TituloMouseDown();
     void Label2MouseDown();

@@ -2,22 +2,13 @@
 
 #include "message/Errors.h"
 #include "message/windows/Wide.h"
-
-#include <cwctype>
-
-std::wstring ApplicationTitle(const std::wstring& programPath) {
-    std::wstring name = programPath.substr(programPath.find_last_of(L"\\/") + 1);
-    name = name.substr(0, name.find(L'.'));
-    for (std::size_t i = 1; i < name.size(); ++i)
-        name[i] = static_cast<wchar_t>(std::towlower(name[i]));
-    return name;
-}
+#include "words/Words.h"
 
 const std::wstring& Title() {
     static const std::wstring title = [] {
         std::wstring path(32768, L'\0');
         path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-        return ApplicationTitle(path);
+        return sigilano::Utf8ToWide(words::ApplicationTitle(sigilano::WideToUtf8(path)));
     }();
     return title;
 }
@@ -26,15 +17,6 @@ HICON MainIcon(int size) {
     const auto icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"MAINICON",
                                                       IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     return icon ? icon : ::LoadIconW(nullptr, IDI_APPLICATION);
-}
-
-std::wstring ErrorBoxText(const std::wstring& message) {
-    if (!message.empty() && message.back() > L'.') return message + L'.';
-    return message;
-}
-
-std::wstring Wide(const std::string& utf8) {
-    return sigilano::Utf8ToWide(utf8);
 }
 
 namespace {
@@ -51,8 +33,8 @@ void ShowBox(const std::wstring& text, UINT icon) {
 
 } // namespace
 
-void ShowErrorBox(const std::wstring& message) {
-    ShowBox(ErrorBoxText(message), MB_ICONERROR);
+void ShowErrorBox(const std::string& message) {
+    ShowBox(sigilano::Utf8ToWide(words::ErrorBoxText(message)), MB_ICONERROR);
 }
 
 void ShowInformationBox(const std::wstring& text) {
@@ -63,10 +45,10 @@ void ReportEscapedError() {
     try {
         throw;
     } catch (const sigilano::Exception& error) {
-        ShowErrorBox(Wide(error.Message()));
+        ShowErrorBox(error.Message());
     } catch (const std::bad_alloc&) {
-        ShowErrorBox(Wide(sigilano::kOutOfMemory));
+        ShowErrorBox(sigilano::kOutOfMemory);
     } catch (const std::exception& error) {
-        ShowErrorBox(Wide(error.what()));
+        ShowErrorBox(error.what());
     }
 }

@@ -20,7 +20,7 @@ HFONT MakeFont(const wchar_t* face, int pixels, bool bold);
 // desktop (the area spanning all monitors), never left of or above it.
 POINT CentredOnDesktop(int width, int height);
 
-// A control's whole text, and its text set.
+// A control's whole text.
 std::wstring ControlText(HWND control);
 
 // The keys of a memo (a multi-line edit): Tab moves the focus on instead

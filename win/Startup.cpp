@@ -6,6 +6,8 @@
 #include "win/Unit2.h"
 
 #include "message/Errors.h"
+#include "message/windows/Wide.h"
+#include "words/Words.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -16,14 +18,16 @@
 namespace {
 
 // What start-up was doing, named in the last-resort box.
-const wchar_t* gStartupStep = L"starting";
+std::string_view gStartupStep = words::kStartingStep;
 
-void ShowApplicationError(const std::wstring& kind, const std::wstring& message) {
+void ShowApplicationError(const std::string& kind, const std::string& message) {
     std::wstring module(32768, L'\0');
     module.resize(::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
-    const std::wstring text = L"Exception " + kind + L" in module " + module + L" while " +
-                              gStartupStep + L".\n\n" + ErrorBoxText(message);
-    ::MessageBoxW(nullptr, text.c_str(), L"Application Error", MB_OK | MB_ICONERROR);
+    const std::wstring text = sigilano::Utf8ToWide(
+        words::ApplicationErrorText(kind, sigilano::WideToUtf8(module), gStartupStep, message));
+    ::MessageBoxW(nullptr, text.c_str(),
+                  sigilano::Utf8ToWide(words::kApplicationErrorCaption).c_str(),
+                  MB_OK | MB_ICONERROR);
 }
 
 // The file named on the command line, if any.
@@ -46,16 +50,16 @@ int RunProgram(int showCommand) {
     std::unique_ptr<TForm1> main;
     std::unique_ptr<TForm2> about;
     try {
-        gStartupStep = L"creating the main window Form1";
+        gStartupStep = words::kCreatingMainStep;
         main = std::make_unique<TForm1>();
-        gStartupStep = L"creating the About window Form2";
+        gStartupStep = words::kCreatingAboutStep;
         about = std::make_unique<TForm2>(main->Handle());
-        gStartupStep = L"running";
+        gStartupStep = words::kRunningStep;
     } catch (const sigilano::Exception& error) {
-        ShowApplicationError(Wide(error.Kind()), Wide(error.Message()));
+        ShowApplicationError(error.Kind(), error.Message());
         return 1;
     } catch (const std::exception& error) {
-        ShowApplicationError(L"Exception", Wide(error.what()));
+        ShowApplicationError("Exception", error.what());
         return 1;
     }
 

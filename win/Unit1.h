@@ -16,13 +16,6 @@ public:
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
-    static const wchar_t* const kWindowTitle;
-    static const wchar_t* const kTitleText;
-    static const wchar_t* const kCreditsText;
-    static const wchar_t* const kPasswordRequired;
-    static const wchar_t* const kLoadCancelled;
-    static const wchar_t* const kSaveCancelled;
-
     // Shows the window, centred the first time.
     void Show(int showCommand);
     // Loads `path` into the memo as the open button would.
@@ -57,7 +50,9 @@ public:
 
 private:
     void Paint();
-    void TransformMemo(std::string (*operation)(std::string_view, std::string_view));
+    // Runs one of the memo's steps under the busy cursor, then shows what it
+    // gave: the new text in the memo, or a refusal in the information box.
+    template <typename Step> void RunStep(Step&& step);
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;     // Tahoma 11 px: the window's own
@@ -70,6 +65,8 @@ private:
     HBRUSH white_ = nullptr;
     RECT credits_{};
     bool shownBefore_ = false;
+    std::wstring passwordHint_;
+    std::wstring memoHint_;
     std::wstring lastOpened_;
     std::wstring lastSaved_;
 };

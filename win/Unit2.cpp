@@ -5,6 +5,8 @@
 #include "win/Pictures.h"
 
 #include "message/Errors.h"
+#include "message/windows/Wide.h"
+#include "words/Words.h"
 
 TForm2* Form2 = nullptr;
 
@@ -14,74 +16,12 @@ const wchar_t* const kClassName = L"TForm2";
 constexpr int kCerrarId = 110;
 constexpr RECT kTitleArea{0, 0, 468, 21};
 
-std::wstring Joined(const std::vector<std::wstring>& lines) {
-    std::wstring text;
-    for (const std::wstring& line : lines)
-        text += line + L"\r\n";
-    return text;
+// The edit control breaks lines at CR LF.
+std::wstring Joined(const auto& lines) {
+    return sigilano::Utf8ToWide(words::JoinLines(lines, "\r\n"));
 }
 
 } // namespace
-
-const std::vector<std::wstring>& TForm2::AboutLines() {
-    // Nine lines end in one space, and line 8 has two spaces after "cifrado":
-    // the text is shown exactly as it was written.
-    static const std::vector<std::wstring> lines = {
-        L"Programaci\u00f3n y dise\u00f1o:",
-        L"Ing. en Sistemas, equipo de desarrollo de Sigilano",
-        L"Desarrollo de software y seguridad de la informaci\u00f3n",
-        L"www.sigilano.example ",
-        L"",
-        L"Este programa utiliza el est\u00e1ndar de Advanced Encryption Standard (AES) "
-        L"encriptando la ",
-        L"informaci\u00f3n en bloques, esto tambi\u00e9n se conoce como encriptaci\u00f3n "
-        L"sim\u00e9trica, con una llave de ",
-        L"cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los "
-        L"Estados Unidos de Norte ",
-        L"Am\u00e9rica como est\u00e1ndar de cifrado; utiliza una llave \u00fanica para "
-        L"cifrar/descifrar cualquier mensaje.",
-        L"",
-        L"En estos d\u00edas, es importante contar con un sistema de encriptaci\u00f3n de "
-        L"informaci\u00f3n cuando ",
-        L"compartimos informaci\u00f3n, los servicios de transmisi\u00f3n de datos v\u00eda "
-        L"internet que utilizamos d\u00eda ",
-        L"con d\u00eda pueden ser le\u00eddos por terceros, generalmente no tiene mucha "
-        L"importancia si la ",
-        L"informaci\u00f3n es superficial o cotidiana, pero en el caso de informaci\u00f3n "
-        L"confidencial es ",
-        L"recomendable utilizar este tipo de software.",
-        L"",
-        L"Una ves que la informacion sea encriptada, no podra ser recuperada si no "
-        L"se conoce el ",
-        L"password, lo que hace de este sistema extremadamente fiable para trasmitir datos ",
-        L"confidenciales.",
-        L"",
-        L"M\u00e1s informaci\u00f3n sobre el est\u00e1ndar AES",
-        L"https://www.sigilano.example/referencias/aes-fips-197",
-        L"",
-        L"Agradecimientos:",
-        L"",
-        L"Al autor de las bibliotecas de cifrado (gracias por sus bibliotecas tan "
-        L"bien explicadas)",
-        L"https://www.sigilano.example/agradecimientos",
-        L"",
-        L"Dedicatoria:",
-        L"A mi familia, por su paciencia de siempre.",
-    };
-    return lines;
-}
-
-const std::vector<std::wstring>& TForm2::SampleLines() {
-    // A real message of 147 bytes as the program encrypts it (it is also a
-    // test vector); it is shown as an example and never decrypted here.
-    static const std::vector<std::wstring> lines = {
-        L"kwAAAB0GS2d6oyt9SYNQOkMG51lgRg8e1r+gfkHv5kQv/PiEtqH3N23poyNgXhD2",
-        L"wcwsDOo+xZF8REw+7fJfktB7qZ+cnKwE8d9GPliJbAKgMsE+6rvV5Dp7BfNf3f2G",
-        L"h24E6P5awzgdkJguq2kuoq2UnboqH2bkAwOxJ7CSDRTYR2e0hps9DRj6mAijl9bd",
-        L"NwIjVxiLMBZx2cICvfdewcRY7tE=",
-    };
-    return lines;
-}
 
 TForm2::TForm2(HWND owner) : owner_(owner) {
     Form2 = this; // set before the window is built, as the window variables are
@@ -95,20 +35,21 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     close_ = LoadBitmapPicture(L"CERRAR");
     banner_ = LoadJpegPicture(L"BANNER", 462, 55);
     if (!strip_ || !close_ || !banner_)
-        throw sigilano::EInvalidOperation("The About window's pictures are missing");
+        throw sigilano::EInvalidOperation(std::string(words::kAboutPicturesMissing));
 
     // Owned by the main window: above it, no taskbar button of its own.
-    window_ = ::CreateWindowExW(0, kClassName, L"Acerca del programa", WS_POPUP | WS_CLIPCHILDREN,
-                                0, 0, 468, 544, owner, nullptr, instance, this);
-    if (!window_) throw sigilano::EInvalidOperation("The About window cannot be created");
+    window_ = ::CreateWindowExW(
+        0, kClassName, sigilano::Utf8ToWide(words::kAboutWindowTitle).c_str(),
+        WS_POPUP | WS_CLIPCHILDREN, 0, 0, 468, 544, owner, nullptr, instance, this);
+    if (!window_) throw sigilano::EInvalidOperation(std::string(words::kAboutWindowNotCreated));
 
-    Cerrar = CreateControl(window_, L"STATIC", L"Cerrar", SS_OWNERDRAW | SS_NOTIFY, 449, 2, 16, 15,
-                           nullptr, kCerrarId);
+    Cerrar = CreateControl(window_, L"STATIC", sigilano::Utf8ToWide(words::kCloseName).c_str(),
+                           SS_OWNERDRAW | SS_NOTIFY, 449, 2, 16, 15, nullptr, kCerrarId);
     const DWORD memo = WS_TABSTOP | ES_MULTILINE | ES_READONLY;
-    Memo1 =
-        CreateControl(window_, L"EDIT", Joined(AboutLines()).c_str(), memo, 5, 25, 455, 392, font_);
-    Memo2 = CreateControl(window_, L"EDIT", Joined(SampleLines()).c_str(), memo, 5, 424, 455, 53,
-                          font_);
+    Memo1 = CreateControl(window_, L"EDIT", Joined(words::kAboutLines).c_str(), memo, 5, 25, 455,
+                          392, font_);
+    Memo2 = CreateControl(window_, L"EDIT", Joined(words::kSampleLines).c_str(), memo, 5, 424, 455,
+                          53, font_);
     MemoKeys(Memo1);
     MemoKeys(Memo2);
     focus_ = Memo1;
@@ -140,6 +81,7 @@ void TForm2::ShowModal() {
     RunModalLoop(window_, closed_);
 }
 
+// Hides the About window; it keeps its place for the next showing.
 void TForm2::CerrarClick() {
     const HWND focus = ::GetFocus();
     if (focus == Memo1 || focus == Memo2) focus_ = focus;
@@ -180,7 +122,7 @@ void TForm2::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(window_, &paint);
     PaintFrame(dc, strip_, kTitleArea, RECT{0, 21, 468, 544}, labelFont_,
-               L"Acerca de Sigilano v1.0", {5, 3});
+               sigilano::Utf8ToWide(words::kAboutTitleText).c_str(), {5, 3});
     DrawPicture(dc, banner_, RECT{3, 484, 3 + 462, 484 + 55});
     ::EndPaint(window_, &paint);
 }

@@ -6,7 +6,6 @@
 #include "message/windows/System.h"
 
 #include <string>
-#include <vector>
 
 class TForm2 {
 public:
@@ -14,9 +13,6 @@ public:
     ~TForm2();
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
-
-    static const std::vector<std::wstring>& AboutLines();
-    static const std::vector<std::wstring>& SampleLines();
 
     // Shows the window and returns once it is closed; the owner takes no
     // input meanwhile.

@@ -2,29 +2,55 @@
 
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
+#include "words/Words.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <termios.h>
 #include <unistd.h>
 
 namespace cli {
 namespace {
 
-// The terminal settings to put back if a signal ends the prompt.
+// The terminal settings to put back if a signal ends the prompt, and what
+// each ending signal did before the prompt took it.
+constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 int gTtyFd = -1;
 struct termios gSavedTty;
+struct sigaction gFound[std::size(kEnding)];
+bool gTaken[std::size(kEnding)];
 
-void RestoreTtyAndDie(int signal) {
+void PutBack(std::size_t i) {
+    if (gTaken[i]) ::sigaction(kEnding[i], &gFound[i], nullptr);
+    gTaken[i] = false;
+}
+
+// The terminal as it was, then the signal does what it did before.
+void RestoreTtyAndResend(int signal) {
     ::tcsetattr(gTtyFd, TCSAFLUSH, &gSavedTty);
-    std::signal(signal, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(kEnding); ++i)
+        if (kEnding[i] == signal) PutBack(i);
     std::raise(signal);
 }
 
-void HandleEndingSignals(void (*handler)(int)) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(signal, handler);
+// Takes the ending signals for the prompt; one that is ignored (the tool
+// run under nohup, say) stays ignored.
+void TakeEndingSignals() {
+    struct sigaction take {};
+    take.sa_handler = RestoreTtyAndResend;
+    sigemptyset(&take.sa_mask);
+    for (std::size_t i = 0; i < std::size(kEnding); ++i) {
+        ::sigaction(kEnding[i], nullptr, &gFound[i]);
+        gTaken[i] = gFound[i].sa_handler != SIG_IGN;
+        if (gTaken[i]) ::sigaction(kEnding[i], &take, nullptr);
+    }
+}
+
+void PutBackEndingSignals() {
+    for (std::size_t i = 0; i < std::size(kEnding); ++i)
+        PutBack(i);
 }
 
 void Show(int tty, const char* text, std::size_t size) {
@@ -41,9 +67,7 @@ void Show(int tty, const char* text, std::size_t size) {
 
 std::string AskPassword(std::size_t limit) {
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0)
-        throw sigilano::EInvalidOperation(
-            "No hay terminal donde pedir el password; use --password-file FICHERO");
+    if (tty < 0) throw sigilano::EInvalidOperation(std::string(words::kNoTerminal));
     // Echo goes off before the prompt shows, so nothing typed after it is
     // echoed or thrown away.
     struct termios saved;
@@ -54,11 +78,10 @@ std::string AskPassword(std::size_t limit) {
         quiet.c_lflag |= ECHONL;
         gTtyFd = tty;
         gSavedTty = saved;
-        HandleEndingSignals(RestoreTtyAndDie);
+        TakeEndingSignals();
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
     }
-    static constexpr char kPrompt[] = "Password: ";
-    Show(tty, kPrompt, sizeof kPrompt - 1);
+    Show(tty, words::kPasswordPrompt.data(), words::kPasswordPrompt.size());
 
     // All the room at once: a string that grew would leave the first part
     // of the password behind in the block it left.
@@ -79,13 +102,12 @@ std::string AskPassword(std::size_t limit) {
     }
     if (isTerminal) {
         ::tcsetattr(tty, TCSANOW, &saved);
-        HandleEndingSignals(SIG_DFL);
+        PutBackEndingSignals();
     }
     ::close(tty);
     if (have > 0 && line[have - 1] == '\r') --have;
     if (tooLong || have > limit)
-        throw sigilano::EInvalidOperation("El password escrito pasa de " + std::to_string(limit) +
-                                          " bytes");
+        throw sigilano::EInvalidOperation(words::TypedPasswordTooLong(limit));
     return std::string(line.data(), have);
 }
 

@@ -4,6 +4,7 @@
 #include "cipher/Wipe.h"
 #include "message/Errors.h"
 #include "message/windows/Wide.h"
+#include "words/Words.h"
 
 #include "message/windows/System.h"
 
@@ -34,8 +35,7 @@ std::string AskPassword(std::size_t limit) {
     DWORD saved = 0;
     if (input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &saved)) {
         if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
-        throw sigilano::EInvalidOperation(
-            "No hay terminal donde pedir el password; use --password-file FICHERO");
+        throw sigilano::EInvalidOperation(std::string(words::kNoTerminal));
     }
     const HANDLE output =
         ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -47,16 +47,26 @@ std::string AskPassword(std::size_t limit) {
     ::SetConsoleCtrlHandler(RestoreConsole, TRUE);
     ::SetConsoleMode(input,
                      (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
-    WriteConsole(output, L"Password: ");
+    WriteConsole(output, sigilano::Utf8ToWide(std::string(words::kPasswordPrompt)).c_str());
 
+    // All the room at once (a UTF-8 byte is at least a UTF-16 unit, and the
+    // line end needs two): a string that grew would leave the first part of
+    // the password behind in the block it left. Past the room, the line is
+    // read to its end all the same, and refused.
     std::wstring line;
+    line.reserve(limit + 2);
+    bool tooLong = false;
     wchar_t chunk[256];
     for (;;) {
         DWORD n = 0;
         if (!::ReadConsoleW(input, chunk, 256, &n, nullptr) || n == 0) break;
-        line.append(chunk, n);
+        const bool ended = std::wstring_view(chunk, n).find(L'\n') != std::wstring_view::npos;
+        if (line.size() + n <= line.capacity())
+            line.append(chunk, n);
+        else
+            tooLong = true;
         AES::Wipe(chunk, sizeof chunk);
-        if (line.find(L'\n') != std::wstring::npos) break;
+        if (ended) break;
     }
     ::SetConsoleMode(input, saved);
     ::SetConsoleCtrlHandler(RestoreConsole, FALSE);
@@ -67,10 +77,9 @@ std::string AskPassword(std::size_t limit) {
     const std::size_t end = line.find_first_of(L"\r\n");
     std::string password = sigilano::WideToUtf8(std::wstring_view(line).substr(0, end));
     AES::Wipe(line.data(), line.size() * sizeof(wchar_t));
-    if (password.size() > limit) {
+    if (tooLong || password.size() > limit) {
         AES::Wipe(password);
-        throw sigilano::EInvalidOperation("El password escrito pasa de " + std::to_string(limit) +
-                                          " bytes");
+        throw sigilano::EInvalidOperation(words::TypedPasswordTooLong(limit));
     }
     return password;
 }

@@ -108,6 +108,10 @@ std::size_t FileReader::Read(void* buffer, std::size_t count) {
     return have;
 }
 
+void FileReader::Rewind() {
+    if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) != 0) throw EReadError(kStreamReadError);
+}
+
 std::string ReadFirstLine(const std::string& path, std::size_t limit) {
     const Descriptor fd(OpenForReading(path));
     return ReadLine(fd.get(), limit);

@@ -27,6 +27,7 @@
 #include "message/posix/Stops.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -72,9 +73,13 @@ int NamedDescriptor(const std::string& path) {
     for (const std::string& prefix :
          {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
         if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
-        const std::string number = path.substr(prefix.size());
-        if (number.find_first_not_of("0123456789") != std::string::npos) return -1;
-        return std::stoi(number);
+        // A number no descriptor has, or one this process has not open, is
+        // a path like any other (and the system then says it is not there).
+        int fd = -1;
+        const char* end = path.data() + path.size();
+        const auto [stop, error] = std::from_chars(path.data() + prefix.size(), end, fd);
+        if (error != std::errc() || stop != end || ::fcntl(fd, F_GETFD) < 0) return -1;
+        return fd;
     }
     return -1;
 }

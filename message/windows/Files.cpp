@@ -120,9 +120,16 @@ void WriteHandle(HANDLE handle, std::string_view bytes) {
     }
 }
 
+// The system handle behind standard input (0) or output (1). A program
+// started without one (its output closed, say) has none: for output that
+// is a write error, as a failed write would be.
 HANDLE DescriptorHandle(int fd) {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    if (handle == INVALID_HANDLE_VALUE) throw EReadError(kStreamReadError);
+    // -2: the C runtime's "no stream" for a descriptor that has no handle.
+    if (handle == INVALID_HANDLE_VALUE || handle == reinterpret_cast<HANDLE>(-2)) {
+        if (fd == 1) throw EWriteError(kStreamWriteError);
+        throw EReadError(kStreamReadError);
+    }
     return handle;
 }
 
@@ -206,6 +213,12 @@ std::size_t FileReader::Read(void* buffer, std::size_t count) {
         have += n;
     }
     return have;
+}
+
+void FileReader::Rewind() {
+    const LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), start, nullptr, FILE_BEGIN))
+        throw EReadError(kStreamReadError);
 }
 
 // The temporary is made when the replacement is, and takes each piece as it

@@ -88,5 +88,9 @@ tool encrypt --password-file "$work/pw" "$work/lines" "$work/lines.armoured" 2>"
 status=$?
 check "text mode file to file in pieces comes back as it was" '[[ $status == 0 ]] && cmp -s "$work/lines.back" "$work/lines"'
 
+tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" >&- 2>"$work/err"
+status=$?
+check "with its standard output closed, the tool reports a write error" '[[ $status == 1 ]] && grep -q "Stream write error" "$work/err"'
+
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -1,19 +1,24 @@
 #!/bin/bash
 # End to end: the Windows program under wine in an X server of its own.
-# Starts sigilano.exe, checks its size, place and title, types a password and
-# a letter with accents, encrypts it through the button, saves the armour
+# Starts sigilano.exe, checks its size, place and title, types a letter with
+# accents, is refused an encryption without a password (the memo unchanged),
+# types a password, encrypts the letter through the button, saves the armour
 # through the system's save dialog and compares it byte for byte with the
 # Linux tool's, opens the About window and closes it, drags the window by
 # its title strip, ends the program through
-# its close picture with status 0, and leaves screenshots. Then a copy
-# without its resources must stop at start-up with the "Application Error"
-# box and status 1.
+# its close picture with status 0, and leaves screenshots. Started with a
+# file, it loads a UTF-8 letter, and refuses one holding a character the
+# 8-bit set lacks, naming its line and column; a file that is not there
+# leaves the memo as it was. Then a copy without its resources must stop at
+# start-up with the "Application Error" box and status 1. What a box says is
+# read through the system by window-texts.exe.
 #
-#   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX
+#   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX window-texts.exe
 set -euo pipefail
 program=$1
 cli=$2
 shots=$3
+texts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
@@ -51,7 +56,21 @@ wm=$!
 
 geometry() { xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ {x=$2} /Absolute upper-left Y/ {y=$2}
     /Width/ {w=$2} /Height/ {h=$2} END {gsub(/ /, "", x); gsub(/ /, "", y); gsub(/ /, "", w); gsub(/ /, "", h); print x, y, w, h}'; }
-visible() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# Waits for the program's box (its caption is the program's title), keeps
+# what it says in $work/box and closes it with Enter.
+box_says() {
+    local box
+    box=$(timeout 30 xdotool search --sync --onlyvisible --name "^sigilano$" | head -1) ||
+        fail "no box appeared: $1"
+    sleep 0.5
+    "$run" "$texts" sigilano > "$work/box" || fail "the box could not be read: $1"
+    xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+    xdotool key Return
+    for _ in $(seq 50); do visible "$box" || break; sleep 0.1; done
+    visible "$box" && fail "Enter did not close the box: $1"
+    return 0
+}
 
 "$run" "$program" &
 app=$!
@@ -69,8 +88,6 @@ echo "window ${w}x${h} at $x,$y, titled '$title'"
 # The password, then the letter: typed as a user types them, accents and a
 # line break included.
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; sleep 0.3; }
-click 700 50
-xdotool type --delay 40 "clave secreta"
 # An accented letter's key, pressed alone and held a moment: wine reads the
 # key's state, and a key released at once is now and then missed.
 accent() { sleep 0.3; xdotool keydown "$1"; sleep 0.3; xdotool keyup "$1"; sleep 0.3; }
@@ -107,6 +124,19 @@ for attempt in 1 2 3 4 5; do
     [[ $attempt == 5 ]] && fail "the letter could not be typed in five attempts"
 done
 echo "the typed letter is in the memo as 8-bit text with CR LF (attempt $attempt)"
+
+# Without a password the encryption is refused, and the memo keeps the letter.
+click $((609 + 90)) $((21 + 53 + 38))  # Encriptar Mensaje
+box_says "encrypting without a password"
+grep -qx "Se requiere de un password para continuar" "$work/box" ||
+    fail "the refusal of an empty password says: $(cat "$work/box")"
+rm -f "$work/escrita.txt"
+save_as "Z:${work//\//\\}\\escrita.txt"
+for _ in $(seq 100); do [[ -e $work/escrita.txt ]] && break; sleep 0.1; done
+cmp -s "$work/escrita.txt" "$work/carta.txt" || fail "refusing an empty password changed the memo"
+echo "an empty password is refused and the memo keeps its text"
+click 700 50
+xdotool type --delay 40 "clave secreta"
 click 300 300
 # Esc in the memo neither closes the window nor types anything.
 xdotool key Escape
@@ -191,6 +221,37 @@ echo "a UTF-8 letter given at start is loaded, offered by the save dialog and sa
 click $((777 + 8)) $((2 + 7))  # Cerrar
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" || fail "exit status $? after a run with a file"
+app=
+
+# A letter holding a character the 8-bit set lacks is refused, naming where
+# it stands; then a file that is not there leaves the memo as it was.
+printf 'uno\r\ndos \xe4\xb8\xad\r\n' > "$work/fuera.txt"
+"$run" "$program" "Z:${work//\//\\}\\fuera.txt" &
+app=$!
+box_says "a letter with a character outside the set"
+grep -q "^El carácter «中» (U+4E2D) de la línea 2, columna 5 no existe en el juego de caracteres de 8 bits (Windows-1252).$" "$work/box" &&
+    grep -qx "El archivo no se ha cargado." "$work/box" ||
+    fail "the refusal of the letter says: $(cat "$work/box")"
+window=$(timeout 60 xdotool search --sync --onlyvisible --name "Encriptación de Texto Segura" | head -1) ||
+    fail "the main window did not appear after the refusal"
+read -r x y _ _ < <(geometry "$window")
+click 300 300
+xdotool type --delay 40 "hola"
+click $((609 + 90)) $((21 + 215 + 38))  # Abrir Archivo Encriptado
+sleep 1.5
+xdotool key ctrl+a
+xdotool type --delay 20 "Z:${work//\//\\}\\no-existe.txt"
+xdotool key Return
+box_says "opening a file that is not there"
+grep -q '^Cannot open file ".*no-existe.txt"\.' "$work/box" ||
+    fail "the failed load says: $(cat "$work/box")"
+save_as "Z:${work//\//\\}\\queda.txt"
+for _ in $(seq 100); do [[ -e $work/queda.txt ]] && break; sleep 0.1; done
+[[ $(cat "$work/queda.txt" 2>/dev/null) == hola ]] || fail "the failed load changed the memo: '$(cat "$work/queda.txt" 2>/dev/null)'"
+echo "a character outside the set is refused with its line and column; a failed load keeps the memo"
+click $((777 + 8)) $((2 + 7))  # Cerrar
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+wait "$app" || fail "exit status $? after the refusals"
 app=
 
 # Without its resources the main window cannot be built.

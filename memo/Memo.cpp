@@ -1,0 +1,86 @@
+#include "memo/Memo.h"
+
+#include "cipher/Wipe.h"
+#include "message/Errors.h"
+#include "message/Message.h"
+#include "words/Words.h"
+
+namespace memo {
+namespace {
+
+Outcome Refusal(std::string sentence, bool password = false) {
+    return {Outcome::Kind::Refused, std::move(sentence), password};
+}
+
+Outcome Replacing(const std::string& old, std::string text) {
+    if (text == old) return {};
+    return {Outcome::Kind::NewText, std::move(text), false};
+}
+
+using Operation = std::string (*)(std::string_view, std::string_view);
+
+Outcome MemoRefusal(const Memo8& memo) {
+    return Refusal(memo.refusal + std::string(words::kMemoRefusalAdvice));
+}
+
+Outcome Transform(const Memo8& memo, std::u16string_view password, Operation operation) {
+    if (password.empty()) return Refusal(std::string(words::kPasswordRequired), true);
+    if (!memo.refusal.empty()) return MemoRefusal(memo);
+    std::string password8;
+    AES::WipeGuard guard(password8);
+    try {
+        password8 = sigilano::Utf16ToAnsi(password);
+    } catch (const sigilano::EEncodingError&) {
+        // The conversion wipes what it had made of the password.
+        return Refusal(std::string(words::kPasswordRefusal));
+    }
+    std::string result = operation(memo.text, password8);
+    return Replacing(memo.text, std::move(result));
+}
+
+} // namespace
+
+Memo8 ReadMemo(MemoText memo) {
+    try {
+        return {sigilano::Utf16ToAnsi(memo.text, memo.ends), {}};
+    } catch (const sigilano::EEncodingError& error) {
+        return {{}, words::RefusalText(error)};
+    }
+}
+
+Outcome Encrypt(const Memo8& memo, std::u16string_view password) {
+    return Transform(memo, password, &sigilano::EncryptMessage);
+}
+
+Outcome Decrypt(const Memo8& memo, std::u16string_view password) {
+    return Transform(memo, password, &sigilano::DecryptMessageText);
+}
+
+std::string FileText(std::string bytes) {
+    std::string text = sigilano::NormalizeLineBreaks(sigilano::FileTextToAnsi(std::move(bytes)));
+    text.resize(sigilano::CutAtNul(text).size());
+    return text;
+}
+
+Outcome LoadBytes(std::string bytes, const Memo8& memo) {
+    std::string text;
+    try {
+        text = FileText(std::move(bytes));
+    } catch (const sigilano::EEncodingError& error) {
+        return Refusal(words::RefusalText(error) + std::string(words::kFileRefusalAdvice));
+    }
+    // A memo holding a character the 8-bit set lacks differs from any file.
+    if (memo.refusal.empty() && text == memo.text) return {};
+    return {Outcome::Kind::NewText, std::move(text), false};
+}
+
+Outcome SaveBytes(const Memo8& memo) {
+    if (!memo.refusal.empty()) return MemoRefusal(memo);
+    return {Outcome::Kind::NewText, memo.text, false};
+}
+
+void ExceedsCapacity() {
+    throw sigilano::EInvalidOperation(std::string(words::kMemoCapacity));
+}
+
+} // namespace memo

@@ -1,0 +1,260 @@
+// The main window as it is built: layout, tab order, pictures, keys and
+// what a screen reader finds.
+
+#include "GuiTest.h"
+
+class MainWindowTest : public GuiTest {
+    Q_OBJECT
+
+private slots:
+    void init() { ResetMainWindow(); }
+
+    void mainWindowLayout();
+    void mainWindowTabOrder();
+    void picturesAndIcon();
+    void passwordCannotBeCopiedOrCut();
+    void enterAndSpacePressTheFocusedButton();
+    void screenReadersFindNamedControls();
+};
+
+// --- the main window's layout ------------------------------------------------------
+
+void MainWindowTest::mainWindowLayout() {
+    QCOMPARE(Form1->size(), QSize(798, 656));
+    QVERIFY(Form1->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(Form1->windowTitle(),
+             QString("Sigilano") + QString(23, ' ') +
+                 "Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica");
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    QCOMPARE(Form1->pos(), QPoint(std::max(0, (screen.width() - 798) / 2),
+                                  std::max(0, (screen.height() - 656) / 2)));
+
+    // Each control: its place, what it says, its hint and the font it asks
+    // for (the family it was designed with, at its size).
+    const QString credits =
+        QString("Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
+                "                    Programa gratuito, de libre distribución");
+    const QString title = QString("Sigilano v1.0  -  Encriptación de Texto Seguro - "
+                                  "[Estandard AES - 256] Criptografía Simétrica");
+    const QString memoHint = QString(
+        "Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para "
+        "realizar la acción seleccionada");
+    const QString passwordHint = "El password de Cifrado/Descifrado debera ser siempre el mismo";
+    struct Row {
+        const char* name;
+        const char* parent;
+        QRect geometry; // a width or height of 0: the control's own
+        QString caption;
+        QString hint;
+        int pixels;
+        bool bold;
+    } rows[] = {
+        {"Status", "Form1", {0, 638, 798, 18}, "", "", 11, false},
+        {"Titulo", "Form1", {0, 0, 798, 21}, "", "", 11, false},
+        {"Minimizar", "Form1", {759, 2, 16, 15}, "", "", 11, false},
+        {"Cerrar", "Form1", {777, 2, 16, 15}, "", "", 11, false},
+        {"Label2", "Form1", {4, 3, 0, 0}, title, "", 11, true},
+        {"Shape1", "Form1", {0, 21, 798, 617}, "", "", 11, false},
+        {"Label1", "Form1", {3, 639, 0, 0}, credits, "", 11, true},
+        {"Panel2", "Form1", {0, 21, 798, 617}, "", "", 11, false},
+        {"Panel1", "Panel2", {602, 0, 196, 617}, "", "", 11, false},
+        {"Image1", "Panel1", {16, 464, 161, 145}, "", "", 11, false},
+        {"GroupBox1", "Panel1", {8, 3, 183, 45}, " Password - Cifrado/Descifrado ", "", 11, false},
+        {"TPassword", "GroupBox1", {7, 16, 168, 0}, "", passwordHint, 11, false},
+        {"BitBtn1", "Panel1", {7, 53, 181, 77}, "&Encriptar Mensaje", "", 11, true},
+        {"BitBtn2", "Panel1", {7, 134, 181, 77}, "&DesEncriptar Mensaje", "", 11, true},
+        {"BitBtn3", "Panel1", {7, 215, 181, 77}, "&Abrir Archivo Encriptado", "", 11, true},
+        {"BitBtn4", "Panel1", {7, 297, 181, 77}, "&Guardar Archivo Encriptado", "", 11, true},
+        {"BitBtn5", "Panel1", {7, 378, 181, 77}, "&Información del Programa", "", 11, true},
+        {"Texto", "Panel2", {3, 2, 599, 612}, "", memoHint, 13, false},
+    };
+    for (const Row& row : rows) {
+        auto* widget = Form1->findChild<QWidget*>(row.name);
+        QVERIFY2(widget, row.name);
+        QCOMPARE(widget->parentWidget()->objectName(), QString(row.parent));
+        QCOMPARE(widget->pos(), row.geometry.topLeft());
+        if (row.geometry.width() > 0) QCOMPARE(widget->width(), row.geometry.width());
+        if (row.geometry.height() > 0) QCOMPARE(widget->height(), row.geometry.height());
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
+        QCOMPARE(caption, row.caption);
+        QCOMPARE(widget->toolTip(), row.hint);
+        QCOMPARE(widget->font().family(), QString("Tahoma"));
+        QCOMPARE(widget->font().pixelSize(), row.pixels);
+        QCOMPARE(widget->font().bold(), row.bold);
+    }
+    QVERIFY2(Form1->Label1->width() <= 789, "the credits fit the status strip");
+    QCOMPARE(Form1->Label2->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Stacking: the panels lie above the pictures, labels and the shape.
+    const QObjectList& children = Form1->children();
+    QVERIFY(children.indexOf(Form1->Status) < children.indexOf(Form1->Titulo));
+    QVERIFY(children.indexOf(Form1->Shape1) < children.indexOf(Form1->Label1));
+    QVERIFY(children.indexOf(Form1->Label1) < children.indexOf(Form1->Panel2));
+
+    for (const TBitBtn* button :
+         {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3, Form1->BitBtn4, Form1->BitBtn5}) {
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+        QCOMPARE(button->Glyph().size(), QSize(48, 48));
+    }
+    QCOMPARE(Form1->font().family(), QString("Tahoma"));
+    QCOMPARE(Form1->font().pixelSize(), 11);
+
+    // The password shows stars and gives nothing to copy.
+    QCOMPARE(Form1->TPassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(Form1->TPassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                  Form1->TPassword),
+             int('*'));
+    QCOMPARE(Form1->Texto->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(Form1->Texto->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(Form1->Texto->tabChangesFocus());
+}
+
+void MainWindowTest::mainWindowTabOrder() {
+    Form1->TPassword->setFocus();
+    QCOMPARE(QApplication::focusWidget(), Form1->TPassword);
+    const QWidget* cycle[] = {Form1->BitBtn1, Form1->BitBtn2, Form1->BitBtn3,  Form1->BitBtn4,
+                              Form1->BitBtn5, Form1->Texto,   Form1->TPassword};
+    for (const QWidget* next : cycle) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), Form1->Texto);
+
+    // Enter in the password field presses no button.
+    TypePassword("x");
+    QTest::keyClick(Form1->TPassword, Qt::Key_Return);
+    QCOMPARE(Memo(), QString());
+}
+
+void MainWindowTest::picturesAndIcon() {
+    struct Row {
+        const QString& resource;
+        QSize size;
+    } rows[] = {{kTitleStripPicture, {1, 21}}, {kMinimisePicture, {16, 15}},
+                {kClosePicture, {16, 15}},     {kEmblemPicture, {400, 387}},
+                {kBannerPicture, {900, 75}},   {kEncryptGlyph, {48, 48}},
+                {kDecryptGlyph, {48, 48}},     {kOpenGlyph, {48, 48}},
+                {kSaveGlyph, {48, 48}},        {kAboutGlyph, {48, 48}}};
+    for (const Row& row : rows) {
+        QImageReader reader(row.resource);
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(row.resource + ": " + reader.errorString()));
+        QCOMPARE(image.size(), row.size);
+        QVERIFY(!image.hasAlphaChannel());
+        // Every glyph keeps white in its lower-left corner: its see-through colour.
+        if (row.size == QSize(48, 48)) QCOMPARE(image.pixelColor(0, 47), QColor(Qt::white));
+    }
+    // Both pictures of the JPEG format come through Qt's JPEG plugin.
+    QCOMPARE(QImageReader(kEmblemPicture).format(), QByteArray("jpeg"));
+    QCOMPARE(QImageReader(kBannerPicture).format(), QByteArray("jpeg"));
+
+    // The title strip: a maroon band that lightens from its top edge down,
+    // with a light edge above and a shadow line below, behind white text.
+    const QImage strip(kTitleStripPicture);
+    const auto red = [&](int y) { return qRed(strip.pixel(0, y)); };
+    for (int y = 0; y < 21; ++y) {
+        const QRgb pixel = strip.pixel(0, y);
+        QVERIFY2(qRed(pixel) >= 0x40 && qGreen(pixel) < 0x10 && qBlue(pixel) < 0x10,
+                 qPrintable(QString("row %1 is not maroon").arg(y)));
+    }
+    for (int y = 2; y <= 18; ++y)
+        QVERIFY2(red(y) > red(y - 1), qPrintable(QString("row %1 is no lighter").arg(y)));
+    QVERIFY(red(0) > red(1) && red(20) > red(19) && red(19) < red(18));
+    const QImage close(kClosePicture);
+    QCOMPARE(close.pixel(0, 7) & 0xFFFFFF, 0xFFFFFFu);
+    QCOMPARE(close.pixel(0, 0) & 0xFFFFFF, 0x848284u);
+    QCOMPARE(close.pixel(4, 3) & 0xFFFFFF, 0x000000u);
+
+    // The icon group: ten images in the listed order, sizes and depths.
+    QImageReader icon(kIconResource);
+    QCOMPARE(icon.imageCount(), 10);
+    const int sizes[] = {48, 32, 16, 256, 128, 64, 48, 32, 24, 16};
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(icon.jumpToImage(i));
+        const QImage image = icon.read();
+        QCOMPARE(image.size(), QSize(sizes[i], sizes[i]));
+        QCOMPARE(image.depth() == 32 && image.hasAlphaChannel(), true);
+    }
+    QVERIFY(!QApplication::windowIcon().isNull());
+}
+
+void MainWindowTest::passwordCannotBeCopiedOrCut() {
+    QGuiApplication::clipboard()->setText("antes");
+    TypePassword("secreto");
+    Form1->TPassword->selectAll();
+    QTest::keyClick(Form1->TPassword, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(Form1->TPassword, Qt::Key_X, Qt::ControlModifier);
+    TypePassword("secreto");
+    Form1->TPassword->selectAll();
+    Form1->TPassword->copy();
+    Form1->TPassword->cut(); // takes the selection away without copying it
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("antes"));
+    QVERIFY(!Form1->TPassword->dragEnabled());
+}
+
+void MainWindowTest::enterAndSpacePressTheFocusedButton() {
+    // With the password empty, a pressed encrypt or decrypt button says so.
+    for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2})
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            button->setFocus();
+            const QList<Seen> seen =
+                Answering([button, key] { QTest::keyClick(button, key); }, {}, 1);
+            QVERIFY2(seen.size() == 1 && seen[0].text == Say(words::kPasswordRequired),
+                     qPrintable(button->objectName() + " " + QString::number(key)));
+            QVERIFY(ActivateMainWindow());
+        }
+}
+
+namespace {
+
+QList<QAccessibleInterface*> AccessibleTree(QAccessibleInterface* node) {
+    QList<QAccessibleInterface*> all{node};
+    for (int i = 0; i < node->childCount(); ++i)
+        all += AccessibleTree(node->child(i));
+    return all;
+}
+
+} // namespace
+
+void MainWindowTest::screenReadersFindNamedControls() {
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+        for (QAccessibleInterface* node :
+             AccessibleTree(QAccessible::queryAccessibleInterface(window))) {
+            if (node->state().focusable)
+                QVERIFY2(!node->text(QAccessible::Name).isEmpty(),
+                         qPrintable(node->object()->objectName()));
+        }
+    }
+    const auto of = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+    for (TImage* picture : {Form1->Cerrar, Form1->Minimizar, Form2->Cerrar}) {
+        QCOMPARE(of(picture)->role(), QAccessible::Button);
+        QVERIFY(of(picture)->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+    }
+    QCOMPARE(of(Form1->Cerrar)->text(QAccessible::Name), QString("Cerrar"));
+    QCOMPARE(of(Form1->Minimizar)->text(QAccessible::Name), QString("Minimizar"));
+    QCOMPARE(of(Form1->Texto)->text(QAccessible::Name), QString("Mensaje"));
+    QCOMPARE(of(Form1->TPassword)->text(QAccessible::Name), QString("Password"));
+    QVERIFY(of(Form1->TPassword)->state().passwordEdit);
+    for (TImage* picture : {Form1->Status, Form1->Titulo, Form1->Image1, Form2->Image1}) {
+        QCOMPARE(of(picture)->role(), QAccessible::Graphic);
+        QCOMPARE(of(picture)->text(QAccessible::Description), Say(words::kDecorativePicture));
+        QVERIFY(of(picture)->actionInterface()->actionNames().isEmpty());
+    }
+
+    // Pressed by a screen reader, the minimise picture minimises.
+    of(Form1->Minimizar)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(Form1->isMinimized());
+    Form1->showNormal();
+    QTRY_VERIFY(!Form1->isMinimized());
+}
+
+std::unique_ptr<QObject> NewMainWindowTest() {
+    return std::make_unique<MainWindowTest>();
+}
+
+#include "MainWindowTest.moc"

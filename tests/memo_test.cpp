@@ -1,0 +1,185 @@
+// The memo's steps as every window takes them: what each gives back for a
+// memo text and a password, and what load and save do with files.
+
+#include "memo/Memo.h"
+
+#include "message/Errors.h"
+#include "message/Message.h"
+#include "message/base64.h"
+#include "words/Words.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using memo::Outcome;
+using sigilano::LineEnds;
+using Kind = memo::Outcome::Kind;
+
+constexpr memo::MemoText Memo(std::u16string_view text, LineEnds ends = LineEnds::Translate) {
+    return {text, ends};
+}
+
+std::u16string Utf16(std::string_view ansi) {
+    return sigilano::AnsiToUtf16(ansi);
+}
+
+TEST(MemoSteps, EncryptAndDecryptGiveTheArmourAndTheTextBack) {
+    for (const char* name : testutil::kVectors) {
+        const std::string text = testutil::ReadFile(testutil::VectorPath(name, "text"));
+        const std::string password = testutil::ReadFile(testutil::VectorPath(name, "password"));
+        const std::string armoured = testutil::ReadFile(testutil::VectorPath(name, "armoured"));
+        if (password.empty()) continue;
+        // The control that keeps CR LF hands the text over as it is.
+        const Outcome encrypted = memo::Encrypt(Memo(Utf16(text), LineEnds::Keep), Utf16(password));
+        ASSERT_EQ(encrypted.kind, Kind::NewText) << name;
+        EXPECT_EQ(encrypted.text, armoured) << name;
+        const Outcome decrypted = memo::Decrypt(Memo(Utf16(armoured)), Utf16(password));
+        const std::string expected(sigilano::CutAtNul(text));
+        if (expected == armoured) continue;
+        ASSERT_EQ(decrypted.kind, Kind::NewText) << name;
+        EXPECT_EQ(decrypted.text, expected) << name;
+    }
+}
+
+TEST(MemoSteps, AControlThatEndsLinesInLfGivesTheSameArmourAsOneThatKeepsCrLf) {
+    const Outcome lf = memo::Encrypt(Memo(u"uno\ndos\u2029tres"), u"clave");
+    const Outcome crlf = memo::Encrypt(Memo(u"uno\r\ndos\r\ntres", LineEnds::Keep), u"clave");
+    ASSERT_EQ(lf.kind, Kind::NewText);
+    EXPECT_EQ(lf.text, crlf.text);
+    EXPECT_EQ(lf.text, sigilano::EncryptMessage("uno\r\ndos\r\ntres", "clave"));
+}
+
+TEST(MemoSteps, RefusalsLeaveTheMemoAndSayWhy) {
+    struct Row {
+        const char* what;
+        Outcome outcome;
+        std::string sentence;
+        bool focusPassword;
+    } rows[] = {
+        {"empty password", memo::Encrypt(Memo(u"texto"), u""),
+         std::string(words::kPasswordRequired), true},
+        {"empty password, decrypt", memo::Decrypt(Memo(u"texto"), u""),
+         std::string(words::kPasswordRequired), true},
+        {"character of the memo", memo::Encrypt(Memo(u"uno\ndos \u4E2D"), u"clave"),
+         "El carácter «中» (U+4E2D) de la línea 2, columna 5 no existe en el juego de "
+         "caracteres de 8 bits (Windows-1252).\n\nCambie o quite ese carácter y vuelva a "
+         "intentarlo.",
+         false},
+        {"character of the password", memo::Decrypt(Memo(u"texto"), u"clave\u4E2D"),
+         std::string(words::kPasswordRefusal), false},
+        {"saving a character", memo::SaveBytes(Memo(u"\U0001F600")),
+         words::RefusalText(sigilano::EEncodingError("", 0x1F600, 1, 1)) +
+             std::string(words::kMemoRefusalAdvice),
+         false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.outcome.kind, Kind::Refused) << row.what;
+        EXPECT_EQ(row.outcome.text, row.sentence) << row.what;
+        EXPECT_EQ(row.outcome.focusPassword, row.focusPassword) << row.what;
+    }
+}
+
+TEST(MemoSteps, AResultEqualToTheMemoLeavesItAlone) {
+    const std::string armoured = sigilano::EncryptMessage("hola", "clave");
+    EXPECT_EQ(memo::LoadBytes(armoured, Memo(Utf16(armoured), LineEnds::Keep)).kind,
+              Kind::Unchanged);
+}
+
+TEST(MemoSteps, DecryptStopsAtTheFirstNulWithoutBuildingADamagedLengthsFill) {
+    // A length field of 2^31 - 1 over one block: the text form is the block's
+    // bytes up to the first NUL, given at once; the full form would be 2 GiB.
+    sigilano::MemoryStream envelope;
+    sigilano::Base64ToStream(sigilano::EncryptMessage("hola", "clave"), envelope);
+    std::string bytes(envelope.Bytes());
+    bytes.replace(0, 4, "\xFF\xFF\xFF\x7F", 4);
+    const std::string damaged = sigilano::BytesToBase64(bytes.data(), bytes.size());
+    const Outcome decrypted = memo::Decrypt(Memo(Utf16(damaged)), u"clave");
+    ASSERT_EQ(decrypted.kind, Kind::NewText);
+    EXPECT_EQ(decrypted.text, "hola");
+}
+
+TEST(MemoSteps, AFilesBytesBecomeMemoText) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    } rows[] = {
+        {"8-bit text as it is", "canci\xF3n\r\n", "canci\xF3n\r\n"},
+        {"a UTF-8 letter converted", "canci\xC3\xB3n", "canci\xF3n"},
+        {"byte-order mark dropped", "\xEF\xBB\xBFhola", "hola"},
+        {"every line end made CR LF", "a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd"},
+        {"cut at the first NUL", std::string("antes\0despu\xE9s", 12), "antes"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(memo::FileText(row.bytes), row.text) << row.what;
+        const Outcome loaded = memo::LoadBytes(row.bytes, Memo(u"otro"));
+        EXPECT_EQ(loaded.kind, Kind::NewText) << row.what;
+        EXPECT_EQ(loaded.text, row.text) << row.what;
+    }
+    const Outcome refused = memo::LoadBytes("uno\n\xE4\xB8\xAD", Memo(u"otro"));
+    EXPECT_EQ(refused.kind, Kind::Refused);
+    EXPECT_EQ(refused.text, words::RefusalText(sigilano::EEncodingError("", 0x4E2D, 2, 1)) +
+                                std::string(words::kFileRefusalAdvice));
+    // A memo the 8-bit set cannot hold differs from every file.
+    EXPECT_EQ(memo::LoadBytes("", Memo(u"\u4E2D")).kind, Kind::NewText);
+}
+
+class MemoFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("memo-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Path(const char* name) const { return (folder_ / name).string(); }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(MemoFiles, SaveWritesTheMemoAs8BitTextAndLoadReadsItBack) {
+    const std::string path = Path("carta.txt");
+    EXPECT_EQ(memo::Save(path, Memo(u"año\n€")).kind, Kind::Unchanged);
+    EXPECT_EQ(testutil::ReadFile(path), "a\xF1o\r\n\x80");
+    const Outcome loaded = memo::Load(path, Memo(u""));
+    EXPECT_EQ(loaded.kind, Kind::NewText);
+    EXPECT_EQ(loaded.text, "a\xF1o\r\n\x80");
+}
+
+TEST_F(MemoFiles, ARefusedSaveWritesNothingAndAFailedLoadThrows) {
+    const std::string path = Path("carta.txt");
+    testutil::WriteFile(path, "antes");
+    EXPECT_EQ(memo::Save(path, Memo(u"\u4E2D")).kind, Kind::Refused);
+    EXPECT_EQ(testutil::ReadFile(path), "antes");
+    EXPECT_THROW(memo::Load(Path("no-existe.txt"), Memo(u"")), sigilano::EFOpenError);
+}
+
+TEST(MemoSteps, ATextTheControlRefusesExceedsTheMemosCapacity) {
+    std::string given;
+    memo::SetMemoText("hola", [&](const std::string& text) {
+        given = text;
+        return true;
+    });
+    EXPECT_EQ(given, "hola");
+    for (int way = 0; way < 2; ++way) {
+        try {
+            memo::SetMemoText("hola", [&](const std::string&) -> bool {
+                if (way == 0) return false;
+                throw std::bad_alloc();
+            });
+            ADD_FAILURE() << "no error, way " << way;
+        } catch (const sigilano::EInvalidOperation& error) {
+            EXPECT_EQ(error.Message(), words::kMemoCapacity);
+        }
+    }
+}
+
+} // namespace

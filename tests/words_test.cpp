@@ -1,0 +1,99 @@
+// The rules that make sentences of data, shared by every front-end.
+
+#include "words/Words.h"
+
+#include "message/Errors.h"
+#include "message/Message.h"
+
+#include "TestUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Words, ErrorBoxAddsAPeriodUnlessTheMessageEndsAtOrBelowOne) {
+    struct Row {
+        const char* message;
+        const char* shown;
+    } rows[] = {
+        {"Stream read error", "Stream read error."},
+        {"", ""},
+        {"Ya terminado.", "Ya terminado."},
+        {"dos puntos:", "dos puntos:."},  // ':' is 0x3A, above '.'
+        {"con espacio ", "con espacio "}, // 0x20
+        {"guión-", "guión-"},             // 0x2D
+        {"barra/", "barra/."},            // 0x2F
+        {"acento á", "acento á."},        // a letter of two bytes
+        {"línea\n", "línea\n"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(words::ErrorBoxText(row.message), row.shown) << row.message;
+}
+
+TEST(Words, TitleIsTheProgramNameUpToItsFirstDotLowerCasedAfterTheFirstCharacter) {
+    struct Row {
+        const char* path;
+        const char* title;
+    } rows[] = {
+        {"/usr/bin/sigilano", "sigilano"},
+        {"/usr/bin/MyTool.EXE", "Mytool"},
+        {"/opt/x/my.tool.exe", "my"},
+        {"abc.d", "abc"},
+        {"/usr/bin/SIGILANO", "Sigilano"},
+        {"SIGILANO.tar.gz", "Sigilano"},
+        {"/opt/ÁRBOL", "Árbol"},   // the first character stays as it is
+        {"/opt/aÑOS.bin", "años"}, // Latin-1
+        {"/opt/ZŁOTY", "Złoty"},   // Latin Extended-A
+        {"/opt/ДОМ", "Дом"},       // Cyrillic
+        {"/opt/.hidden", ""},
+        {"/opt/X\xC9Y", "X\xC9y"}, // a byte that is no UTF-8 stays as it is
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(words::ApplicationTitle(row.path), row.title) << row.path;
+#ifdef _WIN32
+    EXPECT_EQ(words::ApplicationTitle("C:\\Programas\\Sigilano.exe"), "Sigilano");
+#else
+    EXPECT_EQ(words::ApplicationTitle("dir\\Name"), "dir\\name"); // "\" is a letter here
+#endif
+}
+
+TEST(Words, RefusalNamesTheCharacterItsCodeAndWhereItStands) {
+    EXPECT_EQ(words::RefusalText(sigilano::EEncodingError("x", 0x4E2D, 2, 5)),
+              "El carácter «中» (U+4E2D) de la línea 2, columna 5 no existe en el juego de "
+              "caracteres de 8 bits (Windows-1252)");
+    EXPECT_EQ(words::RefusalText(sigilano::EEncodingError("x", 0x1F600, 1, 12)),
+              "El carácter «😀» (U+1F600) de la línea 1, columna 12 no existe en el juego de "
+              "caracteres de 8 bits (Windows-1252)");
+    EXPECT_EQ(words::RefusalText(sigilano::EEncodingError("x", 0, 3, 1)),
+              "El texto no es UTF-8 válido (línea 3, columna 1)");
+}
+
+TEST(Words, ComposedSentences) {
+    EXPECT_EQ(words::FileFilter(), "Archivo de Texto (*.txt)");
+    EXPECT_EQ(words::ApplicationErrorText("EInvalidOperation", "/usr/bin/sigilano",
+                                          words::kCreatingMainStep, "Cannot load picture"),
+              "Exception EInvalidOperation in module /usr/bin/sigilano while creating the main "
+              "window Form1.\n\nCannot load picture.");
+    EXPECT_EQ(words::ToolErrorLine("EReadError", "Stream read error"),
+              "sigilano-cli: Stream read error (EReadError)");
+    EXPECT_EQ(words::TypedPasswordTooLong(1024), "El password escrito pasa de 1024 bytes");
+    EXPECT_EQ(words::JoinLines(words::kSampleLines, "\r\n").size(), 4 * 2 + 3 * 64 + 28u);
+}
+
+TEST(Words, AboutTextIsAsWritten) {
+    int endingInSpace = 0;
+    for (std::string_view line : words::kAboutLines)
+        endingInSpace += !line.empty() && line.back() == ' ';
+    EXPECT_EQ(endingInSpace, 10);
+    EXPECT_EQ(words::kAboutLines[7].substr(0, 9), "cifrado  ");
+    EXPECT_EQ(words::kAboutLines.front(), "Programación y diseño:");
+    EXPECT_EQ(words::kAboutLines.back(), "A mi familia, por su paciencia de siempre.");
+
+    // The sample is real armoured text of a 145 to 160 byte message.
+    const std::string message =
+        sigilano::DecryptMessage(words::JoinLines(words::kSampleLines, "\r\n"), "sigilano");
+    EXPECT_EQ(message, testutil::ReadFile(testutil::VectorPath("four-lines", "text")));
+    EXPECT_TRUE(message.size() >= 145 && message.size() <= 160) << message.size();
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// Every sentence the user reads, in every front-end: the windows' captions,
+// hints and box texts, the About text, the refusals, the start-up box, the
+// screen-reader names and the tool's messages. Written once here, in UTF-8;
+// each front-end converts them at one point (Qt: QString::fromUtf8; Win32:
+// sigilano::Utf8ToWide; the tool writes them as they are).
+//
+// The rules that turn data into words live here too: the error box's period,
+// the program's title, the refusal of a character the 8-bit set lacks.
+//
+// The format's own error messages ("Stream read error", "Cannot open file
+// ...") are raised by message/ in the words every copy of the program uses,
+// and are shown as they are.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sigilano {
+class EEncodingError;
+}
+
+namespace words {
+
+// The source is UTF-8, and so are the strings the compiler makes of it.
+static_assert(std::string_view("ó").size() == 2, "compile with a UTF-8 execution character set");
+
+// ---- The main window -------------------------------------------------------
+
+inline constexpr std::string_view kMainWindowTitle =
+    "Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] "
+    "Criptografía Simétrica";
+// The title strip's text and the status strip's credits.
+inline constexpr std::string_view kTitleText =
+    "Sigilano v1.0  -  Encriptación de Texto Seguro - [Estandard AES - 256] Criptografía Simétrica";
+inline constexpr std::string_view kCreditsText =
+    "Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
+    "                    "
+    "Programa gratuito, de libre distribución";
+
+inline constexpr std::string_view kPasswordGroup = " Password - Cifrado/Descifrado ";
+inline constexpr std::string_view kPasswordHint =
+    "El password de Cifrado/Descifrado debera ser siempre el mismo";
+inline constexpr std::string_view kMemoHint =
+    "Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para realizar "
+    "la acción seleccionada";
+
+// The five buttons, top to bottom; "&" marks the access key.
+inline constexpr std::string_view kEncryptCaption = "&Encriptar Mensaje";
+inline constexpr std::string_view kDecryptCaption = "&DesEncriptar Mensaje";
+inline constexpr std::string_view kOpenCaption = "&Abrir Archivo Encriptado";
+inline constexpr std::string_view kSaveCaption = "&Guardar Archivo Encriptado";
+inline constexpr std::string_view kAboutCaption = "&Información del Programa";
+
+// The file dialogs' one filter: what it is called and what it matches.
+inline constexpr std::string_view kFileFilterName = "Archivo de Texto";
+inline constexpr std::string_view kFileFilterPattern = "*.txt";
+inline constexpr std::string_view kDefaultExtension = "txt";
+// The filter as Qt shows it: "Archivo de Texto (*.txt)".
+std::string FileFilter();
+
+// ---- Screen-reader names -------------------------------------------------
+
+inline constexpr std::string_view kCloseName = "Cerrar";
+inline constexpr std::string_view kMinimiseName = "Minimizar";
+inline constexpr std::string_view kMemoName = "Mensaje";
+inline constexpr std::string_view kPasswordName = "Password";
+inline constexpr std::string_view kDecorativePicture = "Imagen decorativa";
+inline constexpr std::string_view kAboutTextName = "Acerca del programa";
+inline constexpr std::string_view kSampleName = "Mensaje encriptado de ejemplo";
+
+// ---- The About window ----------------------------------------------------
+
+inline constexpr std::string_view kAboutWindowTitle = "Acerca del programa";
+inline constexpr std::string_view kAboutTitleText = "Acerca de Sigilano v1.0";
+
+// The 30 lines of the About text. Ten end in one space, and line 8 has two
+// spaces after "cifrado": the text is shown exactly as it was written.
+inline constexpr std::array<std::string_view, 30> kAboutLines = {
+    "Programación y diseño:",
+    "Ing. en Sistemas, equipo de desarrollo de Sigilano",
+    "Desarrollo de software y seguridad de la información",
+    "www.sigilano.example ",
+    "",
+    "Este programa utiliza el estándar de Advanced Encryption Standard (AES) encriptando la ",
+    "información en bloques, esto también se conoce como encriptación simétrica, con una llave de ",
+    "cifrado  de 256 bits (el mas alto), adoptado por el gobierno de los Estados Unidos de Norte ",
+    "América como estándar de cifrado; utiliza una llave única para cifrar/descifrar cualquier "
+    "mensaje.",
+    "",
+    "En estos días, es importante contar con un sistema de encriptación de información cuando ",
+    "compartimos información, los servicios de transmisión de datos vía internet que utilizamos "
+    "día ",
+    "con día pueden ser leídos por terceros, generalmente no tiene mucha importancia si la ",
+    "información es superficial o cotidiana, pero en el caso de información confidencial es ",
+    "recomendable utilizar este tipo de software.",
+    "",
+    "Una ves que la informacion sea encriptada, no podra ser recuperada si no se conoce el ",
+    "password, lo que hace de este sistema extremadamente fiable para trasmitir datos ",
+    "confidenciales.",
+    "",
+    "Más información sobre el estándar AES",
+    "https://www.sigilano.example/referencias/aes-fips-197",
+    "",
+    "Agradecimientos:",
+    "",
+    "Al autor de las bibliotecas de cifrado (gracias por sus bibliotecas tan bien explicadas)",
+    "https://www.sigilano.example/agradecimientos",
+    "",
+    "Dedicatoria:",
+    "A mi familia, por su paciencia de siempre.",
+};
+
+// A real message of 147 bytes as the program encrypts it (it is also a test
+// vector); shown as an example and never decrypted there.
+inline constexpr std::array<std::string_view, 4> kSampleLines = {
+    "kwAAAB0GS2d6oyt9SYNQOkMG51lgRg8e1r+gfkHv5kQv/PiEtqH3N23poyNgXhD2",
+    "wcwsDOo+xZF8REw+7fJfktB7qZ+cnKwE8d9GPliJbAKgMsE+6rvV5Dp7BfNf3f2G",
+    "h24E6P5awzgdkJguq2kuoq2UnboqH2bkAwOxJ7CSDRTYR2e0hps9DRj6mAijl9bd",
+    "NwIjVxiLMBZx2cICvfdewcRY7tE=",
+};
+
+// Lines joined into one text, each followed by `lineEnd`.
+template <std::size_t N>
+std::string JoinLines(const std::array<std::string_view, N>& lines, std::string_view lineEnd) {
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += lineEnd;
+    }
+    return text;
+}
+
+// ---- The boxes -----------------------------------------------------------
+
+inline constexpr std::string_view kOk = "OK";
+
+// The program's own messages, in the information box.
+inline constexpr std::string_view kPasswordRequired = "Se requiere de un password para continuar";
+inline constexpr std::string_view kLoadCancelled = "Error al cargar el archivo";
+inline constexpr std::string_view kSaveCancelled = "Error al guardar el archivo";
+
+// The error box's text: `message` with a period added unless it is empty or
+// already ends in a character of code 0x2E or less.
+std::string ErrorBoxText(std::string_view message);
+
+// The program's title, which every box and the taskbar show: the program
+// file's name up to its first ".", lower case after the first character;
+// "/usr/bin/MyTool.EXE" gives "Mytool". Folders end at "/", and on Windows
+// at "\" too.
+std::string ApplicationTitle(std::string_view programPath);
+
+// ---- Refusals ------------------------------------------------------------
+
+// A character of a text that the 8-bit set lacks, or bytes that are not
+// UTF-8, named with its line and column:
+//   El carácter «中» (U+4E2D) de la línea 2, columna 5 no existe en el juego
+//   de caracteres de 8 bits (Windows-1252)
+//   El texto no es UTF-8 válido (línea 1, columna 3)
+std::string RefusalText(const sigilano::EEncodingError& error);
+
+// What follows the refusal in the box: for the memo's text, and for a file
+// that was not loaded.
+inline constexpr std::string_view kMemoRefusalAdvice =
+    ".\n\nCambie o quite ese carácter y vuelva a intentarlo.";
+inline constexpr std::string_view kFileRefusalAdvice = ".\n\nEl archivo no se ha cargado.";
+
+// The refusal of a password: it names no character and no place, since a
+// password is never shown. The window's, and the tool's, whose password may
+// also be bytes that are not UTF-8.
+inline constexpr std::string_view kPasswordRefusal =
+    "El password tiene un carácter que no existe en el juego de caracteres de 8 bits "
+    "(Windows-1252). Cámbielo para continuar.";
+inline constexpr std::string_view kToolPasswordRefusal =
+    "El password tiene un carácter que no existe en el juego de caracteres de 8 bits "
+    "(Windows-1252) o no es UTF-8 válido";
+
+// A text the memo's control cannot take (EInvalidOperation).
+inline constexpr std::string_view kMemoCapacity = "Text exceeds memo capacity";
+
+// ---- Start-up ------------------------------------------------------------
+
+// The last-resort box when a window cannot be built.
+inline constexpr std::string_view kApplicationErrorCaption = "Application Error";
+// What start-up was doing, named in that box.
+inline constexpr std::string_view kStartingStep = "starting";
+inline constexpr std::string_view kCreatingMainStep = "creating the main window Form1";
+inline constexpr std::string_view kCreatingAboutStep = "creating the About window Form2";
+inline constexpr std::string_view kRunningStep = "running";
+// "Exception <kind> in module <module> while <step>.\n\n<error box text>"
+std::string ApplicationErrorText(std::string_view kind, std::string_view module,
+                                 std::string_view step, std::string_view message);
+
+// A window that cannot be built, in the box above.
+inline constexpr std::string_view kMainPicturesMissing = "The main window's pictures are missing";
+inline constexpr std::string_view kAboutPicturesMissing = "The About window's pictures are missing";
+inline constexpr std::string_view kGlyphMissing = "A button's glyph is missing";
+inline constexpr std::string_view kMainWindowNotCreated = "The main window cannot be created";
+inline constexpr std::string_view kAboutWindowNotCreated = "The About window cannot be created";
+// "Cannot load picture "<resource>""
+std::string PictureNotLoaded(std::string_view resource);
+
+// ---- The command-line tool -----------------------------------------------
+
+inline constexpr std::string_view kToolName = "sigilano-cli";
+inline constexpr std::string_view kToolVersion = "sigilano-cli 1.0.0\n";
+inline constexpr std::string_view kToolUsage =
+    "Uso: sigilano-cli encrypt|decrypt [--raw] [--password-file FICHERO] [ENTRADA [SALIDA]]\n"
+    "     sigilano-cli --help | --version\n";
+inline constexpr std::string_view kToolHelp =
+    "Encripta un texto en texto armado (AES-256, líneas base64) o lo desencripta,\n"
+    "en el mismo formato que la ventana de Sigilano.\n"
+    "\n"
+    "  encrypt            encripta ENTRADA y escribe el texto armado en SALIDA\n"
+    "  decrypt            desencripta el texto armado de ENTRADA y escribe el texto en SALIDA\n"
+    "  --raw              bytes tal cual: ni conversión de caracteres ni de saltos de línea\n"
+    "  --password-file F  el password es la primera línea de F; sin esta opción se pide\n"
+    "                     en la terminal, sin eco. Nunca se da como argumento.\n"
+    "  --help, --version\n"
+    "\n"
+    "ENTRADA y SALIDA son por omisión la entrada y la salida estándar; \"-\" también las\n"
+    "nombra. Sin --raw, el texto se lee como la ventana carga un archivo (en UTF-8 si es\n"
+    "UTF-8 válido con algún carácter de varios bytes o la marca BOM; si no, en 8 bits) y\n"
+    "el password en UTF-8; se convierten a Windows-1252 con saltos de línea CR LF, como\n"
+    "en la ventana. El texto desencriptado se escribe en UTF-8 con saltos LF. Si la\n"
+    "operación falla no se escribe nada.\n"
+    "\n"
+    "Estado de salida: 0 bien, 1 error, 2 uso incorrecto.\n";
+
+// Usage errors, each on a line after "sigilano-cli: " and before the usage.
+inline constexpr std::string_view kNoCommand = "falta la orden (encrypt o decrypt)";
+inline constexpr std::string_view kUnknownCommand = "orden desconocida: ";
+inline constexpr std::string_view kUnknownOption = "opción desconocida: ";
+inline constexpr std::string_view kPasswordFileMissing = "--password-file necesita un fichero";
+inline constexpr std::string_view kPasswordAsArgument =
+    "el password no se acepta como argumento; use --password-file o escríbalo cuando se pida";
+inline constexpr std::string_view kTooManyArguments = "sobran argumentos";
+inline constexpr std::string_view kStandardInputTwice =
+    "la entrada estándar no puede dar a la vez el password y la ENTRADA";
+
+// The password prompt and what can go wrong with it.
+inline constexpr std::string_view kPasswordPrompt = "Password: ";
+inline constexpr std::string_view kNoTerminal =
+    "No hay terminal donde pedir el password; use --password-file FICHERO";
+// "El password escrito pasa de <limit> bytes"
+std::string TypedPasswordTooLong(std::size_t limit);
+// "La primera línea del fichero de password pasa de <limit> bytes"
+std::string PasswordLineTooLong(std::size_t limit);
+
+// The tool's last line for an error: "sigilano-cli: <message> (<kind>)".
+std::string ToolErrorLine(std::string_view kind, std::string_view message);
+
+} // namespace words
