@@ -281,7 +281,7 @@ BENCHMARK(BM_Blocks<false>)
     ->Args({16 * MiB, 2})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreadCost)
-    ->ArgsProduct({{4 * KiB, 16 * KiB, 32 * KiB, 64 * KiB, 128 * KiB, 256 * KiB}, {1, 2}})
+    ->ArgsProduct({{KiB, 2 * KiB, 4 * KiB, 16 * KiB, 64 * KiB, 256 * KiB}, {1, 2}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
@@ -358,7 +358,7 @@ public:
         Ratio("BM_DecryptBlocks/16777216/1", "BM_DecryptBlocks/16777216/2", -1.80);
 
         std::printf("\nOne thread over two on as many bytes, the second thread started for it:\n");
-        for (const char* size : {"4096", "16384", "32768", "65536", "131072", "262144"})
+        for (const char* size : {"1024", "2048", "4096", "16384", "65536", "262144"})
             Ratio(std::string("BM_ThreadCost/") + size + "/1",
                   std::string("BM_ThreadCost/") + size + "/2", 0);
 

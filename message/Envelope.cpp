@@ -16,14 +16,15 @@
 namespace sigilano {
 namespace {
 
-// The least a thread is given. Starting and joining a thread costs some
-// 50 to 100 microseconds here, as long as the loop takes for 1 to 2 KiB,
-// and on a machine shared with other work a second thread may wait for a
-// core; measured with bench_core's BM_EncryptBlocks, two threads first gain
-// a quarter over one at 16 KiB each and stay within a few per cent of
-// twice as fast from 64 KiB each (docs/performance.md). So a text is given
-// one thread per 64 KiB, up to one per hardware thread.
-constexpr std::int64_t kLeastBytesPerThread = 64 * 1024;
+// The least a thread is given. Starting and joining one costs some 30
+// microseconds on this project's machines, as long as the loop takes for
+// 0.6 KiB. Measured with bench_core's BM_ThreadCost on a quiet machine, two
+// threads are slower than one at 512 bytes each (0.64 times as fast), break
+// even at 1 KiB each and are 1.66 times as fast at 2 KiB each, 1.93 at
+// 32 KiB (docs/performance.md). At 4 KiB each the thread is a tenth of its
+// range's work: a text is given one thread per 4 KiB, up to one per
+// hardware thread, and a page of typed text stays on the calling thread.
+constexpr std::int64_t kLeastBytesPerThread = 4 * 1024;
 
 std::atomic<unsigned> gThreadCount{0};
 

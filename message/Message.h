@@ -36,7 +36,7 @@ std::string DecryptMessageText(std::string_view armoured, std::string_view passw
 
 // How many threads the block work of one message may use (in these
 // functions and in FileMessage.h): 0, the default, for one per hardware
-// thread. A text gets one thread per 64 KiB at most, so a short one stays on
+// thread. A text gets one thread per 4 KiB at most, so a short one stays on
 // the calling thread. The bytes are the same at every count; tests set it to
 // show that.
 void SetThreadCount(unsigned count);

@@ -61,13 +61,13 @@ protected:
     void TearDown() override { sigilano::SetThreadCount(0); }
 };
 
-// Long texts are cut into one range of blocks per thread, at least 64 KiB
+// Long texts are cut into one range of blocks per thread, at least 4 KiB
 // each: these lengths give 1, 2 and 7 ranges, ranges that end mid-line of
 // the armour, and a last block that is short.
 TEST_F(Threads, EveryThreadCountGivesTheReferenceBytes) {
     std::mt19937 rng(21);
     const std::string password = testutil::RandomBytes(rng, 40);
-    for (const std::size_t n : {0, 17, 65536 * 2 + 5, 65536 * 7 + 33, 1048576 - 3}) {
+    for (const std::size_t n : {0, 17, 4096 * 2 + 5, 4096 * 7 + 33, 1048576 - 3}) {
         const std::string text = testutil::RandomBytes(rng, n);
         const std::string expected = ReferenceArmour(text, password);
         for (const unsigned threads : {1u, 2u, 7u}) {
@@ -87,7 +87,7 @@ TEST_F(Threads, EveryThreadCountGivesTheReferenceBytes) {
 // stored length past the blocks is made up with zeros.
 TEST_F(Threads, DamagedEnvelopesGiveTheSameAtEveryThreadCount) {
     std::mt19937 rng(22);
-    const std::string text = testutil::RandomBytes(rng, 65536 * 7 + 40);
+    const std::string text = testutil::RandomBytes(rng, 4096 * 7 + 40);
     const std::string blocks = Envelope(EncryptMessage(text, "p")).substr(4);
     const std::string cut = Armour(LengthField(static_cast<std::int32_t>(text.size())) +
                                    blocks.substr(0, blocks.size() - 7));

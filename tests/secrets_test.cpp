@@ -117,7 +117,7 @@ TEST_F(Wiping, EncryptAndDecryptWipeEveryOwnerOfKeyMaterial) {
 // A long text's blocks go through one loop per thread, each loop with copies
 // of its own, and every one of them is wiped.
 TEST_F(Wiping, EveryThreadWipesItsOwnCopies) {
-    const std::string text(65536 * 7, 'm');
+    const std::string text(4096 * 7, 'm');
     for (const unsigned threads : {2u, 7u}) {
         SCOPED_TRACE(threads);
         sigilano::SetThreadCount(threads);
