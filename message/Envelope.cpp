@@ -16,14 +16,15 @@
 namespace sigilano {
 namespace {
 
-// The least a thread is given. Starting and joining one costs some 30
-// microseconds on this project's machines, as long as the loop takes for
-// 0.6 KiB. Measured with bench_core's BM_ThreadCost on a quiet machine, two
-// threads are slower than one at 512 bytes each (0.64 times as fast), break
-// even at 1 KiB each and are 1.66 times as fast at 2 KiB each, 1.93 at
-// 32 KiB (docs/performance.md). At 4 KiB each the thread is a tenth of its
-// range's work: a text is given one thread per 4 KiB, up to one per
-// hardware thread, and a page of typed text stays on the calling thread.
+// The least a thread is given. Starting and joining one costs some 30 to
+// 60 microseconds on this project's machines, as long as the loop takes for
+// 0.6 to 1.2 KiB. Measured with bench_core's BM_ThreadCost on a quiet
+// machine, two threads are slower than one at 512 bytes each (0.64 times as
+// fast), break even at 1 KiB each, and are 1.66 times as fast at 2 KiB
+// each, 1.93 at 32 KiB (docs/performance.md). At 4 KiB a range takes some
+// 200 microseconds, and its thread costs a sixth of that or less: a text is
+// given one thread per 4 KiB, up to one per hardware thread, and a page of
+// typed text stays on the calling thread.
 constexpr std::int64_t kLeastBytesPerThread = 4 * 1024;
 
 std::atomic<unsigned> gThreadCount{0};
