@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace sigilano {
 namespace {
@@ -21,9 +22,9 @@ constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
 // Message bytes encrypted at a time: whole blocks and whole armour lines
 // (48 bytes), so that the pieces' armour put end to end is the whole
 // message's. 3 MiB, and 4 MiB of armoured text read at a time to decrypt:
-// large enough that a piece's threads and system calls cost nothing beside
-// its blocks (a few per cent more than 1 MiB took, and no less above this),
-// small enough that the buffers stay some 12 MiB.
+// a piece's blocks take some 80 ms on two threads here, beside which its
+// thread's start (under 0.1 ms) and its reads and writes are nothing, and
+// the buffers stay some 12 MiB.
 constexpr std::int64_t kPiece = 3 << 20;
 constexpr std::size_t kTextPiece = 4 << 20;
 static_assert(kPiece % 48 == 0);
@@ -111,9 +112,9 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
             ReadText();
         } else {
             // A file that says no size (a FIFO) is read once, whole.
-            const std::string bytes = ReadRest();
+            std::string bytes = ReadRest();
             if (form_ == FileForm::Bytes) {
-                message_ = bytes;
+                message_ = std::move(bytes);
             } else {
                 FileTextInPieces text;
                 text.Check(bytes);
