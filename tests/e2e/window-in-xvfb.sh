@@ -208,6 +208,14 @@ drag() { # WINDOW START-X START-Y
     until_ok 5 stable || fail "the window goes on moving after the button is let go"
     echo "$nx $ny"
 }
+# Whether a window dragged from X,Y by +40,+30 came to NX,NY. The pointer
+# goes in steps of two pixels; a slow program (a sanitizer build) may still
+# be taking the last step when the button is let go, so one step short
+# passes. The fault this catches throws the window hundreds of pixels away.
+followed() { # X Y NX NY
+    local dx=$(($3 - $1 - 40)) dy=$(($4 - $2 - 30))
+    ((dx >= -2 && dx <= 0 && dy >= -2 && dy <= 0))
+}
 
 # The About window, for its screenshot: where a screen reader finds it and
 # the main window meanwhile; dragged by its strip the first time it shows;
@@ -218,16 +226,16 @@ import -window "$about" "$out/about-window.png"
 read -r ax ay _ _ < <(geometry "$about")
 [[ $accessibility == yes ]] && accessible about "$ax" "$ay" "$x" "$y"
 read -r nx ny < <(drag "$about" $((ax + 200)) $((ay + 10)))
-[[ $nx == $((ax + 40)) && $ny == $((ay + 30)) ]] ||
+followed "$ax" "$ay" "$nx" "$ny" ||
     fail "the About window at $ax,$ay dragged by +40,+30 came to $nx,$ny"
 ax=$nx ay=$ny
 click $((ax + 449 + 8)) $((ay + 2 + 7))
 back_to_main "the About window"
 
 read -r nx ny < <(drag "$window" $((x + 300)) $((y + 10)))
-[[ $nx == $((x + 40)) && $ny == $((y + 30)) ]] ||
+followed "$x" "$y" "$nx" "$ny" ||
     fail "the main window at $x,$y dragged by +40,+30 came to $nx,$ny"
-echo "dragged exactly with the pointer: the About window to $ax,$ay, the main window to $nx,$ny"
+echo "dragged with the pointer: the About window to $ax,$ay, the main window to $nx,$ny"
 [[ $accessibility == yes ]] && accessible places "$nx" "$ny"
 
 if [[ $accessibility == yes ]]; then

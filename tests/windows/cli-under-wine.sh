@@ -2,12 +2,11 @@
 # sigilano-cli.exe under wine: the known-answer vectors made with openssl,
 # text mode, the password's sources (the console among them), names outside
 # every 8-bit code page, files that are replaced whole or not at all (a full
-# disk among them), and a crash while it waits.
+# disk among them).
 #
-#   cli-under-wine.sh sigilano-cli.exe crash.exe
+#   cli-under-wine.sh sigilano-cli.exe
 set -uo pipefail
 cli=$1
-crash=$2
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 vectors=$here/../data/vectors
@@ -90,12 +89,10 @@ tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" >&- 2>"$work/err"
 status=$?
 check "with its standard output closed, the tool reports a write error" '[[ $status == 1 ]] && grep -q "Stream write error" "$work/err"'
 
-# A crash while the tool waits for its input ends it on the spot: the
-# system's post-mortem debugger (wine's own, which it starts as Windows
-# starts Error Reporting) is never started to read its memory.
-"$run" "$crash" "$cli" encrypt --password-file "$work/pw" PIPE > "$work/err" 2>&1
-status=$?
-check "a crash while the tool waits ends it at once, no debugger started" '[[ $status == 0 ]] && ! grep -qi "debugger\|unhandled" "$work/err"'
+# A crash ending the program on the spot, with no post-mortem debugger, is
+# checked on the running window (window-under-wine.sh): the tool takes the
+# same first step, and its INPUT can no longer be the pipe crash.exe serves,
+# since what is not a file on a disk is refused.
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

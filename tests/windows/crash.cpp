@@ -3,11 +3,9 @@
 //
 //   crash.exe PROGRAM [ARGUMENT...]
 //
-// An argument "PIPE" becomes "-", and PROGRAM's standard input a pipe this
-// program never writes to (the tool, which reads it at once, then waits:
-// it takes a pipe as standard input, never by name); PROGRAM is taken to be
-// waiting once it has run for two seconds. Without one, once
-// WaitForInputIdle says so (a window). Then a
+// An argument "PIPE" is replaced by the name of a pipe this program serves,
+// and PROGRAM is waiting once it has opened that pipe (the tool, for its
+// input); without one, once WaitForInputIdle says so (a window). Then a
 // thread started in PROGRAM at an address where nothing is mapped faults.
 // Prints "ended with 0x<status>" and exits 0 when the fault ended PROGRAM
 // with the access violation's status, 1 otherwise. Whatever else took part
@@ -31,37 +29,35 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: crash.exe PROGRAM [ARGUMENT...]\n");
         return 2;
     }
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\sigilano-crash-" + std::to_wstring(::GetCurrentProcessId());
     bool usesPipe = false;
     std::wstring command = Quoted(argv[1]);
     for (int i = 2; i < argc; ++i) {
         const bool pipe = std::wstring(argv[i]) == L"PIPE";
         usesPipe = usesPipe || pipe;
-        command += L" " + Quoted(pipe ? L"-" : argv[i]);
+        command += L" " + Quoted(pipe ? pipeName : argv[i]);
     }
-    HANDLE reading = nullptr, writing = nullptr;
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    if (usesPipe && !::CreatePipe(&reading, &writing, &inherited, 0)) {
+    const HANDLE pipe =
+        usesPipe ? ::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND,
+                                      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr)
+                 : INVALID_HANDLE_VALUE;
+    if (usesPipe && pipe == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "cannot make the pipe (%lu)\n", ::GetLastError());
         return 1;
     }
-    if (usesPipe) ::SetHandleInformation(writing, HANDLE_FLAG_INHERIT, 0);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (usesPipe) {
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = reading;
-        startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-        startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    }
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, usesPipe, 0, nullptr, nullptr,
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &process)) {
         std::fprintf(stderr, "cannot start the program (%lu)\n", ::GetLastError());
         return 1;
     }
-    const bool waiting = usesPipe ? ::WaitForSingleObject(process.hProcess, 2000) == WAIT_TIMEOUT
-                                  : ::WaitForInputIdle(process.hProcess, 60000) == 0;
+    const bool waiting =
+        usesPipe ? ::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED
+                 : ::WaitForInputIdle(process.hProcess, 60000) == 0;
     if (!waiting) {
         std::fprintf(stderr, "the program did not come to wait\n");
         ::TerminateProcess(process.hProcess, 1);

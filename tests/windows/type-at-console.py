@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """Runs a command with a terminal of its own (under wine, the program's
-console), types LINE into it once it has shown its prompt ("... password:"),
-and exits with
+console), types LINE into it once it has shown the password prompt, and exits with
 the command's exit status (1 if it does not end within a minute).
 
     type-at-console.py LINE COMMAND [ARGUMENT...]
@@ -29,7 +28,7 @@ while status is None and time.monotonic() < deadline:
             shown += os.read(terminal, 4096)
         except OSError:  # the command has gone, and the terminal with it
             pass
-    if not typed and b"password:" in shown.lower():
+    if not typed and b"password:" in shown:
         time.sleep(0.2)  # the console reads keys once its prompt is out
         os.write(terminal, line)
         typed = True
