@@ -6,6 +6,7 @@
 #include "words/Words.h"
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QBitmap>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -16,9 +17,12 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,16 @@ public:
 } // namespace
 
 QPixmap LoadPicture(const QString& resource) {
+    // On a screen at a scale above 1 the picture drawn twice as large, where
+    // there is one, rather than the small one blown up.
+    if (qApp->devicePixelRatio() > 1) {
+        const qsizetype dot = resource.lastIndexOf(QLatin1Char('.'));
+        QPixmap large;
+        if (large.load(resource.left(dot) + QLatin1String("@2x") + resource.mid(dot))) {
+            large.setDevicePixelRatio(2);
+            return large;
+        }
+    }
     QPixmap picture;
     if (!picture.load(resource))
         throw sigilano::EInvalidOperation(words::PictureNotLoaded(resource.toStdString()));
@@ -54,7 +68,7 @@ TImage::TImage(QWidget* parent, const QString& name, const QPixmap& picture, boo
     Name(this, name);
     setPixmap(picture);
     setScaledContents(stretch);
-    if (!stretch) setFixedSize(picture.size());
+    if (!stretch) setFixedSize(picture.deviceIndependentSize().toSize());
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -188,14 +202,15 @@ void TBitBtn::paintEvent(QPaintEvent*) {
 
     // The glyph and the caption are centred together as one group.
     const int textHeight = fontMetrics().height();
-    const int groupHeight = glyph_.height() + kGlyphSpacing + textHeight;
+    const QSize glyph = glyph_.deviceIndependentSize().toSize();
+    const int groupHeight = glyph.height() + kGlyphSpacing + textHeight;
     QPoint shift;
     if (isDown())
         shift = {style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                  style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this)};
     const int top = (height() - groupHeight) / 2 + shift.y();
-    painter.drawPixmap((width() - glyph_.width()) / 2 + shift.x(), top, glyph_);
-    const QRect textRect(shift.x(), top + glyph_.height() + kGlyphSpacing, width(), textHeight);
+    painter.drawPixmap((width() - glyph.width()) / 2 + shift.x(), top, glyph_);
+    const QRect textRect(shift.x(), top + glyph.height() + kGlyphSpacing, width(), textHeight);
     style()->drawItemText(&painter, textRect,
                           Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, palette(),
                           isEnabled(), text(), QPalette::ButtonText);
@@ -253,31 +268,109 @@ TMemo::TMemo(QWidget* parent, const QString& name, const QFont& font, bool readO
 
 namespace {
 
+// Paragraph breaks the memo made itself, inside a long line, carry this
+// property on the paragraph after them; they are no line breaks of the text.
+constexpr int kHeldApart = QTextFormat::UserProperty + 1;
+
+// A text document lays a paragraph out whole, and again on every change to
+// it: a line of megabytes (base64 without line breaks, a minified file)
+// took seconds per keystroke. A longer line is therefore held in paragraphs
+// of this many characters at most, with breaks that are not the text's.
+constexpr qsizetype kLongestParagraph = 4096;
+
 // A text document spends most of its time per paragraph, and armoured text
 // is a paragraph every 64 characters: a memo of 16 MiB would take several
 // times as long as the encryption to take it in. In a long text, lines are
 // therefore kept 16 to a paragraph, joined by line separators; they show,
-// scroll, copy and read back (Text8) exactly as lines.
+// scroll, copy and read back (Text8) exactly as lines. A line too long to
+// share a paragraph stands in its own.
 void GroupLongTextLines(QString& text) {
     constexpr qsizetype kGroupFromLines = 4096;
     constexpr int kLinesPerParagraph = 16;
     if (text.count(QLatin1Char('\n')) < kGroupFromLines) return;
     int inParagraph = 0;
-    for (QChar& ch : text) {
-        if (ch != QLatin1Char('\n')) continue;
-        if (++inParagraph < kLinesPerParagraph)
-            ch = QChar::LineSeparator;
-        else
+    qsizetype paragraphStart = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] != QLatin1Char('\n')) continue;
+        const qsizetype next = text.indexOf(QLatin1Char('\n'), at + 1);
+        const qsizetype nextEnd = next < 0 ? text.size() : next;
+        if (++inParagraph < kLinesPerParagraph && nextEnd - paragraphStart <= kLongestParagraph) {
+            text[at] = QChar::LineSeparator;
+        } else {
             inParagraph = 0;
+            paragraphStart = at + 1;
+        }
     }
+}
+
+// Where lines longer than kLongestParagraph are to be held apart: the
+// positions in `text` before which a paragraph break goes, in order. At a
+// space where there is one near the end of the part, so that a word is
+// seldom broken.
+std::vector<qsizetype> HoldApartAt(const QString& text) {
+    std::vector<qsizetype> breaks;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text[at] != QLatin1Char('\n') &&
+            text[at] != QChar::ParagraphSeparator)
+            continue;
+        for (qsizetype part = start; at - part > kLongestParagraph;) {
+            qsizetype cut = part + kLongestParagraph;
+            for (qsizetype space = cut - 1; space > cut - 256; --space)
+                if (text[space] == QLatin1Char(' ')) {
+                    cut = space + 1;
+                    break;
+                }
+            breaks.push_back(cut);
+            part = cut;
+        }
+        start = at + 1;
+    }
+    return breaks;
+}
+
+QString WithBreaks(const QString& text, const std::vector<qsizetype>& breaks) {
+    QString out(text.size() + qsizetype(breaks.size()), Qt::Uninitialized);
+    QChar* to = out.data();
+    qsizetype from = 0;
+    for (const qsizetype cut : breaks) {
+        to = std::copy(text.constData() + from, text.constData() + cut, to);
+        *to++ = QChar::ParagraphSeparator;
+        from = cut;
+    }
+    std::copy(text.constData() + from, text.constData() + text.size(), to);
+    return out;
+}
+
+bool HeldApart(const QTextBlock& block) {
+    return block.blockFormat().hasProperty(kHeldApart);
+}
+
+// The text of `block` from `from` up to `to` (positions in the document),
+// with the breaks between paragraphs that are the text's own as U+2029.
+QString TextBetween(const QTextDocument* document, int from, int to) {
+    QString text;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.position() > from && !HeldApart(block)) text += QChar::ParagraphSeparator;
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = std::min(to, block.position() + block.length() - 1) - block.position();
+        if (end > start) text += block.text().mid(start, end - start);
+    }
+    return text;
 }
 
 } // namespace
 
-std::string TMemo::Text8() const {
+QString TMemo::RawText() const {
     // The raw text keeps no-break spaces as they are (toPlainText would make
     // them spaces) and separates paragraphs with U+2029.
-    const QString text = document()->toRawText();
+    if (!heldApart_) return document()->toRawText();
+    return TextBetween(document(), 0, document()->characterCount() - 1);
+}
+
+std::string TMemo::Text8() const {
+    const QString text = RawText();
     return sigilano::Utf16ToAnsi(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                             static_cast<std::size_t>(text.size())),
@@ -286,15 +379,91 @@ std::string TMemo::Text8() const {
 
 void TMemo::SetText8(std::string_view bytes) {
     // Converted straight into the string the document takes: one pass, no
-    // copy in between.
+    // copy in between, unless a line is long enough to be held apart.
     const std::string_view text = sigilano::CutAtNul(bytes);
     QString converted(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     converted.resize(static_cast<qsizetype>(sigilano::AnsiToUtf16(
         text, sigilano::LineEnds::Translate, reinterpret_cast<char16_t*>(converted.data()))));
     GroupLongTextLines(converted);
+    const std::vector<qsizetype> breaks = HoldApartAt(converted);
+    if (!breaks.empty()) converted = WithBreaks(converted, breaks);
     setUpdatesEnabled(false);
     setPlainText(converted);
+    heldApart_ = !breaks.empty();
+    if (heldApart_) {
+        // Marked outside the undo history: undone, the text's breaks are
+        // not made the memo's.
+        QTextDocument* document = this->document();
+        document->setUndoRedoEnabled(false);
+        QTextBlockFormat held;
+        held.setProperty(kHeldApart, true);
+        // The k-th break (from 1) stands before position cut + k.
+        qsizetype added = 0;
+        for (const qsizetype cut : breaks)
+            QTextCursor(document->findBlock(int(cut + ++added))).mergeBlockFormat(held);
+        document->setUndoRedoEnabled(true);
+    }
     setUpdatesEnabled(true);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+    QTextCursor cursor = textCursor();
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A new paragraph is the text's own line break, whatever paragraph it
+    // starts in (Qt's would take the format of the one it splits).
+    if (event == QKeySequence::InsertParagraphSeparator) {
+        QTextBlockFormat own = cursor.blockFormat();
+        own.clearProperty(kHeldApart);
+        cursor.beginEditBlock();
+        cursor.removeSelectedText();
+        cursor.insertBlock(own);
+        cursor.endEditBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
+    if (cursor.hasSelection()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    // At a break the memo made, Backspace and Delete take the character
+    // beyond it, as they would in the one line the text has there.
+    const QTextBlock block = cursor.block();
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier &&
+        cursor.atBlockStart() && HeldApart(block) && block.previous().length() > 1) {
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+        cursor.deletePreviousChar();
+        cursor.movePosition(QTextCursor::NextCharacter);
+        setTextCursor(cursor);
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier &&
+        cursor.atBlockEnd() && block.next().isValid() && HeldApart(block.next()) &&
+        block.next().length() > 1) {
+        const int at = cursor.position();
+        cursor.movePosition(QTextCursor::NextCharacter);
+        cursor.deleteChar();
+        cursor.setPosition(at);
+        setTextCursor(cursor);
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+QMimeData* TMemo::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    if (!heldApart_) return QPlainTextEdit::createMimeDataFromSelection();
+    // As Qt copies plain text: every break a LF, no-break spaces as spaces.
+    QString text = TextBetween(document(), cursor.selectionStart(), cursor.selectionEnd());
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
 }
 
 namespace {
@@ -323,13 +492,46 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
         return format.startsWith(QLatin1String("text/plain"));
     });
     if (plainText || !source->hasUrls()) {
-        QPlainTextEdit::insertFromMimeData(source);
+        InsertLines(source->text());
         return;
     }
     QStringList paths;
     for (const QUrl& url : source->urls())
         paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-    textCursor().insertText(paths.join(QLatin1Char('\n')));
+    InsertLines(paths.join(QLatin1Char('\n')));
+}
+
+void TMemo::InsertLines(QString text) {
+    // Each line break of the text its own; a long line held apart as the
+    // memo holds the lines it loads; one edit to undo.
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const std::vector<qsizetype> breaks = HoldApartAt(text);
+    QTextCursor cursor = textCursor();
+    QTextBlockFormat own = cursor.blockFormat();
+    own.clearProperty(kHeldApart);
+    QTextBlockFormat held = own;
+    held.setProperty(kHeldApart, true);
+    cursor.beginEditBlock();
+    auto cut = breaks.begin();
+    qsizetype from = 0;
+    for (qsizetype at = 0; at <= text.size(); ++at) {
+        const bool lineEnd = at == text.size() || text[at] == QLatin1Char('\n');
+        const bool heldEnd = cut != breaks.end() && *cut == at;
+        if (!lineEnd && !heldEnd) continue;
+        cursor.insertText(text.mid(from, at - from));
+        if (heldEnd) {
+            cursor.insertBlock(held);
+            ++cut;
+            from = at;
+            if (!lineEnd) continue;
+        }
+        if (at < text.size()) cursor.insertBlock(own);
+        from = at + 1;
+    }
+    cursor.endEditBlock();
+    heldApart_ = heldApart_ || !breaks.empty();
+    setTextCursor(cursor);
     ensureCursorVisible();
 }
 

@@ -107,13 +107,18 @@ public:
 
 // A multi-line plain-text memo without a border, wrapping at word boundaries;
 // Tab moves the focus on instead of inserting a tab. An editable memo takes
-// files dropped on it.
+// files dropped on it. A line of thousands of characters is held in several
+// paragraphs, and still reads, copies and takes keys as one line.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     TMemo(QWidget* parent, const QString& name, const QFont& font, bool readOnly,
           bool verticalScrollBar);
 
+    // The whole text as the document holds it (U+2029 between paragraphs,
+    // U+2028 between lines in one), without the breaks the memo puts into
+    // a long line of its own accord.
+    QString RawText() const;
     // The whole text as 8-bit bytes with CR LF between lines. Throws
     // EEncodingError for a character outside the 8-bit set.
     std::string Text8() const;
@@ -130,9 +135,18 @@ signals:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Inserts `text` at the cursor as lines (any line end), in one edit.
+    void InsertLines(QString text);
+    // A line of the text was held in several paragraphs (see Controls.cpp).
+    bool heldApart_ = false;
 };
 
-// A picture from the program's resources. Throws EInvalidOperation when it
-// cannot be loaded: a window never shows an empty picture without saying so.
+// A picture from the program's resources, or its "@2x" twin at a scale above
+// 1 where there is one. Throws EInvalidOperation when it cannot be loaded:
+// a window never shows an empty picture without saying so.
 QPixmap LoadPicture(const QString& resource);

@@ -8,12 +8,24 @@
 
 #include <algorithm>
 
-QPoint CentredOnDesktop(QSize size) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return {0, 0};
-    const QRect desktop = screen->virtualGeometry();
-    return desktop.topLeft() + QPoint(std::max(0, (desktop.width() - size.width()) / 2),
-                                      std::max(0, (desktop.height() - size.height()) / 2));
+QPoint FirstPlace(QSize size) {
+    QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) return {0, 0};
+    screens.removeAll(primary);
+    screens.prepend(primary);
+    for (const QScreen* screen : screens) {
+        const QRect free = screen->availableGeometry();
+        if (free.width() >= size.width() && free.height() >= size.height())
+            return free.topLeft() +
+                   QPoint((free.width() - size.width()) / 2, (free.height() - size.height()) / 2);
+    }
+    const QRect free = primary->availableGeometry();
+    const int x = free.width() >= size.width() ? free.left() + (free.width() - size.width()) / 2
+                                               : free.right() + 1 - size.width();
+    const int y = free.height() >= size.height() ? free.top() + (free.height() - size.height()) / 2
+                                                 : free.top();
+    return {x, y};
 }
 
 void PlaceCentred(QWidget* window, const QRect& area) {

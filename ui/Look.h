@@ -24,9 +24,13 @@ inline const QString kIconResource = QStringLiteral(":/resources/MAINICON.ico");
 
 inline const QColor kMaroon(128, 0, 0);
 
-// The top-left corner that centres a window of `size` on the desktop (the
-// area spanning all monitors), rounded down and never above or left of it.
-QPoint CentredOnDesktop(QSize size);
+// Where a window of `size` first appears (its top-left corner): centred on
+// the first screen, the primary one first, whose free area (without the
+// desktop's panels) holds it whole. Where none does, on the primary screen,
+// centred in the direction it fits; at the top where it is too tall and at
+// the right where it is too wide, so that its title strip with the close
+// picture, and the buttons below its right end, are on the screen.
+QPoint FirstPlace(QSize size);
 
 // Places `window`, about to be shown, so that it stands centred on `area`
 // with the frame the window manager gives it (a box on the screen, a file

@@ -35,7 +35,8 @@ std::u16string_view Utf16(const QString& text) {
 // The document's raw text keeps no-break spaces as they are (toPlainText
 // would make them spaces) and separates paragraphs with U+2029.
 memo::Memo8 ReadMemo(const TMemo* control) {
-    return memo::ReadMemo({Utf16(control->document()->toRawText()), sigilano::LineEnds::Translate});
+    // The control's text without the breaks it makes in a long line itself.
+    return memo::ReadMemo({Utf16(control->RawText()), sigilano::LineEnds::Translate});
 }
 
 } // namespace
@@ -143,7 +144,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
 void TForm1::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
         shownBefore_ = true;
-        move(CentredOnDesktop(size()));
+        move(FirstPlace(size()));
         TPassword->setFocus(Qt::OtherFocusReason);
         // The window takes the keyboard as it first shows. A window manager
         // would give it; without one nothing does, and until a click the

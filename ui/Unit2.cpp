@@ -57,10 +57,10 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindow
 
 void TForm2::showEvent(QShowEvent* event) {
     if (!shownBefore_) {
-        // Centred on the desktop the first time only; later showings keep
+        // Placed as the main window is the first time only; later showings keep
         // the place it was hidden at. The focus starts in the About text.
         shownBefore_ = true;
-        move(CentredOnDesktop(size()));
+        move(FirstPlace(size()));
         setAttribute(Qt::WA_Moved);
         Memo1->setFocus(Qt::OtherFocusReason);
     }

@@ -1,7 +1,10 @@
 // Draws every picture of the program into the folder given as the argument:
 // the strip and the small controls of both windows, the five button glyphs,
-// the emblem, the banner, the icon group and the installer's pictures. All of it is drawn here,
-// from shapes and text, so the pictures can be remade and changed from this file.
+// the emblem, the banner, the icon group and the installer's pictures, and
+// twice as large ("@2x") those a display scaled past 1 takes instead: the
+// minimise and close controls, the glyphs and the emblem. All of it is drawn
+// here, from shapes and text, so the pictures can be remade and changed from
+// this file.
 //
 //   QT_QPA_PLATFORM=offscreen draw-artwork OUTDIR
 
@@ -81,17 +84,35 @@ QImage ClosePicture() {
     return image;
 }
 
-// A picture of pixels at twice its size, each pixel a square of four: the
-// pixel-drawn controls for a display scaled past 1.5.
-QImage Doubled(const QImage& image) {
-    return image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-}
-
 QImage MinimisePicture() {
     QImage image = KeyFace();
     for (int y = 9; y <= 10; ++y)
         for (int x = 3; x <= 12; ++x)
             image.setPixel(x, y, qRgb(0, 0, 0));
+    return image;
+}
+
+// The same twice as large: each row of the face twice, the signs drawn with
+// smooth edges rather than doubled pixels.
+QImage KeyFace2x() {
+    const QImage face = KeyFace();
+    return face.scaled(face.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage ClosePicture2x() {
+    QImage image = KeyFace2x();
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 3.4, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(9.5, 7), QPointF(23.5, 23));
+    p.drawLine(QPointF(22.5, 7), QPointF(8.5, 23));
+    return image;
+}
+
+QImage MinimisePicture2x() {
+    QImage image = KeyFace2x();
+    QPainter p(&image);
+    p.fillRect(QRect(6, 18, 20, 4), Qt::black);
     return image;
 }
 
@@ -309,11 +330,12 @@ QImage IconImage(int size) {
     return image;
 }
 
-QImage Emblem() {
-    QImage image = Canvas(400, 387);
+QImage Emblem(int times = 1) {
+    QImage image = Canvas(400 * times, 387 * times);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(times, times);
     p.translate(200, 193.5);
 
     // A gold ring carrying the words, around the seal.
@@ -611,7 +633,7 @@ int main(int argc, char** argv) {
     ok &= Save(MinimisePicture(), out.filePath("minimizar.bmp"), "BMP");
     ok &= Save(ClosePicture(), out.filePath("cerrar.bmp"), "BMP");
     // The glyphs and the small controls at twice their size too, for a
-    // display scaled past 1.5 ("@2x").
+    // scaled display ("@2x").
     for (const int scale : {1, 2}) {
         const QString at = scale == 1 ? QString() : QStringLiteral("@2x");
         ok &= Save(DocumentGlyph(true, scale), out.filePath("encriptar" + at + ".bmp"), "BMP");
@@ -620,9 +642,10 @@ int main(int argc, char** argv) {
         ok &= Save(MemoryStickGlyph(scale), out.filePath("guardar" + at + ".bmp"), "BMP");
         ok &= Save(BarrierGlyph(scale), out.filePath("informacion" + at + ".bmp"), "BMP");
     }
-    ok &= Save(Doubled(MinimisePicture()), out.filePath("minimizar@2x.bmp"), "BMP");
-    ok &= Save(Doubled(ClosePicture()), out.filePath("cerrar@2x.bmp"), "BMP");
+    ok &= Save(MinimisePicture2x(), out.filePath("minimizar@2x.bmp"), "BMP");
+    ok &= Save(ClosePicture2x(), out.filePath("cerrar@2x.bmp"), "BMP");
     ok &= Save(Emblem(), out.filePath("emblema.jpg"), "JPEG", 92);
+    ok &= Save(Emblem(2), out.filePath("emblema@2x.jpg"), "JPEG", 92);
     ok &= Save(Banner(), out.filePath("banner.jpg"), "JPEG", 92);
     ok &= WriteIconGroup(out.filePath("MAINICON.ico"));
     ok &= Save(InstallerSide(), out.filePath("instalador-lateral.bmp"), "BMP");

@@ -93,7 +93,7 @@ void WithAboutWindow(const std::function<void()>& open, const std::function<void
 } // namespace
 
 void AboutWindowTest::aboutWindowRemembersPlaceAndFocus() {
-    const QPoint centred = CentredOnDesktop(QSize(468, 544));
+    const QPoint centred = FirstPlace(QSize(468, 544));
     QPoint firstPlace, secondPlace;
     QWidget* firstFocus = nullptr;
     QWidget* secondFocus = nullptr;

@@ -132,21 +132,30 @@ void MainWindowTest::mainWindowTabOrder() {
 
 void MainWindowTest::picturesAndIcon() {
     struct Row {
-        const QString& resource;
+        QString resource;
         QSize size;
     } rows[] = {{kTitleStripPicture, {1, 21}}, {kMinimisePicture, {16, 15}},
                 {kClosePicture, {16, 15}},     {kEmblemPicture, {400, 387}},
                 {kBannerPicture, {900, 75}},   {kEncryptGlyph, {48, 48}},
                 {kDecryptGlyph, {48, 48}},     {kOpenGlyph, {48, 48}},
                 {kSaveGlyph, {48, 48}},        {kAboutGlyph, {48, 48}}};
-    for (const Row& row : rows) {
+    // Each picture a screen at a scale above 1 takes twice as large.
+    const auto twice = [](const QString& resource) {
+        return QString(resource).replace(".", "@2x.");
+    };
+    std::vector<Row> all(std::begin(rows), std::end(rows));
+    for (const Row& row : rows)
+        if (row.resource != kTitleStripPicture && row.resource != kBannerPicture)
+            all.push_back({twice(row.resource), row.size * 2});
+    for (const Row& row : all) {
         QImageReader reader(row.resource);
         const QImage image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(row.resource + ": " + reader.errorString()));
         QCOMPARE(image.size(), row.size);
         QVERIFY(!image.hasAlphaChannel());
         // Every glyph keeps white in its lower-left corner: its see-through colour.
-        if (row.size == QSize(48, 48)) QCOMPARE(image.pixelColor(0, 47), QColor(Qt::white));
+        if (row.size.width() == row.size.height() && row.size.width() % 48 == 0)
+            QCOMPARE(image.pixelColor(0, image.height() - 1), QColor(Qt::white));
     }
     // Both pictures of the JPEG format come through Qt's JPEG plugin.
     QCOMPARE(QImageReader(kEmblemPicture).format(), QByteArray("jpeg"));

@@ -12,6 +12,7 @@ private slots:
     void encryptAndDecryptRoundTrip();
     void windowArmourMatchesTheKnownVectors();
     void longMemoKeepsItsLinesExactly();
+    void aLongLineIsHeldInShortParagraphsAndStaysOneLine();
     void refusalsLeaveTheMemo_data();
     void refusalsLeaveTheMemo();
     void boxesShowThePointer();
@@ -83,6 +84,83 @@ void MemoButtonsTest::longMemoKeepsItsLinesExactly() {
     QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
     QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
     QCOMPARE(Form1->Texto->Text8(), text);
+}
+
+// A text with a line of 300 000 characters (base64 without line breaks,
+// a minified file): a text document lays a paragraph out whole, on every
+// keystroke, so the memo holds no paragraph longer than a few thousand
+// characters. The line still reads back, saves, copies, takes keys and
+// undoes as the one line it is.
+void MemoButtonsTest::aLongLineIsHeldInShortParagraphsAndStaysOneLine() {
+    std::string line;
+    for (int i = 0; line.size() < 300000; ++i)
+        line += "QUJDRGVmZ2hpams" + std::to_string(i % 10);
+    const std::string text = "antes\r\n" + line + "\r\ndespu\xE9s";
+    testutil::WriteFile(Path("larga.txt").toStdString(), text);
+    Form1->OpenFile(Path("larga.txt"));
+    QCOMPARE(Form1->Texto->Text8(), text);
+    int longest = 0;
+    for (QTextBlock block = Form1->Texto->document()->begin(); block.isValid();
+         block = block.next())
+        longest = std::max(longest, block.length());
+    QVERIFY2(longest <= 8192, qPrintable(QString("a paragraph of %1 characters").arg(longest)));
+
+    // Copied whole, the long line has no line break inside.
+    Form1->Texto->selectAll();
+    Form1->Texto->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString::fromLatin1(("antes\n" + line + "\ndespu").c_str()) + QChar(0xE9) + 's');
+
+    // Keys where the line is held apart (at the start of a paragraph in its
+    // middle, `offset` characters into the line) act on the line: Enter
+    // breaks it there, Backspace and Delete take the character before and
+    // after; each undone, the text is as loaded.
+    QTextDocument* document = Form1->Texto->document();
+    const QTextBlock middle = document->findBlockByNumber(document->blockCount() / 2);
+    qsizetype offset = 0;
+    for (QTextBlock block = document->findBlockByNumber(1); block != middle; block = block.next())
+        offset += block.text().size();
+    const auto at = [](int position) {
+        QTextCursor cursor = Form1->Texto->textCursor();
+        cursor.setPosition(position);
+        Form1->Texto->setTextCursor(cursor);
+    };
+    const std::size_t into = static_cast<std::size_t>(offset);
+    const std::string head = "antes\r\n" + line.substr(0, into);
+    const std::string tail = line.substr(into) + "\r\ndespu\xE9s";
+    struct Row {
+        const char* what;
+        int position;
+        Qt::Key key;
+        std::string after;
+    } rows[] = {
+        {"Enter", middle.position(), Qt::Key_Return, head + "\r\nx" + tail},
+        {"Backspace", middle.position(), Qt::Key_Backspace,
+         head.substr(0, head.size() - 1) + "x" + tail},
+        {"Delete", middle.position() - 1, Qt::Key_Delete, head + "x" + tail.substr(1)},
+    };
+    for (const Row& row : rows) {
+        at(row.position);
+        QTest::keyClick(Form1->Texto, row.key);
+        QTest::keyClicks(Form1->Texto, "x");
+        QVERIFY2(Form1->Texto->Text8() == row.after, row.what);
+        while (document->isUndoAvailable())
+            Form1->Texto->undo();
+        QVERIFY2(Form1->Texto->Text8() == text, row.what);
+    }
+
+    // A long line pasted is held apart as a loaded one is.
+    Form1->Texto->clear();
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(line.c_str()) + "\nfin");
+    QTest::keyClick(Form1->Texto, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Form1->Texto->Text8(), line + "\r\nfin");
+    QVERIFY(document->blockCount() > int(line.size()) / 8192);
+
+    // Saved, the file gets the bytes loaded.
+    Form1->OpenFile(Path("larga.txt"));
+    Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
+              {ChooseFileAnswer(Path("guardada.txt"))});
+    QCOMPARE(testutil::ReadFile(Path("guardada.txt").toStdString()), text);
 }
 
 void MemoButtonsTest::refusalsLeaveTheMemo_data() {
