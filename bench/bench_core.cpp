@@ -7,6 +7,7 @@
 
 #include "cipher/AES.h"
 #include "cipher/BlockStream.h"
+#include "message/Envelope.h"
 #include "message/Locked.h"
 #include "message/Message.h"
 #include "message/Streams.h"
@@ -20,12 +21,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -132,6 +135,64 @@ template <bool Encrypt> void BM_Stream(benchmark::State& state) {
     Bytes(state, state.range(0));
 }
 
+// --- the block work on every core ---------------------------------------------------------
+
+// EncryptBlocks / DecryptBlocks, the block loop in one range per thread, on
+// range(0) bytes with range(1) threads at most.
+template <bool Encrypt> void BM_Blocks(benchmark::State& state) {
+    const std::string in = Bytes(state.range(0));
+    std::string out(in.size() + 16, '\0');
+    const AES::KeySchedule schedule = Schedule();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
+    auto* into = reinterpret_cast<unsigned char*>(out.data());
+    sigilano::SetThreadCount(static_cast<unsigned>(state.range(1)));
+    for (auto _ : state) {
+        Encrypt ? sigilano::EncryptBlocks(bytes, state.range(0), into, schedule)
+                : sigilano::DecryptBlocks(bytes, state.range(0), into, schedule);
+        benchmark::DoNotOptimize(out.data());
+    }
+    sigilano::SetThreadCount(0);
+    Bytes(state, state.range(0));
+}
+
+// What a thread costs: range(0) bytes through the block loop on the calling
+// thread alone (range(1) = 1) or cut in two, one half on a thread started
+// for it (range(1) = 2), below any size the library would split. Where two
+// first beat one is the least worth giving a thread.
+void BM_ThreadCost(benchmark::State& state) {
+    const std::string in = Bytes(state.range(0));
+    std::string out(in.size(), '\0');
+    const AES::KeySchedule schedule = Schedule();
+    class Into final : public AES::ByteSink {
+    public:
+        explicit Into(char* at) : at_(at) {}
+        void Write(const void* buffer, std::int64_t count) override {
+            std::memcpy(at_, buffer, static_cast<std::size_t>(count));
+            at_ += count;
+        }
+
+    private:
+        char* at_;
+    };
+    const auto half = [&](std::size_t begin, std::size_t end) {
+        const sigilano::LockedStack stack; // as each range of the library's does
+        sigilano::ReadOnlyStream source(std::string_view(in).substr(begin, end - begin));
+        Into sink(out.data() + begin);
+        AES::EncryptStream(source, sink, schedule);
+    };
+    for (auto _ : state) {
+        if (state.range(1) == 1) {
+            half(0, in.size());
+        } else {
+            std::thread other(half, in.size() / 2, in.size());
+            half(0, in.size() / 2);
+            other.join();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    Bytes(state, state.range(0));
+}
+
 // --- base64 and the 8-bit text -----------------------------------------------------------
 
 void BM_BytesToBase64(benchmark::State& state) {
@@ -226,6 +287,19 @@ BENCHMARK(BM_Stream<false>)
     ->Arg(64 * MiB)
     ->MinTime(kSpell)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks<true>)
+    ->Name("BM_EncryptBlocks")
+    ->Args({16 * MiB, 1})
+    ->Args({16 * MiB, 2})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks<false>)
+    ->Name("BM_DecryptBlocks")
+    ->Args({16 * MiB, 1})
+    ->Args({16 * MiB, 2})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreadCost)
+    ->ArgsProduct({{KiB, 2 * KiB, 4 * KiB, 16 * KiB, 64 * KiB, 256 * KiB}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BytesToBase64)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Base64ToStream)->Arg(MiB)->Arg(64 * MiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnsiToUtf16)->Arg(MiB)->Unit(benchmark::kMillisecond);
@@ -296,12 +370,22 @@ public:
         Ratio("BM_DecryptMessage/1048576", "BM_DecryptStream/1048576", 1.10);
         Ratio("BM_DecryptMessage/67108864", "BM_DecryptStream/67108864", 1.10);
 
+        std::printf("\nThe block work on one thread over two, 16 MiB (target: at least 1.80):\n");
+        Ratio("BM_EncryptBlocks/16777216/1", "BM_EncryptBlocks/16777216/2", -1.80);
+        Ratio("BM_DecryptBlocks/16777216/1", "BM_DecryptBlocks/16777216/2", -1.80);
+
+        std::printf("\nOne thread over two on as many bytes, the second thread started for it:\n");
+        for (const char* size : {"1024", "2048", "4096", "16384", "65536", "262144"})
+            Ratio(std::string("BM_ThreadCost/") + size + "/1",
+                  std::string("BM_ThreadCost/") + size + "/2", 0);
+
         std::printf("\nGrowth from 1 MiB to 64 MiB (target: at most 66):\n");
         Ratio("BM_EncryptMessage/67108864", "BM_EncryptMessage/1048576", 66);
         Ratio("BM_DecryptMessage/67108864", "BM_DecryptMessage/1048576", 66);
     }
 
 private:
+    // A target above 0 is a most, one below 0 a least.
     void Ratio(const std::string& a, const std::string& b, double target) const {
         const double ta = Seconds(a), tb = Seconds(b);
         if (ta < 0 || tb < 0) return; // filtered out of this run
@@ -309,6 +393,8 @@ private:
         std::printf("  %-28s / %-28s %10.2f", a.c_str(), b.c_str(), ratio);
         if (target > 0)
             std::printf("   %s (target %.2f)", ratio <= target ? "met" : "NOT MET", target);
+        if (target < 0)
+            std::printf("   %s (target %.2f)", ratio >= -target ? "met" : "NOT MET", -target);
         std::printf("\n");
     }
 

@@ -1,7 +1,9 @@
 #!/bin/bash
-# Peak resident memory of `sigilano-cli encrypt --raw` on a 64 MiB text and
-# of `decrypt --raw` on its output, by GNU time, against the target of
-# 3.5 x 64 MiB + 32 MiB, with the page faults each took.
+# Peak resident memory of sigilano-cli from a file to a file, by GNU time,
+# with the page faults each run took: `encrypt --raw` on MIB MiB of random
+# bytes (64 unless given) and `decrypt --raw` on its output, against the
+# target of 48 MiB; then text mode, `encrypt` and `decrypt`, on MIB MiB of
+# UTF-8 lines with accented letters, against 2 x the input + 32 MiB.
 #
 #   bench/peak-memory.sh [PATH/TO/sigilano-cli] [MIB]
 set -euo pipefail
@@ -12,14 +14,29 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 printf 'clave secreta\n' > "$work/password"
-head -c $((mib * 1048576)) /dev/urandom > "$work/text"
+head -c $((mib * 1048576)) /dev/urandom > "$work/bytes"
+# 64 bytes a line in UTF-8, so the text is exactly MIB MiB of whole lines.
+line='Señor: la canción del año pasó; el niño leyó «Sigilano»'
+[[ $(printf '%s\n' "$line" | wc -c) == 64 ]] || { echo "the sample line is not 64 bytes" >&2; exit 1; }
+{ yes "$line" || true; } | head -n $((mib * 16384)) > "$work/text"
+
 peak() { # prints "<MiB> MiB, <count> page faults"
     /usr/bin/time -v "$@" 2>&1 >/dev/null |
         awk '/Maximum resident set size/ {m = int($6 / 1024)} /Minor .*page faults/ {f = $NF}
              END {print m " MiB, " f " page faults"}'
 }
-target=$(awk -v m="$mib" 'BEGIN {print int(3.5 * m + 32)}')
-encrypt=$(peak "$cli" encrypt --raw --password-file "$work/password" "$work/text" "$work/armoured")
-decrypt=$(peak "$cli" decrypt --raw --password-file "$work/password" "$work/armoured" "$work/back")
-cmp -s "$work/text" "$work/back" || { echo "the round trip changed the text" >&2; exit 1; }
-echo "peak resident memory on $mib MiB (target $target MiB): encrypt --raw $encrypt; decrypt --raw $decrypt"
+run() { # label target command...
+    local figure
+    figure=$(peak "${@:3}")
+    awk -v l="$1" -v t="$2" -v f="$figure" 'BEGIN {
+        split(f, w, " "); printf "  %-16s %s  %s (target %d MiB)\n", l, f, (w[1] <= t ? "met" : "NOT MET"), t }'
+}
+pw=(--password-file "$work/password")
+echo "peak resident memory on $mib MiB, file to file:"
+run "encrypt --raw" 48 "$cli" encrypt --raw "${pw[@]}" "$work/bytes" "$work/bytes.armoured"
+run "decrypt --raw" 48 "$cli" decrypt --raw "${pw[@]}" "$work/bytes.armoured" "$work/bytes.back"
+text_target=$((2 * mib + 32))
+run "encrypt" $text_target "$cli" encrypt "${pw[@]}" "$work/text" "$work/text.armoured"
+run "decrypt" $text_target "$cli" decrypt "${pw[@]}" "$work/text.armoured" "$work/text.back"
+cmp -s "$work/bytes" "$work/bytes.back" || { echo "the raw round trip changed the bytes" >&2; exit 1; }
+cmp -s "$work/text" "$work/text.back" || { echo "the text round trip changed the text" >&2; exit 1; }

@@ -7,6 +7,7 @@
 
 #include "memo/Memo.h"
 #include "message/Errors.h"
+#include "message/FileMessage.h"
 #include "message/Locked.h"
 #include "message/Message.h"
 #include "message/Process.h"
@@ -112,16 +113,27 @@ std::string ReadPassword(const Options& options) {
     }
 }
 
+// A refused character of the text, named with where it stands.
+sigilano::EEncodingError InWords(const sigilano::EEncodingError& error) {
+    return sigilano::EEncodingError(words::RefusalText(error), error.CodePoint(), error.Line(),
+                                    error.Column());
+}
+
 // The input as the window would hold it after loading it from a file: 8-bit
 // (UTF-8 converted where it is UTF-8), cut at its first NUL, every line
-// ending in CR LF. A refused character is named with where it stands.
+// ending in CR LF.
 std::string AsWindowText(std::string bytes) {
     try {
         return memo::FileText(std::move(bytes));
     } catch (const sigilano::EEncodingError& error) {
-        throw sigilano::EEncodingError(words::RefusalText(error), error.CodePoint(), error.Line(),
-                                       error.Column());
+        throw InWords(error);
     }
+}
+
+std::string Password(const Options& options) {
+    std::string password = ReadPassword(options);
+    if (password.empty()) throw sigilano::EInvalidOperation(std::string(words::kPasswordRequired));
+    return password;
 }
 
 // Decrypts, or says what the armour was found to hold (`problem`) when it
@@ -146,8 +158,7 @@ std::string Run(const Options& options, std::string& problem) {
     std::string input = cli::ReadAll(options.input);
     if (!options.raw) input = AsWindowText(std::move(input));
 
-    std::string password = ReadPassword(options);
-    if (password.empty()) throw sigilano::EInvalidOperation(std::string(words::kPasswordRequired));
+    std::string password = Password(options);
 
     std::string result;
     {
@@ -162,6 +173,33 @@ std::string Run(const Options& options, std::string& problem) {
     return result;
 }
 
+// A file into a file, a piece at a time: the message is never held whole.
+// Only when its armour cannot be decoded is the file read whole again, to
+// say what it holds.
+void RunOnFiles(const Options& options, std::string& problem) {
+    using sigilano::FileMessage;
+    std::optional<FileMessage> message;
+    try {
+        message.emplace(options.input,
+                        options.encrypt ? FileMessage::Operation::Encrypt
+                                        : FileMessage::Operation::Decrypt,
+                        options.raw ? sigilano::FileForm::Bytes : sigilano::FileForm::Text);
+    } catch (const sigilano::EEncodingError& error) {
+        throw InWords(error);
+    }
+    std::string password = Password(options);
+    const sigilano::SecretGuard guard(password);
+    try {
+        message->WriteTo(options.output, password);
+    } catch (const sigilano::EReadError&) {
+        if (!options.encrypt) {
+            std::string input = cli::ReadAll(options.input);
+            problem = words::ArmourProblem(options.raw ? input : AsWindowText(std::move(input)));
+        }
+        throw;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -170,7 +208,11 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
     std::string problem;
     try {
-        cli::WriteAll(options.output, Run(options, problem), !options.raw);
+        if (options.input != "-" && options.output != "-" &&
+            !sigilano::IsNullDevice(options.output))
+            RunOnFiles(options, problem);
+        else
+            cli::WriteAll(options.output, Run(options, problem), !options.raw);
     } catch (const sigilano::Exception& error) {
         Say(std::cerr, words::ToolErrorLine(error.Kind(), error.Message()) + "\n");
         if (!problem.empty()) Say(std::cerr, std::string(words::kToolName) + ": " + problem + "\n");

@@ -2,11 +2,14 @@
 // UTF-8; arbitrary UTF-8 and UTF-16 either convert and come back unchanged
 // or are refused with EEncodingError; and a loaded file's line breaks come
 // out as CR LF only, the same the second time, with nothing else changed.
+// A loaded file read in two pieces, cut where the first byte says, reads as
+// the whole file does, or is refused in the same place.
 #include "message/Errors.h"
 #include "message/Text.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -14,6 +17,21 @@ bool HasLoneLf(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return true;
     return false;
+}
+
+// The text, or where it was refused.
+struct WindowText {
+    std::optional<std::string> text;
+    long long line = 0, column = 0;
+    bool operator==(const WindowText&) const = default;
+};
+
+template <typename Convert> WindowText Outcome(Convert convert) {
+    try {
+        return {convert()};
+    } catch (const sigilano::EEncodingError& error) {
+        return {std::nullopt, error.Line(), error.Column()};
+    }
 }
 
 std::string WithoutBreaks(std::string_view text) {
@@ -53,5 +71,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (NormalizeLineBreaks(lines) != lines) std::abort();
     if (WithoutBreaks(lines) != WithoutBreaks(bytes)) std::abort();
+
+    // A loaded file, whole (memo::FileText) and read twice in two pieces.
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    const WindowText whole = Outcome([&] {
+        return std::string(CutAtNul(NormalizeLineBreaks(FileTextToAnsi(std::string(bytes)))));
+    });
+    const WindowText pieces = Outcome([&] {
+        FileTextInPieces text;
+        text.Check(bytes.substr(0, cut));
+        text.Check(bytes.substr(cut));
+        std::string out;
+        if (text.Convert(bytes.substr(0, cut), out)) text.Convert(bytes.substr(cut), out);
+        text.Finish(out);
+        return out;
+    });
+    if (!(whole == pieces)) std::abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "message/Message.h"
 
+#include "message/Envelope.h"
 #include "message/Errors.h"
 #include "message/Locked.h"
 #include "message/Streams.h"
@@ -7,35 +8,30 @@
 #include "message/base64.h"
 
 #include "cipher/AES.h"
-#include "cipher/BlockStream.h"
 #include "cipher/Wipe.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace sigilano {
 namespace {
 
-constexpr std::int64_t kLengthField = 4;
-
-std::int64_t BlockBytes(std::int64_t n) {
-    return (n + 15) / 16 * 16;
+// `size` zero bytes, or EOutOfMemory.
+std::string Sized(std::int64_t size) {
+    try {
+        return std::string(static_cast<std::size_t>(size), '\0');
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kOutOfMemory);
+    }
 }
 
-// The password's first 32 bytes, zero-filled: the key as it stands.
-void BuildKey(AES::CipherKey& key, std::string_view password) {
-    key.fill(0);
-    std::memcpy(key.data(), password.data(), std::min(password.size(), key.size()));
-}
-
-// Expands the password into `schedule`, leaving no other copy of the key.
-void ExpandPassword(AES::KeySchedule& schedule, std::string_view password) {
-    AES::CipherKey key{};
-    const SecretGuard keyGuard(key);
-    BuildKey(key, password);
-    AES::KeyExpansion(schedule, key);
+unsigned char* Bytes(std::string& bytes) {
+    return reinterpret_cast<unsigned char*>(bytes.data());
 }
 
 } // namespace
@@ -45,23 +41,20 @@ std::string EncryptMessage(std::string_view text, std::string_view password) {
         throw EInvalidOperation("Message longer than 2147483647 bytes");
     const auto n = static_cast<std::int32_t>(text.size());
 
-    MemoryStream envelope;
-    envelope.Reserve(kLengthField + BlockBytes(n));
-    const unsigned char length[4] = {
-        static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-        static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    envelope.Write(length, sizeof length);
+    // Sized at once: each thread writes its blocks into its own part.
+    std::string envelope = Sized(kLengthField + BlockBytes(n));
+    PutLengthField(n, Bytes(envelope));
 
     const LockedStack stack; // where the cipher keeps its copies of the key and the schedule
     AES::KeySchedule schedule;
     const SecretGuard scheduleGuard(schedule);
     ExpandPassword(schedule, password);
 
-    ReadOnlyStream source(text);
-    AES::EncryptStream(source, envelope, schedule);
+    EncryptBlocks(reinterpret_cast<const unsigned char*>(text.data()), n,
+                  Bytes(envelope) + kLengthField, schedule);
     // Armoured text is never empty (the shortest is 10 characters): the
     // empty text is the encoder saying it found no memory.
-    std::string armoured = BytesToBase64(envelope.Bytes().data(), envelope.Bytes().size());
+    std::string armoured = BytesToBase64(envelope.data(), envelope.size());
     if (armoured.empty()) throw EOutOfMemory(kOutOfMemory);
     return armoured;
 }
@@ -83,28 +76,26 @@ std::string Decrypt(std::string_view armoured, std::string_view password, Result
 
     unsigned char field[4];
     envelope.ReadBuffer(field, sizeof field);
-    const auto stored =
-        static_cast<std::int32_t>(std::uint32_t{field[0]} | std::uint32_t{field[1]} << 8 |
-                                  std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24);
-    const std::int64_t length = std::max<std::int32_t>(stored, 0);
+    const std::int64_t length = std::max<std::int32_t>(LengthFieldValue(field), 0);
 
     // Sized once for whichever is longer, the decrypted blocks or the stored
-    // length they are cut or lengthened to.
-    const std::int64_t decrypted = BlockBytes(envelope.Size() - kLengthField);
-    MemoryStream text;
-    text.Reserve(form == Result::StoredLength ? std::max(decrypted, length) : decrypted);
-    AES::DecryptStream(envelope, text, schedule);
+    // length they are cut or lengthened to; bytes past the blocks stay zero.
+    const std::int64_t blocks = envelope.Size() - kLengthField;
+    const std::int64_t decrypted = BlockBytes(blocks);
+    std::string text =
+        Sized(form == Result::StoredLength ? std::max(decrypted, length) : decrypted);
+    DecryptBlocks(reinterpret_cast<const unsigned char*>(envelope.Bytes().data()) + kLengthField,
+                  blocks, Bytes(text), schedule);
 
     if (form == Result::StoredLength) {
-        text.SetSize(length);
-        return text.TakeBytes();
+        text.resize(static_cast<std::size_t>(length));
+        return text;
     }
     // Zero bytes added past the decrypted ones would end the text anyway.
-    std::string bytes = text.TakeBytes();
-    bytes.resize(CutAtNul(std::string_view(bytes).substr(
-                              0, static_cast<std::size_t>(std::min(length, decrypted))))
-                     .size());
-    return bytes;
+    text.resize(CutAtNul(std::string_view(text).substr(
+                             0, static_cast<std::size_t>(std::min(length, decrypted))))
+                    .size());
+    return text;
 }
 
 } // namespace

@@ -34,4 +34,11 @@ std::string DecryptMessage(std::string_view armoured, std::string_view password)
 // for, so armoured text claiming 2^31 - 1 bytes costs nothing. Same errors.
 std::string DecryptMessageText(std::string_view armoured, std::string_view password);
 
+// How many threads the block work of one message may use (in these
+// functions and in FileMessage.h): 0, the default, for one per hardware
+// thread. A text gets one thread per 4 KiB at most, so a short one stays on
+// the calling thread. The bytes are the same at every count; tests set it to
+// show that.
+void SetThreadCount(unsigned count);
+
 } // namespace sigilano

@@ -4,6 +4,7 @@
 
 #include "cipher/Wipe.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -146,9 +147,10 @@ std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
 
 namespace {
 
-// Valid UTF-8 holding at least one sequence of more than one byte.
-bool IsMultiByteUtf8(std::string_view s) {
-    bool multiByte = false;
+enum class Utf8Kind { Ascii, MultiByte, NotUtf8 };
+
+Utf8Kind KindOf(std::string_view s) {
+    Utf8Kind kind = Utf8Kind::Ascii;
     for (std::size_t i = 0; i < s.size();) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
@@ -156,11 +158,16 @@ bool IsMultiByteUtf8(std::string_view s) {
         }
         char32_t c;
         const std::size_t length = DecodeUtf8(s, i, c);
-        if (length == 0) return false;
-        multiByte = true;
+        if (length == 0) return Utf8Kind::NotUtf8;
+        kind = Utf8Kind::MultiByte;
         i += length;
     }
-    return multiByte;
+    return kind;
+}
+
+// Valid UTF-8 holding at least one sequence of more than one byte.
+bool IsMultiByteUtf8(std::string_view s) {
+    return KindOf(s) == Utf8Kind::MultiByte;
 }
 
 } // namespace
@@ -263,9 +270,9 @@ std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends) {
     return out;
 }
 
-std::string NormalizeLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
+namespace {
+
+void AppendNormalized(std::string_view text, std::string& out) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
         if (ch == '\r' || ch == '\n') {
@@ -275,7 +282,137 @@ std::string NormalizeLineBreaks(std::string_view text) {
             out += ch;
         }
     }
+}
+
+// The length of the UTF-8 sequence that `lead` starts; 0 for a byte that
+// starts none.
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+// How much of `text` is whole characters: a sequence that its end cuts
+// short waits for the next piece. Bytes that nothing can complete stay in,
+// to be refused where they stand.
+std::size_t WholeCharacters(std::string_view text) {
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;
+        return SequenceLength(byte) > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
+} // namespace
+
+std::string NormalizeLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    AppendNormalized(text, out);
     return out;
+}
+
+void FileTextInPieces::Check(std::string_view piece) {
+    if (!unfinished_.empty()) {
+        const std::size_t wanted = SequenceLength(static_cast<unsigned char>(unfinished_[0]));
+        const std::size_t taken = std::min(wanted - unfinished_.size(), piece.size());
+        unfinished_.append(piece.substr(0, taken));
+        piece.remove_prefix(taken);
+        if (unfinished_.size() < wanted) return;
+        CheckWhole(unfinished_);
+        unfinished_.clear();
+    }
+    const std::size_t whole = WholeCharacters(piece);
+    CheckWhole(piece.substr(0, whole));
+    unfinished_.assign(piece.substr(whole));
+}
+
+void FileTextInPieces::CheckWhole(std::string_view utf8) {
+    if (notUtf8_) return;
+    const Utf8Kind kind = KindOf(utf8);
+    notUtf8_ = kind == Utf8Kind::NotUtf8;
+    multiByte_ = multiByte_ || kind == Utf8Kind::MultiByte;
+}
+
+bool FileTextInPieces::Convert(std::string_view piece, std::string& out) {
+    if (!checked_) {
+        checked_ = true;
+        // A character the file's end cut short is no UTF-8.
+        if (!unfinished_.empty()) notUtf8_ = true;
+        unfinished_.clear();
+    }
+    if (notUtf8_ || !multiByte_) {
+        // 8-bit text, as it is: nothing in it is refused.
+        if (cut_) return false;
+        Put(piece, out);
+        return !cut_;
+    }
+    if (!unfinished_.empty()) {
+        const std::size_t wanted = SequenceLength(static_cast<unsigned char>(unfinished_[0]));
+        const std::size_t taken = std::min(wanted - unfinished_.size(), piece.size());
+        unfinished_.append(piece.substr(0, taken));
+        piece.remove_prefix(taken);
+        if (unfinished_.size() < wanted) return true;
+        const std::string character = std::move(unfinished_);
+        unfinished_.clear();
+        ConvertWhole(character, out);
+    }
+    const std::size_t whole = WholeCharacters(piece);
+    ConvertWhole(piece.substr(0, whole), out);
+    unfinished_.assign(piece.substr(whole));
+    // Past the first NUL a character the set lacks is still refused.
+    return true;
+}
+
+void FileTextInPieces::Finish(std::string& out) {
+    if (!checked_) Convert({}, out);
+    if (unfinished_.empty()) return;
+    const std::string character = std::move(unfinished_);
+    unfinished_.clear();
+    ConvertWhole(character, out); // cut short: refused
+}
+
+void FileTextInPieces::ConvertWhole(std::string_view utf8, std::string& out) {
+    if (utf8.empty()) return;
+    if (!started_) {
+        started_ = true;
+        constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+        if (utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            utf8.remove_prefix(kByteOrderMark.size());
+    }
+    std::string ansi;
+    try {
+        ansi = Utf8ToAnsi(utf8);
+    } catch (const EEncodingError& error) {
+        // Told where it stands in the whole file, not in this piece.
+        throw EEncodingError(error.what(), error.CodePoint(), line_ + error.Line() - 1,
+                             error.Line() == 1 ? column_ + error.Column() - 1 : error.Column());
+    }
+    // Where the next piece starts: a line per LF, a column per character.
+    const std::size_t lastLf = utf8.rfind('\n');
+    line_ += std::count(utf8.begin(), utf8.end(), '\n');
+    const std::string_view lastLine =
+        lastLf == std::string_view::npos ? utf8 : utf8.substr(lastLf + 1);
+    column_ = (lastLf == std::string_view::npos ? column_ : 1) +
+              std::count_if(lastLine.begin(), lastLine.end(),
+                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    Put(ansi, out);
+}
+
+void FileTextInPieces::Put(std::string_view ansi, std::string& out) {
+    if (cut_) return;
+    const std::size_t nul = ansi.find('\0');
+    if (nul != std::string_view::npos) {
+        ansi = ansi.substr(0, nul);
+        cut_ = true;
+    }
+    // A CR that ended the piece before has been made CR LF already.
+    if (lastWasCr_ && !ansi.empty() && ansi.front() == '\n') ansi.remove_prefix(1);
+    if (!ansi.empty()) lastWasCr_ = ansi.back() == '\r';
+    AppendNormalized(ansi, out);
 }
 
 std::string_view CutAtNul(std::string_view text) {

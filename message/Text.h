@@ -60,6 +60,42 @@ std::string PasswordLineToAnsi(std::string& line);
 // lines are read.
 std::string NormalizeLineBreaks(std::string_view text);
 
+// A loaded file as memo::FileText reads it (FileTextToAnsi, then
+// NormalizeLineBreaks, then the part before the first NUL), for a file read
+// a piece at a time, twice: every piece through Check, which finds out
+// whether the file is UTF-8, then every piece again through Convert, onto a
+// string of the caller's. The result, and where a refusal says it stands,
+// are the whole file's.
+class FileTextInPieces {
+public:
+    void Check(std::string_view piece);
+    // Once every piece has been checked: whether the file is UTF-8, in which
+    // a character outside the set is refused, or 8-bit text, in which
+    // nothing is.
+    bool IsUtf8() const { return !notUtf8_ && multiByte_ && unfinished_.empty(); }
+    // Throws EEncodingError as FileTextToAnsi does. Returns false once no
+    // further piece can change `out` or refuse the text (8-bit text past
+    // its first NUL): the rest need not be read.
+    bool Convert(std::string_view piece, std::string& out);
+    // The end of the file.
+    void Finish(std::string& out);
+
+private:
+    void CheckWhole(std::string_view utf8);
+    void ConvertWhole(std::string_view utf8, std::string& out);
+    void Put(std::string_view ansi, std::string& out);
+
+    std::string unfinished_; // a character cut by the end of a piece
+    bool checked_ = false;   // the first pass is over
+    bool notUtf8_ = false;   // bytes that are not UTF-8 were seen
+    bool multiByte_ = false; // and a sequence of more than one byte
+    bool started_ = false;   // past where a byte-order mark could be
+    bool cut_ = false;       // past the first NUL: nothing more goes out
+    bool lastWasCr_ = false; // so that a CR LF cut in two stays one line end
+    long long line_ = 1;     // where the next piece starts
+    long long column_ = 1;
+};
+
 // The part before the first NUL byte: what a text control can hold.
 std::string_view CutAtNul(std::string_view text);
 

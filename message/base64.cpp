@@ -1,5 +1,7 @@
 #include "message/base64.h"
 
+#include "message/Errors.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -83,68 +85,21 @@ std::optional<std::size_t> DecodedSize(std::string_view text) {
     return digits / 4 * 3 + (tail == 0 ? 0 : tail - 1);
 }
 
-// Bytes decoded at a time: big enough that a write per chunk costs nothing,
-// small enough to stay in the nearest caches.
-constexpr std::size_t kChunk = 3 * 16384;
+// Characters decoded at a time by Base64ToStream: 48 KiB of bytes, big
+// enough that a write per piece costs nothing, small enough to stay in the
+// nearest caches.
+constexpr std::size_t kPieceChars = 65536;
 
-// Decodes a text DecodedSize accepted, a piece at a time. Anything in it not
-// a digit is white space or the final padding, and is skipped.
-class Decoder {
-public:
-    explicit Decoder(std::string_view text) : text_(text) {}
+[[noreturn]] void Refuse() {
+    throw EReadError(kStreamReadError);
+}
 
-    // Decodes into [out, stop) and returns the end of what it wrote, `out`
-    // once the text is used up.
-    unsigned char* Decode(unsigned char* out, unsigned char* const stop) {
-        const char* p = text_.data() + at_;
-        const char* const end = text_.data() + text_.size();
-        while (p < end && stop - out >= 3) {
-            // Whole groups of four digits, the common case, in one step.
-            if (digits_ == 0 && end - p >= 4) {
-                const std::uint32_t a = kDecode[static_cast<unsigned char>(p[0])];
-                const std::uint32_t b = kDecode[static_cast<unsigned char>(p[1])];
-                const std::uint32_t c = kDecode[static_cast<unsigned char>(p[2])];
-                const std::uint32_t d = kDecode[static_cast<unsigned char>(p[3])];
-                if ((a | b | c | d) < 64) {
-                    out = Emit(a << 18 | b << 12 | c << 6 | d, out);
-                    p += 4;
-                    continue;
-                }
-            }
-            const std::uint8_t v = kDecode[static_cast<unsigned char>(*p++)];
-            if (v >= 64) continue;
-            bits_ = bits_ << 6 | v;
-            if (++digits_ == 4) {
-                out = Emit(bits_, out);
-                digits_ = 0;
-            }
-        }
-        // The last group, of 2 or 3 digits. There is room for it: the loop
-        // stops short of the end only right after writing a whole group.
-        if (p == end && digits_ == 2) {
-            *out++ = static_cast<unsigned char>(bits_ >> 4);
-        } else if (p == end && digits_ == 3) {
-            *out++ = static_cast<unsigned char>(bits_ >> 10);
-            *out++ = static_cast<unsigned char>(bits_ >> 2);
-        }
-        if (p == end) digits_ = 0;
-        at_ = static_cast<std::size_t>(p - text_.data());
-        return out;
-    }
-
-private:
-    static unsigned char* Emit(std::uint32_t group, unsigned char* out) {
-        out[0] = static_cast<unsigned char>(group >> 16);
-        out[1] = static_cast<unsigned char>(group >> 8);
-        out[2] = static_cast<unsigned char>(group);
-        return out + 3;
-    }
-
-    std::string_view text_;
-    std::size_t at_ = 0;     // the next character
-    std::uint32_t bits_ = 0; // a group broken by white space, so far
-    int digits_ = 0;
-};
+inline unsigned char* Emit(std::uint32_t group, unsigned char* out) {
+    out[0] = static_cast<unsigned char>(group >> 16);
+    out[1] = static_cast<unsigned char>(group >> 8);
+    out[2] = static_cast<unsigned char>(group);
+    return out + 3;
+}
 
 } // namespace
 
@@ -162,8 +117,13 @@ std::string BytesToBase64(const void* data, std::size_t count) {
     } catch (const std::length_error&) {
         return {};
     }
+    BytesToBase64(data, count, text.data());
+    return text;
+}
+
+std::size_t BytesToBase64(const void* data, std::size_t count, char* const start) {
     const auto* in = static_cast<const unsigned char*>(data);
-    char* out = text.data();
+    char* out = start;
 
     std::size_t left = count;
     while (left >= kLineBytes) {
@@ -186,7 +146,61 @@ std::string BytesToBase64(const void* data, std::size_t count) {
         *out++ = '\r';
         *out++ = '\n';
     }
-    return text;
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Base64Decoder::Decode(std::string_view piece, unsigned char* const start) {
+    unsigned char* out = start;
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    while (p < end) {
+        // Whole groups of four digits, the common case, in one step.
+        if (digits_ == 0 && end - p >= 4) {
+            const std::uint32_t a = kDecode[static_cast<unsigned char>(p[0])];
+            const std::uint32_t b = kDecode[static_cast<unsigned char>(p[1])];
+            const std::uint32_t c = kDecode[static_cast<unsigned char>(p[2])];
+            const std::uint32_t d = kDecode[static_cast<unsigned char>(p[3])];
+            if ((a | b | c | d) < 64 && pads_ == 0) {
+                out = Emit(a << 18 | b << 12 | c << 6 | d, out);
+                p += 4;
+                continue;
+            }
+        }
+        // A digit at a time where white space breaks a group, and at the end.
+        const std::uint8_t v = kDecode[static_cast<unsigned char>(*p++)];
+        if (v < 64) {
+            if (pads_ != 0) Refuse();
+            bits_ = bits_ << 6 | v;
+            if (++digits_ == 4) {
+                out = Emit(bits_, out);
+                digits_ = 0;
+            }
+        } else if (v == kPad) {
+            ++pads_;
+        } else if (v != kSpace) {
+            Refuse();
+        }
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Base64Decoder::Finish(unsigned char* out) {
+    // The same rules as DecodedSize's, on the last group.
+    if (digits_ == 1) Refuse();
+    if (pads_ != 0 && (digits_ == 0 || pads_ != 4 - digits_)) Refuse();
+    const std::uint32_t last = bits_ & 63;
+    if (digits_ == 2) {
+        if ((last & 0x0F) != 0) Refuse();
+        out[0] = static_cast<unsigned char>(bits_ >> 4);
+        return 1;
+    }
+    if (digits_ == 3) {
+        if ((last & 0x03) != 0) Refuse();
+        out[0] = static_cast<unsigned char>(bits_ >> 10);
+        out[1] = static_cast<unsigned char>(bits_ >> 2);
+        return 2;
+    }
+    return 0;
 }
 
 void Base64ToStream(std::string_view text, Stream& sink) {
@@ -195,14 +209,14 @@ void Base64ToStream(std::string_view text, Stream& sink) {
 
     // The text is known to be good, so it is decoded through a small scratch
     // buffer rather than a second copy of the whole message.
-    std::vector<unsigned char> scratch(std::min(*size, kChunk) + 3);
-    Decoder decoder(text);
-    for (;;) {
-        const unsigned char* const end =
-            decoder.Decode(scratch.data(), scratch.data() + scratch.size());
-        if (end == scratch.data()) break;
-        sink.Write(scratch.data(), end - scratch.data());
+    std::vector<unsigned char> scratch(std::min(text.size(), kPieceChars) / 4 * 3 + 3);
+    Base64Decoder decoder;
+    for (std::size_t at = 0; at < text.size(); at += kPieceChars) {
+        const std::size_t n = decoder.Decode(text.substr(at, kPieceChars), scratch.data());
+        if (n > 0) sink.Write(scratch.data(), static_cast<std::int64_t>(n));
     }
+    const std::size_t n = decoder.Finish(scratch.data());
+    if (n > 0) sink.Write(scratch.data(), static_cast<std::int64_t>(n));
 }
 
 } // namespace sigilano

@@ -9,6 +9,7 @@
 #include "message/Streams.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ namespace sigilano {
 // The armoured form of `count` bytes. The empty text when memory for it
 // cannot be had, as the codec reports failure without an error.
 std::string BytesToBase64(const void* data, std::size_t count);
+
+// The same into `out`, which has room for ArmouredLength(count) characters;
+// returns how many it wrote. A text encoded a piece at a time, every piece
+// but the last a whole number of lines (a multiple of 48 bytes), is the
+// whole text's armour.
+std::size_t BytesToBase64(const void* data, std::size_t count, char* out);
 
 // Decodes the whole of `text` and writes the bytes to `sink` at its position.
 // Nothing is written, and nothing is reported, when the text is not base64;
@@ -35,5 +42,24 @@ void Base64ToStream(std::string_view text, Stream& sink);
 
 // The number of characters BytesToBase64 writes for `count` bytes.
 std::size_t ArmouredLength(std::size_t count);
+
+// Base64ToStream's rules for a text that comes in pieces (a file read a
+// piece at a time), checked as it goes instead of first: each piece's bytes
+// come out as soon as it is decoded, and a text that is not base64 throws
+// EReadError ("Stream read error") at the piece that shows it, or at the end.
+class Base64Decoder {
+public:
+    // Decodes `piece`, the next part of the text, into `out`, which has room
+    // for piece.size() / 4 * 3 + 3 bytes; returns how many it wrote.
+    std::size_t Decode(std::string_view piece, unsigned char* out);
+    // The end of the text: checks its last group and writes the 1 or 2 bytes
+    // a short one holds into `out`; returns how many.
+    std::size_t Finish(unsigned char* out);
+
+private:
+    std::uint32_t bits_ = 0; // the group so far
+    int digits_ = 0;         // in it
+    int pads_ = 0;           // "=" seen; only white space may follow them
+};
 
 } // namespace sigilano

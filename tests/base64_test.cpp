@@ -1,6 +1,7 @@
 // The armour layout, character for character, against the reference encoder,
 // and what the decoder accepts and refuses.
 
+#include "message/Errors.h"
 #include "message/Streams.h"
 #include "message/base64.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -66,43 +68,84 @@ TEST(BytesToBase64, MatchesTheReferenceAndDecodesBackForEveryCount) {
     }
 }
 
+struct Case {
+    const char* text;
+    std::optional<std::string> bytes; // nullopt: refused
+};
+const Case kCases[] = {
+    {"", ""},
+    {"\r\n", ""},
+    {"TWFu", "Man"},
+    {"TWE=", "Ma"},
+    {"TQ==", "M"},
+    {"TWE", "Ma"}, // padding left out
+    {"TQ", "M"},
+    {"TW\r\nFu", "Man"},             // a line break anywhere
+    {" TW\tFu \n TWFu\n", "ManMan"}, // re-wrapped and indented by a mail program
+    {"TQ==\r\n", "M"},
+    {"TQ==  \n", "M"},
+    {"TQ= =", "M"},          // white space may part the padding
+    {"TWFu#", std::nullopt}, // outside the alphabet
+    {"TWF-", std::nullopt},
+    {"T", std::nullopt}, // a lone final character
+    {"TWFuT", std::nullopt},
+    {"TQ=", std::nullopt}, // padding of the wrong length
+    {"TQ===", std::nullopt},
+    {"TWFu=", std::nullopt},
+    {"TWFu====", std::nullopt}, // padding after a whole group
+    {"AAAA====\r\n", std::nullopt},
+    {"=", std::nullopt},
+    {"TQ==TWFu", std::nullopt}, // data after the padding
+    {"T=Q=", std::nullopt},
+    {"TR==", std::nullopt}, // unused bits not zero
+    {"TWF=", std::nullopt},
+};
+
 TEST(Base64ToStream, AcceptsAndRefuses) {
-    struct Row {
-        const char* text;
-        std::optional<std::string> bytes; // nullopt: refused, nothing written
-    } rows[] = {
-        {"", ""},
-        {"\r\n", ""},
-        {"TWFu", "Man"},
-        {"TWE=", "Ma"},
-        {"TQ==", "M"},
-        {"TWE", "Ma"}, // padding left out
-        {"TQ", "M"},
-        {"TW\r\nFu", "Man"},             // a line break anywhere
-        {" TW\tFu \n TWFu\n", "ManMan"}, // re-wrapped and indented by a mail program
-        {"TQ==\r\n", "M"},
-        {"TQ==  \n", "M"},
-        {"TWFu#", std::nullopt}, // outside the alphabet
-        {"TWF-", std::nullopt},
-        {"T", std::nullopt}, // a lone final character
-        {"TWFuT", std::nullopt},
-        {"TQ=", std::nullopt}, // padding of the wrong length
-        {"TQ===", std::nullopt},
-        {"TWFu=", std::nullopt},
-        {"TWFu====", std::nullopt}, // padding after a whole group
-        {"AAAA====\r\n", std::nullopt},
-        {"=", std::nullopt},
-        {"TQ==TWFu", std::nullopt}, // data after the padding
-        {"T=Q=", std::nullopt},
-        {"TR==", std::nullopt}, // unused bits not zero
-        {"TWF=", std::nullopt},
-    };
-    for (const Row& row : rows) {
+    for (const Case& row : kCases) {
         SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
         MemoryStream sink(std::string("keep"));
         sink.SetPosition(4);
         Base64ToStream(row.text, sink);
         EXPECT_EQ(sink.Bytes(), "keep" + row.bytes.value_or(""));
+    }
+}
+
+// The text in pieces cut at `cuts`, through the decoder that takes pieces;
+// nothing when it refuses the text.
+std::optional<std::string> DecodeInPieces(std::string_view text, std::vector<std::size_t> cuts) {
+    cuts.push_back(text.size());
+    sigilano::Base64Decoder decoder;
+    std::string bytes;
+    try {
+        std::size_t at = 0;
+        for (const std::size_t cut : cuts) {
+            const std::string_view piece = text.substr(at, cut - at);
+            std::vector<unsigned char> out(piece.size() / 4 * 3 + 3);
+            bytes.append(reinterpret_cast<const char*>(out.data()),
+                         decoder.Decode(piece, out.data()));
+            at = cut;
+        }
+        unsigned char last[2];
+        bytes.append(reinterpret_cast<const char*>(last), decoder.Finish(last));
+    } catch (const sigilano::EReadError&) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The same rules wherever the text is cut: in two at every place, and a
+// character at a time.
+TEST(Base64Decoder, TakesTheTextInPiecesCutAnywhere) {
+    for (const Case& row : kCases) {
+        const std::string_view text = row.text;
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        for (std::size_t cut = 0; cut <= text.size(); ++cut)
+            EXPECT_EQ(DecodeInPieces(text, {cut}), row.bytes) << "cut at " << cut;
+        std::vector<std::size_t> everyCharacter;
+        for (std::size_t cut = 1; cut < text.size(); ++cut)
+            everyCharacter.push_back(cut);
+        EXPECT_EQ(DecodeInPieces(text, everyCharacter), row.bytes) << "a character at a time";
     }
 }
 
@@ -123,6 +166,10 @@ TEST(Base64ToStream, DecodesLongTextsWhateverTheirLines) {
         for (const std::string& text : {canonical, rewrapped}) {
             SCOPED_TRACE(count);
             EXPECT_TRUE(Decode(text) == bytes);
+            std::vector<std::size_t> cuts;
+            for (std::size_t cut = 4097; cut < text.size(); cut += 4097)
+                cuts.push_back(cut);
+            EXPECT_TRUE(DecodeInPieces(text, cuts) == bytes);
         }
     }
 }

@@ -1,7 +1,11 @@
 // sigilano-cli through the real executable: both modes, the password sources,
 // the exit statuses, and nothing written when it fails.
 
+#include "memo/Memo.h"
 #include "message/Message.h"
+#include "message/Streams.h"
+#include "message/Text.h"
+#include "message/base64.h"
 
 #include "FileFixtures.h"
 #include "TestUtil.h"
@@ -110,6 +114,129 @@ TEST_F(CliTest, RawModeReproducesTheOpenSslVectors) {
     }
 }
 
+std::string Envelope(std::string_view armour) {
+    sigilano::MemoryStream sink;
+    sigilano::Base64ToStream(armour, sink);
+    return std::string(sink.Bytes());
+}
+
+std::string Armour(const std::string& envelope) {
+    return sigilano::BytesToBase64(envelope.data(), envelope.size());
+}
+
+// From a file into a file the tool goes a piece at a time (3 MiB of message
+// to encrypt, 4 MiB of armoured text to decrypt): what it writes is the
+// whole-text operations' result byte for byte, wherever the pieces fall.
+TEST_F(CliTest, FileToFileInPiecesGivesTheWholeTextResult) {
+    std::mt19937 rng(5);
+    const std::string bytes = testutil::RandomBytes(rng, (6u << 20) + 17);
+    const std::string armour = sigilano::EncryptMessage(bytes, "clave");
+    std::string flat;
+    for (const char ch : armour)
+        if (ch != '\r' && ch != '\n') flat += ch;
+    std::string rewrapped; // lines of 61 digits, indented, LF: groups cut at the pieces' ends
+    for (std::size_t i = 0; i < flat.size(); i += 61)
+        rewrapped += "\t" + flat.substr(i, 61) + "\n";
+    const std::string blocks = Envelope(armour).substr(4);
+    const auto field = [](std::size_t n) {
+        const auto u = static_cast<std::uint32_t>(n);
+        return std::string{static_cast<char>(u), static_cast<char>(u >> 8),
+                           static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
+    };
+    const std::string longer = Armour(field(bytes.size() + 100) + blocks);
+    const std::string cut = Armour(field(bytes.size()) + blocks.substr(0, blocks.size() - 7));
+    // Text read 4 MiB at a time, as the window loads a file: in UTF-8, after
+    // one byte more a CR LF is cut in two, after three more an "ñ"; 8-bit
+    // text, and text that is not UTF-8 only at its end.
+    std::string lines, eightBit;
+    for (std::size_t i = 0; i < (1u << 20) + 100; ++i)
+        lines += "\xC3\xB1\r\n", eightBit += "\xF1\r\n\n";
+    // Blocks decrypted a piece at a time end at multiples of 16 bytes, so
+    // every piece cuts a CR LF in two, and the text ends at its NUL.
+    std::string crlf = "x";
+    for (std::size_t i = 0; i < (7u << 19); ++i)
+        crlf += "\r\n";
+    crlf += std::string("\0despu\xE9s", 7);
+    const std::string crlfArmour = sigilano::EncryptMessage(crlf, "clave");
+
+    struct Row {
+        const char* what;
+        std::vector<std::string> options;
+        std::string input;
+        std::string output;
+    } rows[] = {
+        {"nothing", {"encrypt", "--raw"}, "", "AAAAAA==\r\n"},
+        {"one piece exactly",
+         {"encrypt", "--raw"},
+         bytes.substr(0, 3u << 20),
+         sigilano::EncryptMessage(bytes.substr(0, 3u << 20), "clave")},
+        {"three pieces", {"encrypt", "--raw"}, bytes, armour},
+        {"its armour", {"decrypt", "--raw"}, armour, bytes},
+        {"re-wrapped armour", {"decrypt", "--raw"}, rewrapped, bytes},
+        {"a stored length past the blocks",
+         {"decrypt", "--raw"},
+         longer,
+         bytes + std::string(100, '\0')},
+        {"a last block cut short",
+         {"decrypt", "--raw"},
+         cut,
+         sigilano::DecryptMessage(cut, "clave")},
+        {"UTF-8 text, a CR LF cut",
+         {"encrypt"},
+         "x" + lines,
+         sigilano::EncryptMessage(memo::FileText("x" + lines), "clave")},
+        {"UTF-8 text, a letter cut",
+         {"encrypt"},
+         "xyz" + lines,
+         sigilano::EncryptMessage(memo::FileText("xyz" + lines), "clave")},
+        {"8-bit text",
+         {"encrypt"},
+         "x" + eightBit,
+         sigilano::EncryptMessage(memo::FileText("x" + eightBit), "clave")},
+        {"UTF-8 but for its end",
+         {"encrypt"},
+         lines + "\xF1",
+         sigilano::EncryptMessage(memo::FileText(lines + "\xF1"), "clave")},
+        {"text decrypted",
+         {"decrypt"},
+         crlfArmour,
+         sigilano::AnsiToUtf8(sigilano::DecryptMessageText(crlfArmour, "clave"),
+                              sigilano::LineEnds::Translate)},
+        // Armour is read as the window loads a file: a byte-order mark an
+        // editor put first is no part of it.
+        {"armour saved with a byte-order mark",
+         {"decrypt"},
+         "\xEF\xBB\xBF" + sigilano::EncryptMessage("ni\xF1o\r\n", "clave"),
+         "ni\xC3\xB1o\n"},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(Path("in"), row.input);
+        std::vector<std::string> args = row.options;
+        for (const std::string& arg :
+             {std::string("--password-file"), Path("pw"), Path("in"), Path("out")})
+            args.push_back(arg);
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ReadFile(Path("out")) == row.output);
+    }
+
+    // A FIFO says nothing of its length: its bytes are read whole first.
+    const std::string fifo = Path("fifo");
+    const std::string piped = "por la tuber\xED"
+                              "a";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(fd, piped.data(), piped.size()), static_cast<ssize_t>(piped.size()));
+        ::close(fd);
+    });
+    const Result r = Run({"encrypt", "--raw", "--password-file", Path("pw"), fifo, Path("out")});
+    writer.join();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage(piped, "clave"));
+}
+
 TEST_F(CliTest, RawDecryptKeepsNulBytes) {
     const std::string text("a\0b\r\n", 5);
     const Result r = Run({"decrypt", "--raw", "--password-file", Path("pw")},
@@ -213,6 +340,14 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
               "sigilano-cli: El car\xC3\xA1\x63ter \xC2\xAB\xE4\xB8\xAD\xC2\xBB (U+4E2D) de la "
               "l\xC3\xADnea 2, columna 4 no existe en el juego de caracteres de 8 bits "
               "(Windows-1252)\n");
+
+    // From a file into a file too, and before any password is asked for:
+    // here there is no terminal to ask on, and no refusal of that comes.
+    WriteFile(Path("in"), "ok\nok \xE4\xB8\xAD");
+    const Result file = Run({"encrypt", Path("in"), Path("out")});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, text.err);
+    EXPECT_FALSE(fs::exists(Path("out")));
 
     // In the password: neither the character nor where it stands. In
     // UTF-16, "\u010D" is the bytes 0D 01: the line does not end at its 0D,
@@ -531,9 +666,11 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
 }
 
 // A 16 MiB message under address-space limits that each let the run get one
-// step further: reading the input, the envelope, the base64 text (encrypt);
-// reading, the envelope, the decrypted text (decrypt). Every one is an error
-// with the file left as it was; none is a short or empty result.
+// step further. Read whole from standard input: reading the input, the
+// envelope, the base64 text (encrypt); reading, the envelope, the decrypted
+// text (decrypt). From a file into a file, in place: the buffers of the
+// pieces. Every one is an error with the file left as it was; none is a
+// short or empty result.
 TEST_F(CliTest, OutOfMemoryAtEveryStepIsAnErrorAndKeepsTheFile) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limits this test sets";
@@ -545,26 +682,33 @@ TEST_F(CliTest, OutOfMemoryAtEveryStepIsAnErrorAndKeepsTheFile) {
         const char* command;
         const std::string& input;
         std::vector<unsigned> limitsMiB;
+        bool fromStandardInput;
         const std::string& result; // under no limit
     } rows[] = {
         // Where each step failed, found with gdb's "catch throw" on this
-        // machine: encrypt reads under 24 MiB, reserves the envelope under
-        // 40, the base64 text under 60; decrypt reads under 28, reserves the
-        // envelope under 48, the text under 64.
-        {"encrypt", message, {12, 30, 50}, armour},
-        {"decrypt", armour, {14, 38, 56}, message},
+        // machine: encrypt reads under 22 MiB, sizes the envelope under 42,
+        // the base64 text under 68; decrypt reads under 28, reserves the
+        // envelope under 46, sizes the text under 62. From file to file both
+        // need some 16 MiB (a thread that cannot be had there leaves its
+        // range to the calling thread).
+        {"encrypt", message, {12, 30, 50}, true, armour},
+        {"decrypt", armour, {14, 38, 56}, true, message},
+        {"encrypt", message, {12}, false, armour},
+        {"decrypt", armour, {12}, false, message},
     };
     for (const Row& row : rows) {
+        const std::string input = row.fromStandardInput ? "-" : Path("victim");
         for (const unsigned mib : row.limitsMiB) {
-            SCOPED_TRACE(std::string(row.command) + " under " + std::to_string(mib) + " MiB");
+            SCOPED_TRACE(std::string(row.command) + " from " + input + " under " +
+                         std::to_string(mib) + " MiB");
             WriteFile(Path("victim"), row.input);
-            const Result r = Run({row.command, "--raw", "--password-file", Path("pw"),
-                                  Path("victim"), Path("victim")},
-                                 "", [mib] {
-                                     const rlim_t bytes = rlim_t{mib} << 20;
-                                     rlimit limit{bytes, bytes};
-                                     ::setrlimit(RLIMIT_AS, &limit);
-                                 });
+            const Result r =
+                Run({row.command, "--raw", "--password-file", Path("pw"), input, Path("victim")},
+                    row.input, [mib] {
+                        const rlim_t bytes = rlim_t{mib} << 20;
+                        rlimit limit{bytes, bytes};
+                        ::setrlimit(RLIMIT_AS, &limit);
+                    });
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "sigilano-cli: memoria insuficiente: Out of memory\n");
             EXPECT_TRUE(ReadFile(Path("victim")) == row.input) << "the file was changed";
@@ -573,8 +717,8 @@ TEST_F(CliTest, OutOfMemoryAtEveryStepIsAnErrorAndKeepsTheFile) {
         }
         // Without a limit the same run succeeds: the limits are what failed.
         WriteFile(Path("victim"), row.input);
-        EXPECT_EQ(Run({row.command, "--raw", "--password-file", Path("pw"), Path("victim"),
-                       Path("victim")})
+        EXPECT_EQ(Run({row.command, "--raw", "--password-file", Path("pw"), input, Path("victim")},
+                      row.input)
                       .status,
                   0);
         EXPECT_TRUE(ReadFile(Path("victim")) == row.result);
@@ -875,6 +1019,17 @@ TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "sigilano-cli: error de lectura: Stream read error\n" + row.hint);
+        // From a file into a file, in both modes: the same.
+        WriteFile(Path("in"), row.input);
+        for (const bool raw : {true, false}) {
+            std::vector<std::string> args{"decrypt", "--password-file", Path("pw"), Path("in"),
+                                          Path("out")};
+            if (raw) args.insert(args.begin() + 1, "--raw");
+            const Result file = Run(args);
+            EXPECT_EQ(file.status, 1);
+            EXPECT_EQ(file.err, r.err) << (raw ? "raw" : "text");
+            EXPECT_FALSE(fs::exists(Path("out")));
+        }
     }
 }
 
@@ -888,6 +1043,22 @@ TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
               "un car\xC3\xA1\x63ter del texto armado (A-Z, a-z, 0-9, + y /, con = al "
               "final)\n");
     EXPECT_EQ(ReadFile(Path("out")), "previous");
+
+    // From a file into a file, a fault found only in the last piece: the
+    // pieces before it went to a temporary, and that is gone.
+    // It says what the armour holds as the whole text's road does.
+    std::mt19937 rng(3);
+    const std::string damaged =
+        sigilano::EncryptMessage(testutil::RandomBytes(rng, 7u << 20), "clave") + "#\r\n";
+    WriteFile(Path("damaged"), damaged);
+    const Result late =
+        Run({"decrypt", "--raw", "--password-file", Path("pw"), Path("damaged"), Path("out")});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_EQ(late.err.rfind("sigilano-cli: error de lectura: Stream read error\n", 0), 0u)
+        << late.err;
+    EXPECT_EQ(late.err, Run({"decrypt", "--raw", "--password-file", Path("pw")}, damaged).err);
+    EXPECT_EQ(ReadFile(Path("out")), "previous");
+    fs::remove(Path("damaged"));
 
     const Result missing =
         Run({"encrypt", "--password-file", Path("pw"), Path("nope"), Path("new")});

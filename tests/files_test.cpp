@@ -1,4 +1,4 @@
-// Whole files in and out: what replacing a file keeps of it (its mode, owner
+// Files in and out: what replacing a file keeps of it (its mode, owner
 // and group, its links, what it is), and faults: a full disk, a write that
 // stops part-way. The old file survives them, and no temporary is left.
 
@@ -66,6 +66,9 @@ TEST_F(FullDisk, SavingMoreThanFitsFailsAndKeepsTheOldFile) {
         SCOPED_TRACE(inPlace ? "overwritten in place" : "replaced");
         testutil::WriteFile(target, "la carta de antes");
         if (inPlace) fs::create_hard_link(target, other);
+        const std::vector<std::string> names =
+            inPlace ? std::vector<std::string>{"carta.txt", "otro-nombre.txt"}
+                    : std::vector<std::string>{"carta.txt"};
         try {
             sigilano::ReplaceFile(target, std::string(256 * 1024, 'x'));
             ADD_FAILURE() << "a 256 KiB file fitted on a 64 KiB disk";
@@ -74,8 +77,19 @@ TEST_F(FullDisk, SavingMoreThanFitsFailsAndKeepsTheOldFile) {
         }
         const std::string kept = testutil::ReadFile(target);
         EXPECT_TRUE(kept == "la carta de antes") << kept.size() << " bytes, not the old text";
-        EXPECT_EQ(Names(dir_), inPlace ? (std::vector<std::string>{"carta.txt", "otro-nombre.txt"})
-                                       : std::vector<std::string>{"carta.txt"});
+        EXPECT_EQ(Names(dir_), names);
+
+        // Given a piece at a time, the disk fills part-way: the same.
+        try {
+            sigilano::FileReplacement replacement(target);
+            for (int piece = 0; piece < 8; ++piece)
+                replacement.Write(std::string(32 * 1024, 'x'));
+            replacement.Commit();
+            ADD_FAILURE() << "256 KiB in pieces fitted on a 64 KiB disk";
+        } catch (const sigilano::EWriteError&) {
+        }
+        EXPECT_EQ(testutil::ReadFile(target), "la carta de antes");
+        EXPECT_EQ(Names(dir_), names);
 
         // What fits still saves, under every name.
         sigilano::ReplaceFile(target, "la carta nueva");
@@ -105,6 +119,85 @@ struct stat Stat(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info;
+}
+
+// New content given a piece at a time shows only once committed: until then
+// every kind of name reads as it did, and a replacement dropped before it is
+// committed (an operation that failed part-way) leaves it so, with nothing
+// beside it.
+TEST_F(ReplaceFileTest, PiecesShowOnlyOnceCommitted) {
+    testutil::WriteFile(Path("carta.txt"), "antes\n");
+    fs::create_symlink("carta.txt", dir_ / "enlace");
+    testutil::WriteFile(Path("a.txt"), "antes\n");
+    fs::create_hard_link(Path("a.txt"), Path("b.txt"));
+    testutil::WriteFile(Path("registro.txt"), "antes\n");
+    const int log = ::open(Path("registro.txt").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(log, 0);
+    const std::vector<std::string> names = Names(dir_);
+    struct Row {
+        const char* what;
+        std::string name; // written
+        std::string read; // where the bytes show
+        std::string after;
+    } rows[] = {
+        {"a file", Path("carta.txt"), Path("carta.txt"), "uno dos tres"},
+        {"through a link", Path("enlace"), Path("carta.txt"), "uno dos tres"},
+        {"a file with two links", Path("a.txt"), Path("b.txt"), "uno dos tres"},
+        {"a descriptor", "/dev/fd/" + std::to_string(log), Path("registro.txt"),
+         "antes\nuno dos tres"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string before = testutil::ReadFile(row.read);
+        {
+            sigilano::FileReplacement dropped(row.name);
+            dropped.Write("uno ");
+            dropped.Write("dos ");
+            EXPECT_EQ(testutil::ReadFile(row.read), before);
+        }
+        EXPECT_EQ(testutil::ReadFile(row.read), before);
+        EXPECT_EQ(Names(dir_), names);
+
+        sigilano::FileReplacement replacement(row.name);
+        replacement.Write("uno ");
+        replacement.Write("dos ");
+        EXPECT_EQ(testutil::ReadFile(row.read), before);
+        replacement.Commit("tres");
+        EXPECT_EQ(testutil::ReadFile(row.read), row.after);
+        EXPECT_EQ(Names(dir_), names);
+    }
+    ::close(log);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "enlace"));
+    EXPECT_EQ(Stat(Path("a.txt")).st_nlink, 2u);
+}
+
+// A file's size is trusted only where it says what reading gives.
+TEST_F(ReplaceFileTest, AReaderSaysTheSizeOfARegularFileAlone) {
+    testutil::WriteFile(Path("diez.txt"), "0123456789");
+    testutil::WriteFile(Path("vacio.txt"), "");
+    ASSERT_EQ(::mkfifo(Path("tubo").c_str(), 0600), 0);
+    const int writer =
+        ::open(Path("tubo").c_str(), O_RDWR); // so that opening it to read does not wait
+    ASSERT_GE(writer, 0);
+    struct Row {
+        std::string path;
+        std::int64_t size;
+    } rows[] = {{Path("diez.txt"), 10},
+                {Path("vacio.txt"), -1},
+                {Path("tubo"), -1},
+                {"/proc/self/status", -1}};
+    for (const Row& row : rows) {
+        const sigilano::FileReader reader(row.path);
+        EXPECT_EQ(reader.Size(), row.size) << row.path;
+    }
+    sigilano::FileReader reader(Path("diez.txt"));
+    char buffer[8];
+    EXPECT_EQ(reader.Read(buffer, 8), 8u);
+    EXPECT_EQ(reader.Read(buffer, 8), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    EXPECT_EQ(reader.Read(buffer, 8), 0u);
+    ::close(writer);
+    EXPECT_THROW(sigilano::FileReader{dir_.string()}, sigilano::EFOpenError);
 }
 
 TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {

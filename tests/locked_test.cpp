@@ -5,6 +5,7 @@
 // (their mapping's VmFlags hold "lo").
 
 #include "memo/Memo.h"
+#include "message/FileMessage.h"
 #include "message/Locked.h"
 #include "message/Message.h"
 
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -65,9 +68,12 @@ struct Wiped {
     bool locked;
 };
 std::vector<Wiped> gWiped;
+std::mutex gWipedLock; // the block loops of a long text wipe on threads of their own
 
 void Observe(const void* data, std::size_t size) {
-    gWiped.push_back({size, Locked(data, size)});
+    const bool locked = Locked(data, size);
+    const std::lock_guard<std::mutex> hold(gWipedLock);
+    gWiped.push_back({size, locked});
 }
 
 class KeptOutOfSwap : public testing::Test {
@@ -86,6 +92,7 @@ protected:
     }
     void TearDown() override {
         AES::gWipeObserver = nullptr;
+        sigilano::SetThreadCount(0);
     }
 
     // Runs `step` and checks that it wiped at least `owners` secrets, each on
@@ -144,6 +151,49 @@ TEST_F(KeptOutOfSwap, TheMessageOperationsKeepTheKeyAndEveryCopyOfItLocked) {
                     [&] { EXPECT_EQ(sigilano::DecryptMessageText(armoured, "clave"), text); });
         });
     }
+}
+
+// A long text's blocks go through one loop per thread: each thread's copies
+// lie on its own stack, locked there too.
+TEST_F(KeptOutOfSwap, EveryThreadKeepsItsCopiesLocked) {
+    const std::string text(4096 * 7, 't');
+    for (const unsigned threads : {2u, 7u}) {
+        SCOPED_TRACE(threads);
+        sigilano::SetThreadCount(threads);
+        std::string armoured;
+        // The key, its expansion's copy and the schedule, and each thread's
+        // block, round keys and copy of the schedule.
+        ExpectLockedWhileAlive("encrypt", 3 + 3 * threads,
+                               [&] { armoured = sigilano::EncryptMessage(text, "clave"); });
+        ExpectLockedWhileAlive("decrypt", 3 + 3 * threads, [&] {
+            EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), text);
+        });
+    }
+}
+
+// From a file into a file, the same.
+TEST_F(KeptOutOfSwap, FromFileToFileTheCopiesAreLockedToo) {
+    const std::string dir = ::testing::TempDir();
+    const std::string in = dir + "sigilano-locked-in", armour = dir + "sigilano-locked-armour",
+                      back = dir + "sigilano-locked-back";
+    {
+        std::ofstream file(in, std::ios::binary);
+        file << std::string(4096 * 7, 'f');
+    }
+    using sigilano::FileMessage;
+    sigilano::SetThreadCount(2);
+    ExpectLockedWhileAlive("encrypt", 3 + 3 * 2, [&] {
+        FileMessage(in, FileMessage::Operation::Encrypt, sigilano::FileForm::Bytes)
+            .WriteTo(armour, "clave");
+    });
+    ExpectLockedWhileAlive("decrypt", 3 + 3 * 2, [&] {
+        FileMessage(armour, FileMessage::Operation::Decrypt, sigilano::FileForm::Bytes)
+            .WriteTo(back, "clave");
+    });
+    std::ifstream file(back, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::string(4096 * 7, 'f'));
+    for (const std::string& name : {in, armour, back})
+        std::remove(name.c_str());
 }
 
 // The memo's steps add their 8-bit copy of the password, short (held in the

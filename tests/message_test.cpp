@@ -7,6 +7,7 @@
 #include "message/Text.h"
 #include "message/base64.h"
 
+#include "Reference.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,78 @@ std::string LengthField(std::int32_t n) {
     const auto u = static_cast<std::uint32_t>(n);
     return {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
             static_cast<char>(u >> 24)};
+}
+
+// The armoured text as the format defines it, made with the reference
+// library alone: the length field, then standard AES-256 (ECB, the last block
+// zero-filled) under the key with every group of four bytes reversed, in
+// base64 lines of 64 characters.
+std::string ReferenceArmour(const std::string& text, const std::string& password) {
+    reference::Key key{};
+    std::copy_n(password.begin(), std::min<std::size_t>(password.size(), 32), key.begin());
+    for (std::size_t i = 0; i < 32; i += 4)
+        std::reverse(key.begin() + i, key.begin() + i + 4);
+    std::string envelope = LengthField(static_cast<std::int32_t>(text.size()));
+    for (std::size_t at = 0; at < text.size(); at += 16) {
+        reference::Block block{};
+        std::copy_n(text.begin() + at, std::min<std::size_t>(16, text.size() - at), block.begin());
+        const reference::Block out = reference::AesBlock(key, block, true);
+        envelope.append(out.begin(), out.end());
+    }
+    const std::string flat = reference::Base64(envelope);
+    std::string armour;
+    for (std::size_t i = 0; i < flat.size(); i += 64)
+        armour += flat.substr(i, 64) + "\r\n";
+    return armour;
+}
+
+class Threads : public testing::Test {
+protected:
+    void TearDown() override { sigilano::SetThreadCount(0); }
+};
+
+// Long texts are cut into one range of blocks per thread, at least 4 KiB
+// each: these lengths give 1, 2 and 7 ranges, ranges that end mid-line of
+// the armour, and a last block that is short.
+TEST_F(Threads, EveryThreadCountGivesTheReferenceBytes) {
+    std::mt19937 rng(21);
+    const std::string password = testutil::RandomBytes(rng, 40);
+    for (const std::size_t n : {0, 17, 4096 * 2 + 5, 4096 * 7 + 33, 1048576 - 3}) {
+        const std::string text = testutil::RandomBytes(rng, n);
+        const std::string expected = ReferenceArmour(text, password);
+        for (const unsigned threads : {1u, 2u, 7u}) {
+            SCOPED_TRACE(std::to_string(n) + " bytes, " + std::to_string(threads) + " threads");
+            sigilano::SetThreadCount(threads);
+            const std::string armoured = EncryptMessage(text, password);
+            ASSERT_TRUE(armoured == expected);
+            EXPECT_TRUE(DecryptMessage(armoured, password) == text);
+            EXPECT_TRUE(sigilano::DecryptMessageText(armoured, password) ==
+                        sigilano::CutAtNul(text));
+        }
+    }
+}
+
+// A damaged envelope, decrypted on every count of threads: a remainder that
+// is not a whole block ends the last range and is zero-filled there, and a
+// stored length past the blocks is made up with zeros.
+TEST_F(Threads, DamagedEnvelopesGiveTheSameAtEveryThreadCount) {
+    std::mt19937 rng(22);
+    const std::string text = testutil::RandomBytes(rng, 4096 * 7 + 40);
+    const std::string blocks = Envelope(EncryptMessage(text, "p")).substr(4);
+    const std::string cut = Armour(LengthField(static_cast<std::int32_t>(text.size())) +
+                                   blocks.substr(0, blocks.size() - 7));
+    const std::string longer =
+        Armour(LengthField(static_cast<std::int32_t>(text.size() + 100)) + blocks);
+    sigilano::SetThreadCount(1);
+    const std::string cutOnOne = DecryptMessage(cut, "p");
+    ASSERT_EQ(cutOnOne.size(), text.size());
+    EXPECT_TRUE(cutOnOne.substr(0, text.size() - 40 + 32) == text.substr(0, text.size() - 40 + 32));
+    for (const unsigned threads : {2u, 7u}) {
+        SCOPED_TRACE(threads);
+        sigilano::SetThreadCount(threads);
+        EXPECT_TRUE(DecryptMessage(cut, "p") == cutOnOne);
+        EXPECT_TRUE(DecryptMessage(longer, "p") == text + std::string(100, '\0'));
+    }
 }
 
 TEST(Message, KnownAnswersFromOpenSsl) {

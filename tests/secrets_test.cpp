@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,13 +27,16 @@ struct Wiped {
     const void* at;
     std::size_t size;
     bool zero;
+    std::thread::id thread;
 };
 std::vector<Wiped> gWiped;
+std::mutex gWipedLock; // the block loops of a long text wipe on threads of their own
 
 void Observe(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    gWiped.push_back(
-        {data, size, std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; })});
+    const bool zero = std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
+    const std::lock_guard<std::mutex> lock(gWipedLock);
+    gWiped.push_back({data, size, zero, std::this_thread::get_id()});
 }
 
 struct Owner {
@@ -53,7 +58,10 @@ protected:
         gWiped.clear();
         AES::gWipeObserver = Observe;
     }
-    void TearDown() override { AES::gWipeObserver = nullptr; }
+    void TearDown() override {
+        AES::gWipeObserver = nullptr;
+        sigilano::SetThreadCount(0);
+    }
 
     // Exactly `owners` were wiped, in that order, each in full and to zeros.
     void ExpectWiped(const std::vector<Owner>& owners) {
@@ -67,6 +75,35 @@ protected:
         }
         gWiped.clear();
     }
+
+    // `threads` threads wiped, each its own block, round keys and copy of
+    // the schedule, in that order; the calling thread, around its range,
+    // the copies of the key and the schedule too. Every owner in full, to
+    // zeros, in a place of its own among those alive on its thread at the
+    // same time (a thread that has ended may leave its stack to another).
+    void ExpectWipedByThreads(unsigned threads) {
+        std::map<std::thread::id, std::vector<Wiped>> byThread;
+        for (const Wiped& wiped : gWiped)
+            byThread[wiped.thread].push_back(wiped);
+        ASSERT_EQ(byThread.size(), threads);
+        ASSERT_EQ(byThread.count(std::this_thread::get_id()), 1u);
+        for (const auto& [thread, wiped] : byThread) {
+            std::map<int, std::set<const void*>> places;
+            const std::vector<Owner> owners =
+                thread == std::this_thread::get_id()
+                    ? std::vector<Owner>{kExpansionCopy, kKey,      kBlock,
+                                         kRoundKeys,     kLoopCopy, kSchedule}
+                    : std::vector<Owner>{kBlock, kRoundKeys, kLoopCopy};
+            ASSERT_EQ(wiped.size(), owners.size());
+            for (std::size_t i = 0; i < owners.size(); ++i) {
+                EXPECT_EQ(wiped[i].size, owners[i].size) << owners[i].name;
+                EXPECT_TRUE(wiped[i].zero) << owners[i].name;
+                EXPECT_TRUE(places[owners[i].together].insert(wiped[i].at).second)
+                    << owners[i].name << " was wiped where another owner was";
+            }
+        }
+        gWiped.clear();
+    }
 };
 
 TEST_F(Wiping, EncryptAndDecryptWipeEveryOwnerOfKeyMaterial) {
@@ -75,6 +112,20 @@ TEST_F(Wiping, EncryptAndDecryptWipeEveryOwnerOfKeyMaterial) {
 
     EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), "mensaje secreto");
     ExpectWiped({kExpansionCopy, kKey, kBlock, kRoundKeys, kLoopCopy, kSchedule});
+}
+
+// A long text's blocks go through one loop per thread, each loop with copies
+// of its own, and every one of them is wiped.
+TEST_F(Wiping, EveryThreadWipesItsOwnCopies) {
+    const std::string text(4096 * 7, 'm');
+    for (const unsigned threads : {2u, 7u}) {
+        SCOPED_TRACE(threads);
+        sigilano::SetThreadCount(threads);
+        const std::string armoured = sigilano::EncryptMessage(text, "clave");
+        ExpectWipedByThreads(threads);
+        EXPECT_TRUE(sigilano::DecryptMessage(armoured, "clave") == text);
+        ExpectWipedByThreads(threads);
+    }
 }
 
 // The tool and the window convert a typed password to 8 bits; refused

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -99,6 +100,83 @@ TEST(NormalizeLineBreaks, EveryKindOfLineEndBecomesCrLf) {
                                                         {"end\r", "end\r\n"}};
     for (const auto& [in, out] : rows)
         EXPECT_EQ(sigilano::NormalizeLineBreaks(in), out) << in;
+}
+
+// A loaded file as the window reads it: known answers, and where it says a
+// refused character stands.
+struct FileTextCase {
+    const char* what;
+    std::string bytes;
+    std::string text;       // or, when refused:
+    long long line, column; // where
+};
+const FileTextCase kFileText[] = {
+    {"UTF-8 letters and every line end",
+     "Se\xC3\xB1or\nma\xC3\xB1"
+     "ana\r\nx\ry\r",
+     "Se\xF1or\r\nma\xF1"
+     "ana\r\nx\r\ny\r\n",
+     0, 0},
+    {"8-bit letters", "canci\xF3n\n\x80", "canci\xF3n\r\n\x80", 0, 0},
+    {"a byte-order mark is no text", "\xEF\xBB\xBFhola", "hola", 0, 0},
+    {"UTF-8 then bytes that are not", "\xC3\xB3 \xF3\r", "\xC3\xB3 \xF3\r\n", 0, 0},
+    {"a letter cut short by the end", "caf\xC3\xA9 caf\xC3", "caf\xC3\xA9 caf\xC3", 0, 0},
+    {"cut at the first NUL", std::string("ni\xC3\xB1o\r\0despu\xC3\xA9s", 15), "ni\xF1o\r\n", 0, 0},
+    {"8-bit, cut at the first NUL", std::string("ab\r\0cd\xE9", 7), "ab\r\n", 0, 0},
+    {"outside the set, on the second line", "l\xC3\xADnea\nni\xC3\xB1o \xE4\xB8\xAD", "", 2, 6},
+    {"outside the set past the first NUL", std::string("\xC3\xB1\0 \xE4\xB8\xAD", 7), "", 1, 4},
+    {"a byte-order mark further on", "a\xEF\xBB\xBF", "", 1, 2},
+};
+
+// What memo::FileText makes of a file, of these functions.
+std::string WholeFileText(const std::string& bytes) {
+    return std::string(
+        sigilano::CutAtNul(sigilano::NormalizeLineBreaks(sigilano::FileTextToAnsi(bytes))));
+}
+
+void ExpectFileText(const FileTextCase& row, const std::function<std::string()>& read) {
+    try {
+        EXPECT_EQ(read(), row.text);
+        EXPECT_EQ(row.line, 0) << "read";
+    } catch (const sigilano::EEncodingError& error) {
+        EXPECT_EQ(error.Line(), row.line);
+        EXPECT_EQ(error.Column(), row.column);
+    }
+}
+
+TEST(FileText, AWholeFileReadsAsTheWindowLoadsIt) {
+    for (const FileTextCase& row : kFileText) {
+        SCOPED_TRACE(row.what);
+        ExpectFileText(row, [&] { return WholeFileText(row.bytes); });
+    }
+}
+
+// A file read a piece at a time, twice: the same text, or the same refusal
+// in the same place, wherever the pieces are cut (in three, at every two
+// places; the same cuts both times).
+TEST(FileText, InPiecesCutAnywhereItReadsAsAWholeFile) {
+    for (const FileTextCase& row : kFileText) {
+        SCOPED_TRACE(row.what);
+        const std::string_view bytes = row.bytes;
+        for (std::size_t first = 0; first <= bytes.size(); ++first) {
+            for (std::size_t second = first; second <= bytes.size(); ++second) {
+                SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(second));
+                const std::string_view pieces[] = {bytes.substr(0, first),
+                                                   bytes.substr(first, second - first),
+                                                   bytes.substr(second)};
+                ExpectFileText(row, [&] {
+                    sigilano::FileTextInPieces text;
+                    for (const std::string_view piece : pieces)
+                        text.Check(piece);
+                    std::string out;
+                    for (const std::string_view piece : pieces)
+                        if (!text.Convert(piece, out)) break;
+                    text.Finish(out);
+                    return out;
+                });
+            }
+        }
+    }
 }
 
 TEST(CutAtNul, KeepsThePartBeforeTheFirstNul) {

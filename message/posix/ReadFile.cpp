@@ -1,4 +1,5 @@
-// Reading whole files and first lines on POSIX systems.
+// Reading files, whole, a piece at a time or their first line, on POSIX
+// systems.
 #include "message/Files.h"
 
 #include "message/Errors.h"
@@ -119,6 +120,33 @@ std::string ReadRegularFileBytes(const std::string& path) {
 
 std::string ReadStandardInput() {
     return ReadWhole(STDIN_FILENO);
+}
+
+FileReader::FileReader(const std::string& path) : handle_(OpenForReading(path)) {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        size_ = info.st_size;
+}
+
+FileReader::~FileReader() {
+    ::close(static_cast<int>(handle_));
+}
+
+std::size_t FileReader::Read(void* buffer, std::size_t count) {
+    std::size_t have = 0;
+    while (have < count) {
+        const ssize_t n =
+            ::read(static_cast<int>(handle_), static_cast<char*>(buffer) + have, count - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError(kStreamReadError);
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    return have;
+}
+
+void FileReader::Rewind() {
+    if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) != 0) throw EReadError(kStreamReadError);
 }
 
 std::string ReadFirstLine(const std::string& path, std::size_t limit) {

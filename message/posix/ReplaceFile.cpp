@@ -8,10 +8,14 @@
 //   it (">>" appends).
 // - A regular file is replaced by an unnamed file beside it (a named one
 //   readable by its owner alone where the file system has no unnamed ones,
-//   removed when the program is stopped), which takes the old file's
-//   permissions, owner and group, its POSIX ACL (or none, whatever default
-//   the folder gives new files) and its user.* extended attributes, is
-//   synced, and only then takes the old file's place.
+//   removed when the program is stopped), which takes the pieces as they
+//   come, then the old file's permissions, owner and group, its POSIX ACL
+//   (or none, whatever default the folder gives new files) and its user.*
+//   extended attributes, is synced, and only then takes the old file's
+//   place.
+// - What is written into as it is, or overwritten in place (below), gets the
+//   whole new content at once when it is committed, never a piece before:
+//   a failure part-way has then written nothing there either.
 // - A file that cannot be replaced so keeps its identity and is overwritten
 //   in place: one with several hard links (every name sees the new bytes),
 //   one whose owner or group a new file could not have, one whose ACL or
@@ -33,7 +37,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -131,7 +138,8 @@ bool ProcHasDescriptors() {
 }
 
 // The new content on its way to replacing `target`: unnamed where the file
-// system allows, else named and removed by a stop.
+// system allows, else named and removed by a stop; open for reading too,
+// so that what it holds can go in place of the old bytes instead.
 class Replacement {
 public:
     Replacement(const std::string& target, StopGuard& stops) : target_(target), stops_(stops) {}
@@ -147,7 +155,7 @@ public:
         const std::string folder = Folder(target_);
 #ifdef O_TMPFILE
         if (ProcHasDescriptors()) {
-            fd_.reset(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            fd_.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
             if (fd_.get() >= 0) return 0;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
         }
@@ -155,7 +163,7 @@ public:
         for (unsigned attempt = 0;; ++attempt) {
             std::string name = TemporaryName(target_, attempt);
             stops_.RemoveOnStop(name); // armed first: a stop right after the open finds it
-            fd_.reset(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (fd_.get() >= 0) {
                 name_ = std::move(name);
                 return 0;
@@ -290,37 +298,133 @@ void WriteStandardOutput(std::string_view bytes) {
     WriteAllAt(STDOUT_FILENO, bytes, false);
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-    const std::string full = FullPath(path);
-    StopGuard stops;
-    const Destination destination = FollowLinks(full);
-    // The shell's own redirection, as ">>" opened it: written to as it is.
-    if (destination.descriptor >= 0) return WriteAllAt(destination.descriptor, bytes, false);
-    const std::string& target = destination.path;
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) CannotCreate(full, EISDIR);
-    if (exists && !S_ISREG(old.st_mode)) return WriteInto(full, target, bytes);
-    if (exists && old.st_nlink > 1) return OverwriteInPlace(full, target, 0, bytes, stops);
+// How the new content goes out is settled when the replacement is made.
+// Into a new file beside the target, a piece at a time, as it comes; what
+// cannot be replaced (a descriptor, a FIFO or a device, a file overwritten
+// in place) gets all of it at once at the end, so that a failure before
+// then has written nothing there either.
+struct FileReplacement::Pending {
+    enum class Way { Replace, IntoDescriptor, Into, InPlace };
 
-    Replacement replacement(target, stops);
-    if (const int error = replacement.Create()) {
-        if (exists && (error == EACCES || error == EPERM))
-            return OverwriteInPlace(full, target, error, bytes, stops);
-        CannotCreate(full, error);
+    explicit Pending(const std::string& path) : full(FullPath(path)) {
+        const Destination destination = FollowLinks(full);
+        target = destination.path;
+        // The shell's own redirection, as ">>" opened it: written to as it is.
+        if (destination.descriptor >= 0) {
+            way = Way::IntoDescriptor;
+            descriptor = destination.descriptor;
+            return;
+        }
+        exists = ::stat(target.c_str(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode)) CannotCreate(full, EISDIR);
+        if (exists && !S_ISREG(old.st_mode)) {
+            way = Way::Into;
+            return;
+        }
+        if (exists && old.st_nlink > 1) {
+            way = Way::InPlace;
+            return;
+        }
+        replacement.emplace(target, stops);
+        if (const int error = replacement->Create()) {
+            replacement.reset();
+            if (exists && (error == EACCES || error == EPERM)) {
+                way = Way::InPlace;
+                refusal = error;
+                return;
+            }
+            CannotCreate(full, error);
+        }
+        // Owner and group first: changing them clears the set-ID bits.
+        if (exists && ::fchown(replacement->fd(), old.st_uid, old.st_gid) != 0) {
+            replacement.reset();
+            way = Way::InPlace;
+        }
     }
-    // Owner and group first: changing them clears the set-ID bits.
-    if (exists && ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0)
-        return OverwriteInPlace(full, target, 0, bytes, stops);
-    WriteAllAt(replacement.fd(), bytes, false);
-    // The ACL once the bytes are in, so that a named temporary stays its
-    // owner's alone while it is written; the mode after it, which it leaves
-    // as the old file has it (the ACL's mask is the old group bits).
-    if (exists && !CopyAclAndUserAttributes(target, replacement.fd()))
-        return OverwriteInPlace(full, target, 0, bytes, stops);
-    if (::fchmod(replacement.fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
-        CannotWrite();
-    replacement.TakePlace(full);
+
+    void Write(std::string_view piece) {
+        if (way == Way::Replace) return WriteAllAt(replacement->fd(), piece, false);
+        try {
+            held.append(piece);
+        } catch (const std::bad_alloc&) {
+            throw EOutOfMemory(kOutOfMemory);
+        } catch (const std::length_error&) {
+            throw EOutOfMemory(kOutOfMemory);
+        }
+    }
+
+    void Commit(std::string_view last) {
+        if (way == Way::Replace) {
+            Write(last);
+            // The ACL once the bytes are in, so that a named temporary stays
+            // its owner's alone while it is written; the mode after it, which
+            // it leaves as the old file has it (the ACL's mask is the old
+            // group bits).
+            if (exists && !CopyAclAndUserAttributes(target, replacement->fd()))
+                return OverwriteInPlaceFrom(replacement->fd());
+            if (::fchmod(replacement->fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
+                CannotWrite();
+            return replacement->TakePlace(full);
+        }
+        // All at once: when nothing came before `last`, `last` itself.
+        if (!held.empty()) Write(last);
+        const std::string_view bytes = held.empty() ? last : std::string_view(held);
+        switch (way) {
+        case Way::IntoDescriptor:
+            return WriteAllAt(descriptor, bytes, false);
+        case Way::Into:
+            return WriteInto(full, target, bytes);
+        default:
+            return OverwriteInPlace(full, target, refusal, bytes, stops);
+        }
+    }
+
+    // A file that cannot take the old one's ACL or attributes gets the new
+    // content in place instead, from the temporary that holds it whole.
+    void OverwriteInPlaceFrom(int fd) {
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (size < 0) CannotWrite();
+        if (size == 0) return OverwriteInPlace(full, target, 0, {}, stops);
+        void* bytes = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+        if (bytes == MAP_FAILED) CannotWrite();
+        try {
+            OverwriteInPlace(full, target, 0,
+                             {static_cast<const char*>(bytes), static_cast<std::size_t>(size)},
+                             stops);
+        } catch (...) {
+            ::munmap(bytes, static_cast<std::size_t>(size));
+            throw;
+        }
+        ::munmap(bytes, static_cast<std::size_t>(size));
+    }
+
+    std::string full;
+    StopGuard stops; // before the replacement, which removes its file by it
+    std::string target;
+    Way way = Way::Replace;
+    int descriptor = -1;
+    struct stat old {};
+    bool exists = false;
+    int refusal = 0; // why no new file could be made, for an in-place write
+    std::optional<Replacement> replacement;
+    std::string held;
+};
+
+FileReplacement::FileReplacement(const std::string& path)
+    : pending_(std::make_unique<Pending>(path)) {}
+
+FileReplacement::~FileReplacement() = default;
+
+void FileReplacement::Write(std::string_view piece) {
+    pending_->Write(piece);
+}
+
+void FileReplacement::Commit(std::string_view last) {
+    pending_->Commit(last);
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+    FileReplacement(path).Commit(bytes);
 }
 
 } // namespace sigilano

@@ -1,14 +1,14 @@
-// Whole files in and out on Windows. Paths are UTF-8 and go to the system
-// through the wide-character API, so every name a user can give is reached
-// whatever the ANSI code page is. Replacing a file adds to what every
+// Files in and out on Windows, whole or a piece at a time. Paths are UTF-8
+// and go to the system through the wide-character API, so every name a user
+// can give is reached whatever the ANSI code page is. Replacing a file adds to what every
 // platform promises (message/Files.h):
 // - A read-only file is refused, not replaced behind its owner's back.
 // - A file another program holds open without sharing is refused before
 //   anything is written.
-// - The new bytes go to "<name>.<number>.tmp" beside the file, written
-//   through to the disk, and take its place with ReplaceFileW, which keeps
-//   the old file's owner and security (MoveFileExW for a new file); a
-//   hidden or system file stays hidden or system.
+// - The new bytes go to "<name>.<number>.tmp" beside the file as they come,
+//   written through to the disk, and take its place with ReplaceFileW,
+//   which keeps the old file's owner and security (MoveFileExW for a new
+//   file); a hidden or system file stays hidden or system.
 #include "message/Files.h"
 
 #include "message/Errors.h"
@@ -16,8 +16,10 @@
 
 #include "message/windows/System.h"
 
+#include <algorithm>
 #include <cstring>
 #include <io.h>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -289,46 +291,92 @@ std::string ReadFirstLine(const std::string& path, std::size_t limit) {
     return ReadLine(file.get(), limit);
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-    const std::string full = FullPath(path);
-    if (const std::wstring device = ReservedDevice(Utf8ToWide(path)); !device.empty())
-        CannotCreate(full, ReservedReason(device));
-    if (InDeviceNamespace(Utf8ToWide(full))) CannotCreate(full, kNotADiskFile);
-    // Room for the temporary's ".<number>.tmp", so that it is in the same form.
-    const std::wstring target = ForSystem(Utf8ToWide(full), 12);
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) CannotCreate(full, ERROR_DIRECTORY);
-    // A read-only file is not replaced behind its owner's back.
-    if (exists && (attributes & FILE_ATTRIBUTE_READONLY)) CannotCreate(full, ERROR_ACCESS_DENIED);
+FileReader::FileReader(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(OpenForReading(path))) {
+    const auto handle = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER size{};
+    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
+        size.QuadPart > 0)
+        size_ = size.QuadPart;
+}
 
-    // A file that another program holds open without sharing it cannot be
-    // replaced: find that out before anything is written, and say why.
-    // (ReplaceFileW would also fail, later, and wine's leaves a stray
-    // temporary of its own behind when it does.)
-    if (exists) {
-        Handle probe(::CreateFileW(target.c_str(), DELETE | GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
-        if (!probe.valid()) CannotCreate(full, ::GetLastError());
-        if (!IsDiskFile(probe.get())) CannotCreate(full, kNotADiskFile);
+FileReader::~FileReader() {
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::size_t FileReader::Read(void* buffer, std::size_t count) {
+    std::size_t have = 0;
+    while (have < count) {
+        const DWORD part = static_cast<DWORD>(std::min<std::size_t>(count - have, 1 << 30));
+        DWORD n = 0;
+        if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), static_cast<char*>(buffer) + have, part,
+                        &n, nullptr)) {
+            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+            throw EReadError(kStreamReadError);
+        }
+        if (n == 0) break;
+        have += n;
+    }
+    return have;
+}
+
+void FileReader::Rewind() {
+    const LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), start, nullptr, FILE_BEGIN))
+        throw EReadError(kStreamReadError);
+}
+
+// The temporary is made when the replacement is, and takes each piece as it
+// comes; Commit puts it in the file's place.
+struct FileReplacement::Pending {
+    // The target has room for the temporary's ".<number>.tmp", so that both
+    // are in the same form.
+    explicit Pending(const std::string& path)
+        : full(FullPath(path)), target(ForSystem(Utf8ToWide(full), 12)),
+          file(INVALID_HANDLE_VALUE) {
+        if (const std::wstring device = ReservedDevice(Utf8ToWide(path)); !device.empty())
+            CannotCreate(full, ReservedReason(device));
+        if (InDeviceNamespace(Utf8ToWide(full))) CannotCreate(full, kNotADiskFile);
+        attributes = ::GetFileAttributesW(target.c_str());
+        exists = attributes != INVALID_FILE_ATTRIBUTES;
+        if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) CannotCreate(full, ERROR_DIRECTORY);
+        // A read-only file is not replaced behind its owner's back.
+        if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+            CannotCreate(full, ERROR_ACCESS_DENIED);
+
+        // A file that another program holds open without sharing it cannot be
+        // replaced: find that out before anything is written, and say why.
+        // (ReplaceFileW would also fail, later, and wine's leaves a stray
+        // temporary of its own behind when it does.)
+        if (exists) {
+            Handle probe(::CreateFileW(target.c_str(), DELETE | GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+            if (!probe.valid()) CannotCreate(full, ::GetLastError());
+            if (!IsDiskFile(probe.get())) CannotCreate(full, kNotADiskFile);
+        }
+
+        // The temporary lies beside the file, on the same volume, so that the
+        // replacement is one rename. Written through to the disk before it
+        // takes the file's place.
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+            temporary = target + L"." + std::to_wstring(entropy() % 1000000) + L".tmp";
+            file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+            if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        if (!file.valid()) CannotCreate(full, ::GetLastError());
     }
 
-    // The temporary lies beside the file, on the same volume, so that the
-    // replacement is one rename. Written through to the disk before it
-    // takes the file's place.
-    std::random_device entropy;
-    std::wstring temporary;
-    Handle file(INVALID_HANDLE_VALUE);
-    for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-        temporary = target + L"." + std::to_wstring(entropy() % 1000000) + L".tmp";
-        file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-        if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    ~Pending() {
+        if (committed) return;
+        if (file.valid()) file.Close();
+        ::DeleteFileW(temporary.c_str());
     }
-    if (!file.valid()) CannotCreate(full, ::GetLastError());
-    try {
-        WriteHandle(file.get(), bytes);
+
+    void Commit(std::string_view last) {
+        WriteHandle(file.get(), last);
         if (!::FlushFileBuffers(file.get()) || !file.Close()) throw EWriteError(kStreamWriteError);
         // ReplaceFileW keeps the old file's owner and security (and on
         // Windows its attributes); a new file simply takes the name.
@@ -349,11 +397,33 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
             if (now != INVALID_FILE_ATTRIBUTES && (now & kKept) != (attributes & kKept))
                 ::SetFileAttributesW(target.c_str(), (now & ~kKept) | (attributes & kKept));
         }
-    } catch (...) {
-        if (file.valid()) file.Close();
-        ::DeleteFileW(temporary.c_str());
-        throw;
+        committed = true;
     }
+
+    std::string full;
+    std::wstring target;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    bool exists = false;
+    std::wstring temporary;
+    Handle file;
+    bool committed = false;
+};
+
+FileReplacement::FileReplacement(const std::string& path)
+    : pending_(std::make_unique<Pending>(path)) {}
+
+FileReplacement::~FileReplacement() = default;
+
+void FileReplacement::Write(std::string_view piece) {
+    WriteHandle(pending_->file.get(), piece);
+}
+
+void FileReplacement::Commit(std::string_view last) {
+    pending_->Commit(last);
+}
+
+void ReplaceFile(const std::string& path, std::string_view bytes) {
+    FileReplacement(path).Commit(bytes);
 }
 
 } // namespace sigilano

@@ -2,7 +2,7 @@
 # sigilano-cli.exe under wine: the known-answer vectors made with openssl,
 # text mode, the password's sources (the console among them), names outside
 # every 8-bit code page, files that are replaced whole or not at all (a full
-# disk among them).
+# disk among them), and files taken a piece at a time.
 #
 #   cli-under-wine.sh sigilano-cli.exe
 set -uo pipefail
@@ -84,6 +84,29 @@ if mount -t tmpfs -o size=64k tmpfs "$work/lleno" 2>/dev/null; then
 else
     echo "skip: a save onto a full disk (cannot mount a small tmpfs here)"
 fi
+
+# From a file into a file the tool goes a piece at a time (3 MiB of message,
+# 4 MiB of armour): the same bytes as the whole text through standard input
+# and output, and a fault found only in the last piece still leaves the old
+# output whole and nothing beside it.
+head -c $((7 * 1048576 + 5)) /dev/urandom > "$work/big"
+tool encrypt --raw --password-file "$work/pw-lf" - < "$work/big" > "$work/big.whole" 2>"$work/err"
+tool encrypt --raw --password-file "$work/pw-lf" "$work/big" "$work/big.armoured" 2>"$work/err"
+status=$?
+check "file to file in pieces encrypts as the whole text does" '[[ $status == 0 ]] && cmp -s "$work/big.armoured" "$work/big.whole"'
+tool decrypt --raw --password-file "$work/pw-lf" "$work/big.armoured" "$work/big.back" 2>"$work/err"
+status=$?
+check "file to file in pieces decrypts back" '[[ $status == 0 ]] && cmp -s "$work/big.back" "$work/big"'
+{ cat "$work/big.armoured"; printf '#\r\n'; } > "$work/big.damaged"
+printf 'la salida de antes' > "$work/kept"
+tool decrypt --raw --password-file "$work/pw-lf" "$work/big.damaged" "$work/kept" 2>"$work/err"
+status=$?
+check "a fault in the last piece keeps the old output, nothing beside it" '[[ $status == 1 && $(cat "$work/kept") == "la salida de antes" && $(ls "$work" | grep -c "^kept") == 1 ]] && grep -q "Stream read error" "$work/err"'
+seq 400000 | sed 's/^/l\xc3\xadnea /' > "$work/lines" # 5 MiB of UTF-8 lines
+tool encrypt --password-file "$work/pw" "$work/lines" "$work/lines.armoured" 2>"$work/err" &&
+    tool decrypt --password-file "$work/pw" "$work/lines.armoured" "$work/lines.back" 2>"$work/err"
+status=$?
+check "text mode file to file in pieces comes back as it was" '[[ $status == 0 ]] && cmp -s "$work/lines.back" "$work/lines"'
 
 tool encrypt --raw --password-file "$work/pw-lf" "$work/ansi" >&- 2>"$work/err"
 status=$?

@@ -1,4 +1,4 @@
-// Whole files on Windows: names in any script through the wide-character
+// Files on Windows, whole and in pieces: names in any script through the wide-character
 // API, a replacement that leaves the old file whole when it cannot be done,
 // the messages users see, and standard input from a pipe.
 
@@ -99,6 +99,45 @@ TEST_F(WindowsFiles, AReplacementThatCannotBeDoneLeavesTheOldFileWhole) {
     sigilano::ReplaceFile(target, "la carta nueva");
     EXPECT_EQ(sigilano::ReadFileBytes(target), "la carta nueva");
     EXPECT_EQ(Names(), std::vector<std::wstring>{L"carta.txt"});
+}
+
+// New content given a piece at a time shows only once committed; dropped
+// before that (an operation that failed part-way), it leaves the old file
+// as it was and nothing beside it.
+TEST_F(WindowsFiles, PiecesShowOnlyOnceCommitted) {
+    const std::string target = Path(L"carta.txt");
+    sigilano::ReplaceFile(target, "antes");
+    {
+        sigilano::FileReplacement dropped(target);
+        dropped.Write("uno ");
+        dropped.Write("dos ");
+        EXPECT_EQ(sigilano::ReadFileBytes(target), "antes");
+    }
+    EXPECT_EQ(sigilano::ReadFileBytes(target), "antes");
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"carta.txt"});
+
+    for (const std::string& name : {target, Path(L"nueva \u4e2d.txt")}) {
+        sigilano::FileReplacement replacement(name);
+        replacement.Write("uno ");
+        replacement.Write(std::string(100000, 'x'));
+        replacement.Commit(" tres");
+        EXPECT_EQ(sigilano::ReadFileBytes(name), "uno " + std::string(100000, 'x') + " tres");
+    }
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"carta.txt", L"nueva \u4e2d.txt"}));
+}
+
+TEST_F(WindowsFiles, AReaderSaysTheSizeOfAFileAndReadsItInPieces) {
+    sigilano::ReplaceFile(Path(L"diez.txt"), "0123456789");
+    sigilano::ReplaceFile(Path(L"vacio.txt"), "");
+    EXPECT_EQ(sigilano::FileReader(Path(L"vacio.txt")).Size(), -1);
+    sigilano::FileReader reader(Path(L"diez.txt"));
+    EXPECT_EQ(reader.Size(), 10);
+    char buffer[8];
+    EXPECT_EQ(reader.Read(buffer, 8), 8u);
+    EXPECT_EQ(reader.Read(buffer, 8), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    EXPECT_EQ(reader.Read(buffer, 8), 0u);
+    EXPECT_THROW(sigilano::FileReader{WideToUtf8(dir_)}, sigilano::EFOpenError);
 }
 
 TEST_F(WindowsFiles, OpenAndCreateErrorsNameTheFullPathAndTheSystemsReason) {
