@@ -15,7 +15,8 @@ trap 'umount "$work/lleno" 2>/dev/null; rm -rf "$work"' EXIT
 passed=0 failed=0
 ok() { passed=$((passed + 1)); echo "ok: $1"; }
 bad() { failed=$((failed + 1)); echo "FAIL: $1"; }
-check() { if eval "$2"; then ok "$1"; else bad "$1"; [[ -s $work/err ]] && sed "s/^/    /" "$work/err"; fi; } # description condition
+# A failure shows the last status and standard error, if any.
+check() { if eval "$2"; then ok "$1"; else bad "$1 (last status ${status:-none})"; [[ -s $work/err ]] && sed "s/^/    /" "$work/err"; fi; } # description condition
 tool() { "$run" "$cli" "$@"; } # status, stdout and stderr as the tool left them
 
 for name in empty one-byte sixteen seventeen accents-crlf long-password exact-32 space four-lines; do
