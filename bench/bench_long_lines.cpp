@@ -20,6 +20,7 @@
 #include "message/base64.h"
 
 #include "SampleText.h"
+#include "WindowWait.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,33 +38,6 @@
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
-
-long PeakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-void UntilTheNextEventIsAnswered() {
-    class Answer : public QObject {
-    public:
-        explicit Answer(QEventLoop& loop) : loop_(loop) {}
-        bool event(QEvent* event) override {
-            if (event->type() != QEvent::User) return QObject::event(event);
-            loop_.quit();
-            return true;
-        }
-
-    private:
-        QEventLoop& loop_;
-    };
-    QEventLoop loop;
-    Answer answer(loop);
-    QCoreApplication::postEvent(&answer, new QEvent(QEvent::User), Qt::LowEventPriority);
-    loop.exec();
-}
 
 // One line of base64 digits, as `base64 -w0` writes it.
 std::string OneLine(qint64 size) {

@@ -16,6 +16,7 @@
 #include "message/Message.h"
 
 #include "SampleText.h"
+#include "WindowWait.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -36,37 +37,6 @@ long PageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
-}
-
-long PeakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Runs the event loop until an event posted now at the lowest priority
-// arrives: by then every event posted before it, and every one posted at a
-// higher priority while they were handled, has been handled too. This is
-// the moment a key press or a click would be answered.
-void UntilTheNextEventIsAnswered() {
-    class Answer : public QObject {
-    public:
-        explicit Answer(QEventLoop& loop) : loop_(loop) {}
-        bool event(QEvent* event) override {
-            if (event->type() != QEvent::User) return QObject::event(event);
-            loop_.quit();
-            return true;
-        }
-
-    private:
-        QEventLoop& loop_;
-    };
-    QEventLoop loop;
-    Answer answer(loop);
-    QCoreApplication::postEvent(&answer, new QEvent(QEvent::User), Qt::LowEventPriority);
-    loop.exec();
 }
 
 // The best of three runs, in milliseconds: the machines are shared. Counts
