@@ -79,6 +79,8 @@ inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kMemoryStreamError = "Out of memory while expanding memory stream";
 inline constexpr const char* kOutOfMemory = "Out of memory";
+// A text longer than the envelope's length field can state.
+inline constexpr const char* kMessageTooLong = "Message longer than 2147483647 bytes";
 
 // Why a name is not opened or replaced as a file (after "Cannot open file
 // "<full path>". "): a name Windows keeps for a device, followed by the

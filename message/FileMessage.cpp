@@ -45,7 +45,7 @@ std::string_view View(const unsigned char* bytes, std::size_t count) {
 }
 
 [[noreturn]] void TooLong() {
-    throw EInvalidOperation("Message longer than 2147483647 bytes");
+    throw EInvalidOperation(kMessageTooLong);
 }
 
 // Reads exactly `count` bytes: a regular file that ends before the size it

@@ -38,7 +38,7 @@ unsigned char* Bytes(std::string& bytes) {
 
 std::string EncryptMessage(std::string_view text, std::string_view password) {
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-        throw EInvalidOperation("Message longer than 2147483647 bytes");
+        throw EInvalidOperation(kMessageTooLong);
     const auto n = static_cast<std::int32_t>(text.size());
 
     // Sized at once: each thread writes its blocks into its own part.
