@@ -109,7 +109,8 @@ TEST_F(Scale, AFileLongerThanTheLengthFieldSaysIsRefusedAndNothingWritten) {
                     Path("armadura")},
                    err),
               1);
-    EXPECT_EQ(err, "sigilano-cli: Message longer than 2147483647 bytes\n");
+    EXPECT_EQ(err, "sigilano-cli: el texto es demasiado largo para el formato: Message longer "
+                   "than 2147483647 bytes\n");
     EXPECT_EQ(Names(dir_), (std::vector<std::string>{"pw", "tres-gib"}));
 }
 

@@ -82,6 +82,9 @@ TEST(Words, ComposedSentences) {
               "sigilano-cli: memoria insuficiente: Out of memory");
     EXPECT_EQ(words::ToolErrorLine("EInvalidOperation", words::kPasswordRequired),
               "sigilano-cli: Se requiere de un password para continuar");
+    EXPECT_EQ(words::ToolErrorLine("EInvalidOperation", sigilano::kMessageTooLong),
+              "sigilano-cli: el texto es demasiado largo para el formato: Message longer than "
+              "2147483647 bytes");
     EXPECT_EQ(words::TypedPasswordTooLong(1024), "El password escrito pasa de 1024 bytes");
     EXPECT_EQ(words::JoinLines(words::kSampleLines, "\r\n").size(), 4 * 2 + 3 * 64 + 28u);
 }

@@ -150,6 +150,9 @@ std::string ToolErrorLine(std::string_view kind, std::string_view message) {
     std::string line = std::string(kToolName) + ": ";
     for (const auto& [known, what] : kWhat)
         if (kind == known) line += std::string(what) + ": ";
+    // The one refusal of the format's own among the program's Spanish ones.
+    if (kind == "EInvalidOperation" && message == sigilano::kMessageTooLong)
+        line += "el texto es demasiado largo para el formato: ";
     return line + std::string(message);
 }
 
