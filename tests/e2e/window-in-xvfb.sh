@@ -173,8 +173,12 @@ back_to_main "the open dialog"
 # back to that button, so Space opens the dialog once more.
 xdotool key space
 dialog=$(other_window "the open dialog (first key after a dialog)")
+# With a file dialog or a box open over it, a screen reader still finds the
+# main window and its controls where they show on the screen.
+[[ $accessibility == yes ]] && accessible places "$x" "$y"
 xdotool key Escape
 box=$(other_window "the box after a cancelled dialog" "$dialog")
+[[ $accessibility == yes ]] && accessible places "$x" "$y"
 # Centred with the frame the window manager gives it (none without one).
 read -r bx by bw bh < <(geometry "$box")
 read -r fl fr ft fb < <(xprop -id "$box" _NET_FRAME_EXTENTS | awk -F'= ' 'NF == 2 {gsub(",", "", $2); print $2; next} {print 0, 0, 0, 0}')
