@@ -27,13 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testutil::Names;
 
 // A 64 KiB filesystem of its own, when this process may mount one (root,
 // outside a locked-down container).

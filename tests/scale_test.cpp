@@ -7,6 +7,8 @@
 #include "message/Message.h"
 #include "message/base64.h"
 
+#include "TestUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,13 +84,7 @@ protected:
     fs::path dir_;
 };
 
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testutil::Names;
 
 // Line `line` (from 0) of the armour in `path`, or the last with -1.
 std::string Line(const std::string& path, std::int64_t line) {
