@@ -37,6 +37,21 @@ HWND CreateControl(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD 
     return control;
 }
 
+HWND Layout::Keep(HWND control, const RECT& place, HFONT* font) {
+    kept_.push_back({control, place, font});
+    return control;
+}
+
+void Layout::Place(const Scale& scale) const {
+    for (const Kept& kept : kept_) {
+        const RECT at = scale(kept.place);
+        ::SetWindowPos(kept.control, nullptr, at.left, at.top, at.right - at.left,
+                       at.bottom - at.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (kept.font)
+            ::SendMessageW(kept.control, WM_SETFONT, reinterpret_cast<WPARAM>(*kept.font), TRUE);
+    }
+}
+
 HFONT MakeFont(const wchar_t* face, int pixels, bool bold) {
     return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

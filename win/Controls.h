@@ -7,6 +7,7 @@
 #include "message/windows/System.h"
 
 #include <string>
+#include <vector>
 
 // The windows are laid out in pixels of a display at 96 dots per inch; on
 // one set to another scale, each window takes the scale of the display it
@@ -30,6 +31,28 @@ public:
 
 private:
     int dpi_;
+};
+
+// A window's child controls as they are laid out at 96 dots per inch, each
+// with the font it takes, so that the window can place them at its scale
+// when it is built and again when it is moved to a monitor of another.
+class Layout {
+public:
+    // Keeps `control` at `place` (left, top, right, bottom at 96 dots per
+    // inch) with the font `*font` (none if null), which may be remade before
+    // each Place; gives `control` back.
+    HWND Keep(HWND control, const RECT& place, HFONT* font = nullptr);
+    // Moves and sizes every control kept to its place at `scale`, and gives
+    // it its font as that is now.
+    void Place(const Scale& scale) const;
+
+private:
+    struct Kept {
+        HWND control;
+        RECT place;
+        HFONT* font;
+    };
+    std::vector<Kept> kept_;
 };
 
 // A child control at a place in its parent's client area, with the given

@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -89,6 +90,39 @@ std::optional<std::wstring> ChooseFile(HWND owner, std::wstring& last, bool save
     return name;
 }
 
+// The five buttons: what each does, its caption and glyph, and its top.
+struct ButtonRow {
+    HWND TForm1::*button;
+    int id;
+    std::string_view caption;
+    const wchar_t* glyph;
+    int top;
+};
+constexpr ButtonRow kButtonRows[] = {
+    {&TForm1::BitBtn1, kBitBtn1, words::kEncryptCaption, L"ENCRIPTAR", 53},
+    {&TForm1::BitBtn2, kBitBtn2, words::kDecryptCaption, L"DESENCRIPTAR", 134},
+    {&TForm1::BitBtn3, kBitBtn3, words::kOpenCaption, L"ABRIR", 215},
+    {&TForm1::BitBtn4, kBitBtn4, words::kSaveCaption, L"GUARDAR", 297},
+    {&TForm1::BitBtn5, kBitBtn5, words::kAboutCaption, L"INFORMACION", 378},
+};
+
+// Gives `button` the glyph `name` above its caption at `scale`, its lower
+// left colour transparent, in place of the one it had.
+void SetGlyph(HWND button, const wchar_t* name, const Scale& S) {
+    const HBITMAP glyph = LoadScaledPicture(name, S(48), S(48), S.TwiceSizePictures());
+    if (!glyph) throw sigilano::EInvalidOperation(std::string(words::kGlyphMissing));
+    BUTTON_IMAGELIST images{};
+    images.himl = ::ImageList_Create(S(48), S(48), ILC_COLOR24 | ILC_MASK, 1, 0);
+    ::ImageList_AddMasked(images.himl, glyph, LowerLeftColour(glyph));
+    ::DeleteObject(glyph);
+    images.margin = {0, 0, 0, S(4)};
+    images.uAlign = BUTTON_IMAGELIST_ALIGN_TOP;
+    BUTTON_IMAGELIST old{};
+    const bool had = ::SendMessageW(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&old));
+    ::SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    if (had && old.himl) ::ImageList_Destroy(old.himl);
+}
+
 } // namespace
 
 TForm1::TForm1() {
@@ -97,91 +131,59 @@ TForm1::TForm1() {
     RegisterWindowClass(kClassName, FormProcedure<TForm1>,
                         static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), MainIcon(32),
                         MainIcon(16));
-
-    // Every position, size and font height below is at 96 dots per inch,
-    // scaled (S) to the display the window is built on.
-    scale_ = Scale::OfDesktop();
-    const Scale& S = scale_;
-    const bool twice = S.TwiceSizePictures();
     white_ = ::CreateSolidBrush(kWhite);
-    font_ = MakeFont(L"Tahoma", S(11), false);
-    boldFont_ = MakeFont(L"Tahoma", S(11), true);
-    memoFont_ = MakeFont(L"Tahoma", S(13), false);
-    strip_ = LoadBitmapPicture(L"TITULO");
-    minimise_ = LoadScaledPicture(L"MINIMIZAR", S(16), S(15), twice);
-    close_ = LoadScaledPicture(L"CERRAR", S(16), S(15), twice);
-    emblem_ = LoadJpegPicture(L"EMBLEMA", S(161), S(145));
-    if (!strip_ || !minimise_ || !close_ || !emblem_)
-        throw sigilano::EInvalidOperation(std::string(words::kMainPicturesMissing));
+    strip_ = LoadBitmapPicture(L"TITULO"); // drawn stretched, at any scale
 
     // A popup: no frame, no title bar, no system buttons; a taskbar button
     // with the system menu's minimise, restore and close. It paints under
     // its children too (no WS_CLIPCHILDREN): the group box leaves the white
-    // inside it to the window.
+    // inside it to the window. Sized, and its controls placed, at the scale
+    // of the display it is built on (TakeScale, below).
     window_ =
         ::CreateWindowExW(WS_EX_APPWINDOW, kClassName, Utf8ToWide(words::kMainWindowTitle).c_str(),
-                          WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, S(kWidth), S(kHeight),
-                          nullptr, nullptr, instance, this);
+                          WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, kWidth, kHeight, nullptr,
+                          nullptr, instance, this);
     if (!window_) throw sigilano::EInvalidOperation(std::string(words::kMainWindowNotCreated));
 
-    // The pictures that act are controls of their own, named for a screen
-    // reader; they do not take the focus.
-    Minimizar =
-        CreateControl(window_, L"STATIC", Utf8ToWide(words::kMinimiseName).c_str(),
-                      SS_OWNERDRAW | SS_NOTIFY, S(759), S(2), S(16), S(15), nullptr, kMinimizar);
-    Cerrar = CreateControl(window_, L"STATIC", Utf8ToWide(words::kCloseName).c_str(),
-                           SS_OWNERDRAW | SS_NOTIFY, S(777), S(2), S(16), S(15), nullptr, kCerrar);
+    // Every place below is at 96 dots per inch. The pictures that act are
+    // controls of their own, named for a screen reader; they do not take
+    // the focus.
+    const auto control = [&](const wchar_t* kind, const std::wstring& text, DWORD style,
+                             const RECT& place, HFONT* font, int id = 0, DWORD exStyle = 0) {
+        return layout_.Keep(
+            CreateControl(window_, kind, text.c_str(), style, 0, 0, 0, 0, nullptr, id, exStyle),
+            place, font);
+    };
+    Minimizar = control(L"STATIC", Utf8ToWide(words::kMinimiseName), SS_OWNERDRAW | SS_NOTIFY,
+                        {759, 2, 759 + 16, 2 + 15}, nullptr, kMinimizar);
+    Cerrar = control(L"STATIC", Utf8ToWide(words::kCloseName), SS_OWNERDRAW | SS_NOTIFY,
+                     {777, 2, 777 + 16, 2 + 15}, nullptr, kCerrar);
 
     // The right-hand column (Panel1 at 602, 21) and the memo (in Panel2 at
     // 0, 21), placed in the window itself; created in tab order.
-    CreateControl(window_, L"BUTTON", Utf8ToWide(words::kPasswordGroup).c_str(), BS_GROUPBOX,
-                  S(610), S(24), S(183), S(45), font_);
-    TPassword = CreateControl(window_, L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
-                              S(617), S(40), S(168), S(21), font_, kTPassword, WS_EX_CLIENTEDGE);
+    control(L"BUTTON", Utf8ToWide(words::kPasswordGroup), BS_GROUPBOX,
+            {610, 24, 610 + 183, 24 + 45}, &font_);
+    TPassword = control(L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
+                        {617, 40, 617 + 168, 40 + 21}, &font_, kTPassword, WS_EX_CLIENTEDGE);
     ::SendMessageW(TPassword, EM_SETPASSWORDCHAR, L'*', 0);
     focus_.Keep(TPassword); // the first to have the focus
     ::SendMessageW(TPassword, EM_SETLIMITTEXT, 0, 0);
 
-    struct ButtonRow {
-        HWND* button;
-        int id;
-        std::string_view caption;
-        const wchar_t* glyph;
-        int top;
-    } rows[] = {
-        {&BitBtn1, kBitBtn1, words::kEncryptCaption, L"ENCRIPTAR", 53},
-        {&BitBtn2, kBitBtn2, words::kDecryptCaption, L"DESENCRIPTAR", 134},
-        {&BitBtn3, kBitBtn3, words::kOpenCaption, L"ABRIR", 215},
-        {&BitBtn4, kBitBtn4, words::kSaveCaption, L"GUARDAR", 297},
-        {&BitBtn5, kBitBtn5, words::kAboutCaption, L"INFORMACION", 378},
-    };
-    for (const ButtonRow& row : rows) {
-        *row.button = CreateControl(window_, L"BUTTON", Utf8ToWide(row.caption).c_str(),
-                                    WS_TABSTOP | BS_PUSHBUTTON, S(609), S(21 + row.top), S(181),
-                                    S(77), boldFont_, row.id);
-        // The glyph above the caption, its lower left colour transparent.
-        const HBITMAP glyph = LoadScaledPicture(row.glyph, S(48), S(48), twice);
-        if (!glyph) throw sigilano::EInvalidOperation(std::string(words::kGlyphMissing));
-        BUTTON_IMAGELIST images{};
-        images.himl = ::ImageList_Create(S(48), S(48), ILC_COLOR24 | ILC_MASK, 1, 0);
-        ::ImageList_AddMasked(images.himl, glyph, LowerLeftColour(glyph));
-        ::DeleteObject(glyph);
-        images.margin = {0, 0, 0, S(4)};
-        images.uAlign = BUTTON_IMAGELIST_ALIGN_TOP;
-        ::SendMessageW(*row.button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-    }
+    for (const ButtonRow& row : kButtonRows)
+        this->*row.button =
+            control(L"BUTTON", Utf8ToWide(row.caption), WS_TABSTOP | BS_PUSHBUTTON,
+                    {609, 21 + row.top, 609 + 181, 21 + row.top + 77}, &boldFont_, row.id);
 
-    Texto = CreateControl(window_, L"EDIT", L"",
-                          WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                          S(3), S(23), S(599), S(612), memoFont_, kTexto);
+    Texto = control(L"EDIT", L"",
+                    WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                    {3, 23, 3 + 599, 23 + 612}, &memoFont_, kTexto);
     ::SendMessageW(Texto, EM_SETLIMITTEXT, 0, 0); // no limit of the window's own
     MemoKeys(Texto);
 
     // Tooltips for the two fields.
-    const HWND tips = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOFADE | TTS_NOANIMATE, 0, 0,
-                                        0, 0, window_, nullptr, instance, nullptr);
-    ::SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, S(400));
+    tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOFADE | TTS_NOANIMATE, 0, 0, 0, 0,
+                              window_, nullptr, instance, nullptr);
     // The tooltip control keeps a pointer to each text: they live with the window.
     passwordHint_ = Utf8ToWide(words::kPasswordHint);
     memoHint_ = Utf8ToWide(words::kMemoHint);
@@ -192,18 +194,52 @@ TForm1::TForm1() {
         tool.hwnd = window_;
         tool.uId = reinterpret_cast<UINT_PTR>(field);
         tool.lpszText = hint->data();
-        ::SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
+
+    TakeScale(Scale::OfDesktop());
+}
+
+void TForm1::TakeScale(const Scale& S) {
+    // The fonts and pictures at the new scale first; the old ones go once
+    // no control holds them.
+    const bool twice = S.TwiceSizePictures();
+    const HBITMAP minimise = LoadScaledPicture(L"MINIMIZAR", S(16), S(15), twice);
+    const HBITMAP close = LoadScaledPicture(L"CERRAR", S(16), S(15), twice);
+    const HBITMAP emblem = LoadJpegPicture(L"EMBLEMA", S(161), S(145));
+    if (!strip_ || !minimise || !close || !emblem) {
+        for (const HBITMAP picture : {minimise, close, emblem})
+            if (picture) ::DeleteObject(picture);
+        throw sigilano::EInvalidOperation(std::string(words::kMainPicturesMissing));
+    }
+    const HGDIOBJ old[] = {std::exchange(minimise_, minimise),
+                           std::exchange(close_, close),
+                           std::exchange(emblem_, emblem),
+                           std::exchange(font_, MakeFont(L"Tahoma", S(11), false)),
+                           std::exchange(boldFont_, MakeFont(L"Tahoma", S(11), true)),
+                           std::exchange(memoFont_, MakeFont(L"Tahoma", S(13), false))};
+    scale_ = S;
+
+    ::SetWindowPos(window_, nullptr, 0, 0, S(kWidth), S(kHeight),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layout_.Place(S);
+    for (const ButtonRow& row : kButtonRows)
+        SetGlyph(this->*row.button, row.glyph, S);
+    ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, S(400));
 
     // The credits text presses like the title strip: where it is drawn.
     const std::wstring credits = Utf8ToWide(words::kCreditsText);
     const HDC dc = ::GetDC(window_);
-    const HGDIOBJ old = ::SelectObject(dc, boldFont_);
+    const HGDIOBJ font = ::SelectObject(dc, boldFont_);
     SIZE extent{};
     ::GetTextExtentPoint32W(dc, credits.c_str(), static_cast<int>(credits.size()), &extent);
-    ::SelectObject(dc, old);
+    ::SelectObject(dc, font);
     ::ReleaseDC(window_, dc);
     credits_ = {S(3), S(639), S(3) + extent.cx, S(639) + extent.cy};
+
+    for (const HGDIOBJ object : old)
+        if (object) ::DeleteObject(object);
+    ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 TForm1::~TForm1() {
@@ -291,6 +327,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break; // Enter and Esc press no button: there is no default one
         }
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: the window takes it, at the
+        // place the system offers.
+        const auto* offered = reinterpret_cast<const RECT*>(lParam);
+        TakeScale(Scale(LOWORD(wParam)));
+        ::SetWindowPos(window_, nullptr, offered->left, offered->top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_GETMINMAXINFO: {
         // Maximised (as a shortcut may ask), the frameless window fills the
         // work area of its monitor, as a framed one does, and leaves the

@@ -51,6 +51,9 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Takes the scale of a display: remakes the fonts and pictures, sizes
+    // the window and places its controls.
+    void TakeScale(const Scale& scale);
     void Paint();
     // Runs one of the memo's steps under the busy cursor, then shows what it
     // gave: the new text in the memo, or a refusal in the information box.
@@ -67,7 +70,9 @@ private:
     HBITMAP emblem_ = nullptr;
     HBRUSH white_ = nullptr;
     RECT credits_{};
-    Scale scale_; // the display's, when the window was built
+    Scale scale_; // the display's the window is on
+    Layout layout_;
+    HWND tips_ = nullptr;
     FocusKeeper focus_;
     bool shownBefore_ = false;
     std::wstring passwordHint_;

@@ -8,6 +8,8 @@
 #include "message/windows/Wide.h"
 #include "words/Words.h"
 
+#include <utility>
+
 TForm2* Form2 = nullptr;
 
 namespace {
@@ -32,35 +34,55 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     RegisterWindowClass(kClassName, FormProcedure<TForm2>,
                         reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 
-    // Positions, sizes and font heights at 96 dots per inch, scaled (S) as
-    // the main window is.
-    scale_ = Scale::OfDesktop();
-    const Scale& S = scale_;
-    font_ = MakeFont(L"MS Sans Serif", S(11), false);
-    labelFont_ = MakeFont(L"Tahoma", S(11), true);
-    strip_ = LoadBitmapPicture(L"TITULO");
-    close_ = LoadScaledPicture(L"CERRAR", S(16), S(15), S.TwiceSizePictures());
-    banner_ = LoadJpegPicture(L"BANNER", S(462), S(55));
-    if (!strip_ || !close_ || !banner_)
-        throw sigilano::EInvalidOperation(std::string(words::kAboutPicturesMissing));
+    strip_ = LoadBitmapPicture(L"TITULO"); // drawn stretched, at any scale
 
     // Owned by the main window: above it, no taskbar button of its own.
+    // Sized, and its controls placed, at the scale of the display it is
+    // built on (TakeScale, below).
     window_ = ::CreateWindowExW(
         0, kClassName, sigilano::Utf8ToWide(words::kAboutWindowTitle).c_str(),
-        WS_POPUP | WS_CLIPCHILDREN, 0, 0, S(kWidth), S(kHeight), owner, nullptr, instance, this);
+        WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight, owner, nullptr, instance, this);
     if (!window_) throw sigilano::EInvalidOperation(std::string(words::kAboutWindowNotCreated));
 
-    Cerrar =
-        CreateControl(window_, L"STATIC", sigilano::Utf8ToWide(words::kCloseName).c_str(),
-                      SS_OWNERDRAW | SS_NOTIFY, S(449), S(2), S(16), S(15), nullptr, kCerrarId);
+    // Places at 96 dots per inch.
+    Cerrar = layout_.Keep(CreateControl(window_, L"STATIC",
+                                        sigilano::Utf8ToWide(words::kCloseName).c_str(),
+                                        SS_OWNERDRAW | SS_NOTIFY, 0, 0, 0, 0, nullptr, kCerrarId),
+                          {449, 2, 449 + 16, 2 + 15});
     const DWORD memo = WS_TABSTOP | ES_MULTILINE | ES_READONLY;
-    Memo1 = CreateControl(window_, L"EDIT", Joined(words::kAboutLines).c_str(), memo, S(5), S(25),
-                          S(455), S(392), font_);
-    Memo2 = CreateControl(window_, L"EDIT", Joined(words::kSampleLines).c_str(), memo, S(5), S(424),
-                          S(455), S(53), font_);
+    Memo1 = layout_.Keep(CreateControl(window_, L"EDIT", Joined(words::kAboutLines).c_str(), memo,
+                                       0, 0, 0, 0, nullptr),
+                         {5, 25, 5 + 455, 25 + 392}, &font_);
+    Memo2 = layout_.Keep(CreateControl(window_, L"EDIT", Joined(words::kSampleLines).c_str(), memo,
+                                       0, 0, 0, 0, nullptr),
+                         {5, 424, 5 + 455, 424 + 53}, &font_);
     MemoKeys(Memo1);
     MemoKeys(Memo2);
     focus_.Keep(Memo1);
+
+    TakeScale(Scale::OfDesktop());
+}
+
+void TForm2::TakeScale(const Scale& S) {
+    // The fonts and pictures at the new scale first; the old ones go once
+    // no control holds them.
+    const HBITMAP close = LoadScaledPicture(L"CERRAR", S(16), S(15), S.TwiceSizePictures());
+    const HBITMAP banner = LoadJpegPicture(L"BANNER", S(462), S(55));
+    if (!strip_ || !close || !banner) {
+        for (const HBITMAP picture : {close, banner})
+            if (picture) ::DeleteObject(picture);
+        throw sigilano::EInvalidOperation(std::string(words::kAboutPicturesMissing));
+    }
+    const HGDIOBJ old[] = {std::exchange(close_, close), std::exchange(banner_, banner),
+                           std::exchange(font_, MakeFont(L"MS Sans Serif", S(11), false)),
+                           std::exchange(labelFont_, MakeFont(L"Tahoma", S(11), true))};
+    scale_ = S;
+    ::SetWindowPos(window_, nullptr, 0, 0, S(kWidth), S(kHeight),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layout_.Place(S);
+    for (const HGDIOBJ object : old)
+        if (object) ::DeleteObject(object);
+    ::InvalidateRect(window_, nullptr, TRUE);
 }
 
 TForm2::~TForm2() {
@@ -110,6 +132,15 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         Paint();
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: the window takes it, at the
+        // place the system offers.
+        const auto* offered = reinterpret_cast<const RECT*>(lParam);
+        TakeScale(Scale(LOWORD(wParam)));
+        ::SetWindowPos(window_, nullptr, offered->left, offered->top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
     case WM_DRAWITEM:
         DrawPicture(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC, close_,
                     reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->rcItem);

@@ -33,11 +33,15 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Takes the scale of a display: remakes the fonts and pictures, sizes
+    // the window and places its controls.
+    void TakeScale(const Scale& scale);
     void Paint();
 
     HWND window_ = nullptr;
     HWND owner_ = nullptr;
-    Scale scale_; // the display's, when the window was built
+    Scale scale_; // the display's the window is on
+    Layout layout_;
     FocusKeeper focus_;
     HFONT font_ = nullptr;
     HFONT labelFont_ = nullptr;

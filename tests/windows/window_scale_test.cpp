@@ -1,0 +1,144 @@
+// Both windows, built in this process at the display's scale (96 dots per
+// inch in the tests' wine prefix), then told they are on a monitor of
+// another scale (WM_DPICHANGED, as Windows tells a window moved to one):
+// each takes that scale as it would have been built at it, at the place it
+// is offered, and back.
+#include "win/Unit1.h"
+#include "win/Unit2.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Placed {
+    int id;
+    RECT place; // in the window's client area
+    LONG fontHeight;
+};
+
+LONG FontHeight(HWND control) {
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW face{};
+    return font && ::GetObjectW(font, sizeof face, &face) ? face.lfHeight : 0;
+}
+
+BOOL CALLBACK AddControl(HWND control, LPARAM list) {
+    auto* placed = reinterpret_cast<std::vector<Placed>*>(list);
+    const HWND parent = ::GetAncestor(control, GA_PARENT);
+    RECT place{};
+    ::GetWindowRect(control, &place);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    placed->push_back({::GetDlgCtrlID(control), place, FontHeight(control)});
+    return TRUE;
+}
+
+std::vector<Placed> Controls(HWND window) {
+    std::vector<Placed> placed;
+    ::EnumChildWindows(window, AddControl, reinterpret_cast<LPARAM>(&placed));
+    return placed;
+}
+
+RECT WindowRect(HWND window) {
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    return place;
+}
+
+// What Windows sends a window moved onto a monitor of `dpi` dots per inch,
+// with the place it offers the window there.
+void MoveToMonitorOf(HWND window, int dpi, POINT at) {
+    const RECT now = WindowRect(window);
+    RECT offered{at.x, at.y, at.x + ::MulDiv(now.right - now.left, dpi, 96),
+                 at.y + ::MulDiv(now.bottom - now.top, dpi, 96)};
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&offered));
+}
+
+// Whether `value` is within a pixel of `base` times 3/2.
+bool Scaled(LONG value, LONG base) {
+    const LONG want = ::MulDiv(base, 144, 96);
+    return value >= want - 1 && value <= want + 1;
+}
+
+void ExpectScaledBy3Over2(const std::vector<Placed>& at144, const std::vector<Placed>& at96) {
+    ASSERT_EQ(at144.size(), at96.size());
+    for (std::size_t i = 0; i < at96.size(); ++i) {
+        SCOPED_TRACE("control " + std::to_string(at96[i].id));
+        EXPECT_EQ(at144[i].id, at96[i].id);
+        EXPECT_TRUE(Scaled(at144[i].place.left, at96[i].place.left));
+        EXPECT_TRUE(Scaled(at144[i].place.top, at96[i].place.top));
+        EXPECT_TRUE(Scaled(at144[i].place.right, at96[i].place.right));
+        EXPECT_TRUE(Scaled(at144[i].place.bottom, at96[i].place.bottom));
+        EXPECT_EQ(at144[i].fontHeight, ::MulDiv(at96[i].fontHeight, 144, 96));
+    }
+}
+
+bool Same(const std::vector<Placed>& a, const std::vector<Placed>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].id != b[i].id || !::EqualRect(&a[i].place, &b[i].place) ||
+            a[i].fontHeight != b[i].fontHeight)
+            return false;
+    return true;
+}
+
+class WindowScale : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(Scale::OfDesktop().Dpi(), 96) << "the test's prefix is set to another scale";
+    }
+};
+
+TEST_F(WindowScale, TheMainWindowTakesTheScaleOfTheMonitorItIsMovedTo) {
+    TForm1 form;
+    const std::vector<Placed> at96 = Controls(form.Handle());
+    ASSERT_FALSE(at96.empty());
+    EXPECT_EQ(FontHeight(form.BitBtn1), -11);
+    EXPECT_EQ(FontHeight(form.Texto), -13);
+
+    MoveToMonitorOf(form.Handle(), 144, {40, 30});
+    const RECT window = WindowRect(form.Handle());
+    EXPECT_EQ(window.left, 40);
+    EXPECT_EQ(window.top, 30);
+    EXPECT_EQ(window.right - window.left, 1197);
+    EXPECT_EQ(window.bottom - window.top, 984);
+    ExpectScaledBy3Over2(Controls(form.Handle()), at96);
+
+    MoveToMonitorOf(form.Handle(), 96, {10, 20});
+    EXPECT_EQ(WindowRect(form.Handle()).right - WindowRect(form.Handle()).left, 798);
+    EXPECT_TRUE(Same(Controls(form.Handle()), at96)) << "back at 96, not as built";
+}
+
+TEST_F(WindowScale, TheAboutWindowTakesTheScaleOfTheMonitorItIsMovedTo) {
+    TForm1 owner;
+    TForm2 form(owner.Handle());
+    const std::vector<Placed> at96 = Controls(form.Handle());
+    ASSERT_EQ(at96.size(), 3u); // the close picture and the two memos
+
+    MoveToMonitorOf(form.Handle(), 144, {50, 60});
+    const RECT window = WindowRect(form.Handle());
+    EXPECT_EQ(window.left, 50);
+    EXPECT_EQ(window.top, 60);
+    EXPECT_EQ(window.right - window.left, 702);
+    EXPECT_EQ(window.bottom - window.top, 816);
+    ExpectScaledBy3Over2(Controls(form.Handle()), at96);
+
+    MoveToMonitorOf(form.Handle(), 96, {50, 60});
+    EXPECT_TRUE(Same(Controls(form.Handle()), at96)) << "back at 96, not as built";
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); // for the JPEG pictures
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
