@@ -52,6 +52,12 @@ void Layout::Place(const Scale& scale) const {
     }
 }
 
+void MoveToOfferedPlace(HWND window, LPARAM lParam) {
+    const auto* offered = reinterpret_cast<const RECT*>(lParam);
+    ::SetWindowPos(window, nullptr, offered->left, offered->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HFONT MakeFont(const wchar_t* face, int pixels, bool bold) {
     return ::CreateFontW(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,

@@ -55,6 +55,10 @@ private:
     std::vector<Kept> kept_;
 };
 
+// For WM_DPICHANGED, once the window has taken the new scale: moves it to
+// the place the system offers it on the new monitor (`lParam`).
+void MoveToOfferedPlace(HWND window, LPARAM lParam);
+
 // A child control at a place in its parent's client area, with the given
 // font and, for a control that acts, a command id.
 HWND CreateControl(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int x, int y,

@@ -327,15 +327,11 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break; // Enter and Esc press no button: there is no default one
         }
         return 0;
-    case WM_DPICHANGED: {
-        // Moved to a monitor of another scale: the window takes it, at the
-        // place the system offers.
-        const auto* offered = reinterpret_cast<const RECT*>(lParam);
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scale: the window takes it.
         TakeScale(Scale(LOWORD(wParam)));
-        ::SetWindowPos(window_, nullptr, offered->left, offered->top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        MoveToOfferedPlace(window_, lParam);
         return 0;
-    }
     case WM_GETMINMAXINFO: {
         // Maximised (as a shortcut may ask), the frameless window fills the
         // work area of its monitor, as a framed one does, and leaves the

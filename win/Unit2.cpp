@@ -132,15 +132,11 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         Paint();
         return 0;
-    case WM_DPICHANGED: {
-        // Moved to a monitor of another scale: the window takes it, at the
-        // place the system offers.
-        const auto* offered = reinterpret_cast<const RECT*>(lParam);
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scale: the window takes it.
         TakeScale(Scale(LOWORD(wParam)));
-        ::SetWindowPos(window_, nullptr, offered->left, offered->top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        MoveToOfferedPlace(window_, lParam);
         return 0;
-    }
     case WM_DRAWITEM:
         DrawPicture(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC, close_,
                     reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->rcItem);
