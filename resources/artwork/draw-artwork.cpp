@@ -376,25 +376,35 @@ QImage Emblem(int times = 1) {
     return image;
 }
 
-QImage Banner() {
-    QImage image = Canvas(900, 75);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient shade(0, 0, 0, 75);
+// The dark red that deepens downwards, behind the banner and the
+// installer's side picture.
+void DarkRedShade(QPainter& p, const QRect& area) {
+    QLinearGradient shade(0, 0, 0, area.height());
     shade.setColorAt(0, QColor(0x4B, 0x07, 0x06));
     shade.setColorAt(0.85, QColor(0xBD, 0x06, 0x08));
     shade.setColorAt(1, kDeepRed);
-    p.fillRect(image.rect(), shade);
-    // Rows of faint base64 digits behind the words: what the program writes.
+    p.fillRect(area, shade);
+}
+
+// Rows of faint base64 digits, what the program writes, behind a picture.
+void Digits(QPainter& p, int rows, int shift) {
     QFont small(QStringLiteral("DejaVu Sans Mono"));
     small.setPixelSize(11);
     p.setFont(small);
     p.setPen(QColor(255, 255, 255, 24));
     const QString digits = QStringLiteral("kwAAAB0GS2d6oyt9SYNQOkMG51lgRg8e1r+gfkHv5kQv/"
                                           "PiEtqH3N23poyNgXhD2wcwsDOo+xZF8REw+7fJfktB7qZ+cnKwE");
-    for (int row = 0; row < 6; ++row)
-        p.drawText(QPointF(-row * 17, 12 + row * 12), digits + digits);
+    for (int row = 0; row < rows; ++row)
+        p.drawText(QPointF(-row * shift, 12 + row * 12), digits + digits);
+}
+
+QImage Banner() {
+    QImage image = Canvas(900, 75);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    DarkRedShade(p, image.rect());
+    Digits(p, 6, 17);
 
     p.translate(48, 37.5);
     Seal(p, 30, true);
@@ -420,28 +430,12 @@ QImage Banner() {
 // (164 x 314) and the other pages' header picture (150 x 57), as makensis's
 // modern pages take them.
 
-// Rows of faint base64 digits, what the program writes, behind a picture.
-void Digits(QPainter& p, int rows, int shift) {
-    QFont small(QStringLiteral("DejaVu Sans Mono"));
-    small.setPixelSize(11);
-    p.setFont(small);
-    p.setPen(QColor(255, 255, 255, 24));
-    const QString digits = QStringLiteral("kwAAAB0GS2d6oyt9SYNQOkMG51lgRg8e1r+gfkHv5kQv/"
-                                          "PiEtqH3N23poyNgXhD2wcwsDOo+xZF8REw+7fJfktB7qZ+cnKwE");
-    for (int row = 0; row < rows; ++row)
-        p.drawText(QPointF(-row * shift, 12 + row * 12), digits + digits);
-}
-
 QImage InstallerSide() {
     QImage image = Canvas(164, 314);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QLinearGradient shade(0, 0, 0, 314);
-    shade.setColorAt(0, QColor(0x4B, 0x07, 0x06));
-    shade.setColorAt(0.85, QColor(0xBD, 0x06, 0x08));
-    shade.setColorAt(1, kDeepRed);
-    p.fillRect(image.rect(), shade);
+    DarkRedShade(p, image.rect());
     Digits(p, 26, 7);
     p.translate(82, 112);
     Seal(p, 56, true);
