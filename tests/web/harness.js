@@ -45,7 +45,7 @@ const chromiumFlags = [
 // the page shows its window. `address` opens it from elsewhere than its file
 // (the caller routes that address); `scrollbars` keeps the scroll bars that
 // headless chromium hides by default, for pictures of the page.
-async function openPage({ viewport = { width: 798, height: 656 }, address, scrollbars } = {}) {
+async function openPage({ viewport = { width: 798, height: 656 }, address, scrollbars, deviceScaleFactor = 1 } = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilano-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath: '/usr/bin/chromium',
@@ -53,6 +53,7 @@ async function openPage({ viewport = { width: 798, height: 656 }, address, scrol
         args: chromiumFlags,
         ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : [],
         viewport,
+        deviceScaleFactor,
         acceptDownloads: true,
     });
     // A shared machine may take a while to lay out a memo of 16 MiB.

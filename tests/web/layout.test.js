@@ -1,8 +1,9 @@
 // The page's layout: at 798 pixels and wider, the desktop window's, control
 // for control (the places and sizes of ui/Unit1.cpp and ui/Unit2.cpp); on a
 // phone, 360 x 740, one column with every control on the screen and no text
-// cut. Leaves the pictures of both layouts in SIGILANO_OUT (those in docs/
-// come from here).
+// cut; on a screen of two dots a pixel, the pictures drawn twice as large in
+// the same places. Leaves the pictures of both layouts in SIGILANO_OUT
+// (those in docs/ come from here).
 'use strict';
 const assert = require('node:assert/strict');
 const path = require('node:path');
@@ -148,5 +149,59 @@ test('on a phone, 360 x 740, one column holds every control on the screen, nothi
         assert.deepEqual(browser.problems, []);
     } finally {
         await browser.close();
+    }
+});
+
+// Each picture that has a twice-as-large version: whether the browser shows
+// that one, the width the picture shown is laid out at, and the widths in
+// pixels of the ordinary picture and of the larger one.
+async function shownPictures(page) {
+    return page.evaluate(() => {
+        const width = (address) => {
+            const picture = new Image();
+            picture.src = address;
+            return picture.decode().then(() => picture.naturalWidth);
+        };
+        return Promise.all(
+            [...document.querySelectorAll('picture')].map(async (picture) => {
+                const img = picture.querySelector('img');
+                const larger = picture.querySelector('source').srcset.replace(/ 2x$/, '');
+                return {
+                    id: img.id || picture.closest('[id]').id,
+                    twice: img.currentSrc === larger,
+                    shown: img.getBoundingClientRect().width,
+                    ordinaryWidth: await width(img.src),
+                    largerWidth: await width(larger),
+                };
+            }),
+        );
+    });
+}
+
+test('on a screen of two dots a pixel the pictures drawn twice as large show, at the same size', async () => {
+    const shown = {};
+    for (const deviceScaleFactor of [1, 2]) {
+        const browser = await openPage({ deviceScaleFactor });
+        try {
+            const { page } = browser;
+            // The About window's pictures load once it is laid out.
+            await controls(page).about.click();
+            await page.waitForFunction(() => [...document.images].every((img) => img.complete && img.naturalWidth > 0));
+            shown[deviceScaleFactor] = await shownPictures(page);
+            assert.deepEqual(browser.problems, []);
+        } finally {
+            await browser.close();
+        }
+    }
+    // The main window's strip pictures, the five glyphs and the About
+    // window's close picture. (The emblem is drawn at 400 pixels and shown
+    // at 161: it is sharp on such a screen as it is.)
+    assert.equal(shown[1].length, 8);
+    for (const [at1, at2] of shown[1].map((picture, i) => [picture, shown[2][i]])) {
+        assert.equal(at1.twice, false, `${at1.id} takes the larger picture at scale 1`);
+        assert.equal(at2.twice, true, `${at2.id} does not take the larger picture at scale 2`);
+        assert.equal(at2.largerWidth, 2 * at2.ordinaryWidth, `${at2.id}'s larger picture is not twice as wide`);
+        assert.equal(at2.shown, at1.shown, `${at2.id} is laid out at another size`);
+        assert.equal(at1.shown, at1.ordinaryWidth, `${at1.id} is not laid out at its own size`);
     }
 });
