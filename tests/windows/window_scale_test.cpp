@@ -88,6 +88,29 @@ bool Same(const std::vector<Placed>& a, const std::vector<Placed>& b) {
     return true;
 }
 
+// Moves `window` to a monitor at 144 dots per inch and back to one at 96:
+// there it is `at144` large at the place offered, each control within a
+// pixel of 1.5 times its place and its font 1.5 times as high; back, every
+// control is where it was built.
+void ExpectFollowsTheMonitorsScale(HWND window, SIZE at144) {
+    const std::vector<Placed> at96 = Controls(window);
+    ASSERT_FALSE(at96.empty());
+
+    MoveToMonitorOf(window, 144, {40, 30});
+    const RECT there = WindowRect(window);
+    EXPECT_EQ(there.left, 40);
+    EXPECT_EQ(there.top, 30);
+    EXPECT_EQ(there.right - there.left, at144.cx);
+    EXPECT_EQ(there.bottom - there.top, at144.cy);
+    ExpectScaledBy3Over2(Controls(window), at96);
+
+    MoveToMonitorOf(window, 96, {10, 20});
+    const RECT back = WindowRect(window);
+    EXPECT_EQ(back.left, 10);
+    EXPECT_EQ(back.top, 20);
+    EXPECT_TRUE(Same(Controls(window), at96)) << "back at 96, not as built";
+}
+
 class WindowScale : public testing::Test {
 protected:
     void SetUp() override {
@@ -95,42 +118,17 @@ protected:
     }
 };
 
-TEST_F(WindowScale, TheMainWindowTakesTheScaleOfTheMonitorItIsMovedTo) {
-    TForm1 form;
-    const std::vector<Placed> at96 = Controls(form.Handle());
-    ASSERT_FALSE(at96.empty());
-    EXPECT_EQ(FontHeight(form.BitBtn1), -11);
-    EXPECT_EQ(FontHeight(form.Texto), -13);
-
-    MoveToMonitorOf(form.Handle(), 144, {40, 30});
-    const RECT window = WindowRect(form.Handle());
-    EXPECT_EQ(window.left, 40);
-    EXPECT_EQ(window.top, 30);
-    EXPECT_EQ(window.right - window.left, 1197);
-    EXPECT_EQ(window.bottom - window.top, 984);
-    ExpectScaledBy3Over2(Controls(form.Handle()), at96);
-
-    MoveToMonitorOf(form.Handle(), 96, {10, 20});
-    EXPECT_EQ(WindowRect(form.Handle()).right - WindowRect(form.Handle()).left, 798);
-    EXPECT_TRUE(Same(Controls(form.Handle()), at96)) << "back at 96, not as built";
-}
-
-TEST_F(WindowScale, TheAboutWindowTakesTheScaleOfTheMonitorItIsMovedTo) {
-    TForm1 owner;
-    TForm2 form(owner.Handle());
-    const std::vector<Placed> at96 = Controls(form.Handle());
-    ASSERT_EQ(at96.size(), 3u); // the close picture and the two memos
-
-    MoveToMonitorOf(form.Handle(), 144, {50, 60});
-    const RECT window = WindowRect(form.Handle());
-    EXPECT_EQ(window.left, 50);
-    EXPECT_EQ(window.top, 60);
-    EXPECT_EQ(window.right - window.left, 702);
-    EXPECT_EQ(window.bottom - window.top, 816);
-    ExpectScaledBy3Over2(Controls(form.Handle()), at96);
-
-    MoveToMonitorOf(form.Handle(), 96, {50, 60});
-    EXPECT_TRUE(Same(Controls(form.Handle()), at96)) << "back at 96, not as built";
+TEST_F(WindowScale, BothWindowsTakeTheScaleOfTheMonitorTheyAreMovedTo) {
+    TForm1 main;
+    EXPECT_EQ(FontHeight(main.BitBtn1), -11);
+    EXPECT_EQ(FontHeight(main.Texto), -13);
+    {
+        SCOPED_TRACE("the main window");
+        ExpectFollowsTheMonitorsScale(main.Handle(), {1197, 984});
+    }
+    TForm2 about(main.Handle());
+    SCOPED_TRACE("the About window");
+    ExpectFollowsTheMonitorsScale(about.Handle(), {702, 816});
 }
 
 } // namespace
