@@ -12,9 +12,9 @@ Outcome Refusal(std::string sentence, bool password = false) {
     return {Outcome::Kind::Refused, std::move(sentence), password};
 }
 
-Outcome Replacing(const std::string& old, std::string text) {
+Outcome Replacing(const std::string& old, std::string text, bool undoable) {
     if (text == old) return {};
-    return {Outcome::Kind::NewText, std::move(text), false};
+    return {Outcome::Kind::NewText, std::move(text), false, undoable};
 }
 
 using Operation = std::string (*)(std::string_view, std::string_view);
@@ -23,7 +23,8 @@ Outcome MemoRefusal(const Memo8& memo) {
     return Refusal(memo.refusal + std::string(words::kMemoRefusalAdvice));
 }
 
-Outcome Transform(const Memo8& memo, std::u16string_view password, Operation operation) {
+Outcome Transform(const Memo8& memo, std::u16string_view password, Operation operation,
+                  bool undoable) {
     if (password.empty()) return Refusal(std::string(words::kPasswordRequired), true);
     if (!memo.refusal.empty()) return MemoRefusal(memo);
     std::string password8;
@@ -35,7 +36,7 @@ Outcome Transform(const Memo8& memo, std::u16string_view password, Operation ope
     }
     const sigilano::SecretGuard guard(password8);
     std::string result = operation(memo.text, password8);
-    return Replacing(memo.text, std::move(result));
+    return Replacing(memo.text, std::move(result), undoable);
 }
 
 } // namespace
@@ -49,11 +50,11 @@ Memo8 ReadMemo(MemoText memo) {
 }
 
 Outcome Encrypt(const Memo8& memo, std::u16string_view password) {
-    return Transform(memo, password, &sigilano::EncryptMessage);
+    return Transform(memo, password, &sigilano::EncryptMessage, false);
 }
 
 Outcome Decrypt(const Memo8& memo, std::u16string_view password) {
-    return Transform(memo, password, &sigilano::DecryptMessageText);
+    return Transform(memo, password, &sigilano::DecryptMessageText, true);
 }
 
 std::string FileText(std::string bytes) {
@@ -71,7 +72,7 @@ Outcome LoadBytes(std::string bytes, const Memo8& memo) {
     }
     // A memo holding a character the 8-bit set lacks differs from any file.
     if (memo.refusal.empty() && text == memo.text) return {};
-    return {Outcome::Kind::NewText, std::move(text), false};
+    return {Outcome::Kind::NewText, std::move(text), false, true};
 }
 
 Outcome SaveBytes(const Memo8& memo) {

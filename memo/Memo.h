@@ -42,6 +42,12 @@ struct Outcome {
     std::string text;
     // A refusal of the password: the password field takes the focus.
     bool focusPassword = false;
+    // For NewText: whether Ctrl+Z in the memo brings back the text it
+    // replaces. A decrypted or loaded text can be undone, so that a wrong
+    // password or the wrong file costs nothing. Armoured text cannot: once a
+    // message is encrypted, no copy of it is kept, and the memo's undo
+    // history is cleared with it.
+    bool undoable = false;
 };
 
 // The memo's text in a control: UTF-16 and how its lines end.
