@@ -106,8 +106,13 @@ Outcome Save(const std::string& path, const Memo8& memo);
 // call, which either returns false or throws std::bad_alloc when the text
 // is more than the control can take: then EInvalidOperation ("Text exceeds
 // memo capacity") is thrown and the memo keeps its text. Every text that
-// enters the memo goes through here.
+// enters the memo goes through here, and the memo holds no NUL: `set` is
+// given the text up to its first NUL. Text typed, pasted or dropped into a
+// memo whose control would keep a NUL goes in through the second form, in
+// the control's UTF-16 (`set` takes a std::u16string_view), cut the same
+// way.
 template <typename Set> void SetMemoText(const std::string& text, Set&& set);
+template <typename Set> void SetMemoText(std::u16string_view text, Set&& set);
 
 // ---- Details -------------------------------------------------------------
 
@@ -132,13 +137,21 @@ inline Outcome Save(const std::string& path, MemoText memo) {
 
 [[noreturn]] void ExceedsCapacity();
 
-template <typename Set> void SetMemoText(const std::string& text, Set&& set) {
+template <typename Text, typename Set> void SetMemoTextUpToNul(const Text& text, Set&& set) {
     bool taken = false;
     try {
-        taken = set(text);
+        const std::size_t nul = text.find(typename Text::value_type());
+        taken = nul == Text::npos ? set(text) : set(text.substr(0, nul));
     } catch (const std::bad_alloc&) {
     }
     if (!taken) ExceedsCapacity();
+}
+
+template <typename Set> void SetMemoText(const std::string& text, Set&& set) {
+    SetMemoTextUpToNul(text, set);
+}
+template <typename Set> void SetMemoText(std::u16string_view text, Set&& set) {
+    SetMemoTextUpToNul(text, set);
 }
 
 } // namespace memo

@@ -204,6 +204,35 @@ TEST_F(MemoFiles, ARefusedSaveWritesNothingAndAFailedLoadThrows) {
     EXPECT_THROW(memo::Load(Path("no-existe.txt"), Memo(u"")), sigilano::EFOpenError);
 }
 
+// The memo holds no NUL: the control is given what comes before the first,
+// of a step's 8-bit text and of typed or pasted UTF-16 alike.
+TEST(MemoSteps, TheMemoIsGivenTheTextUpToItsFirstNul) {
+    const struct {
+        std::string text;
+        std::string given;
+    } rows[] = {
+        {"hola", "hola"},
+        {std::string("ho\0la\0", 6), "ho"},
+        {std::string("\0hola", 5), ""},
+        {"", ""},
+    };
+    for (const auto& row : rows) {
+        std::string given = "unset";
+        memo::SetMemoText(row.text, [&](const std::string& text) {
+            given = text;
+            return true;
+        });
+        EXPECT_EQ(given, row.given) << testutil::Hex(row.text);
+        std::u16string wide(row.text.begin(), row.text.end()), wideGiven = u"unset";
+        memo::SetMemoText(wide, [&](std::u16string_view text) {
+            wideGiven = text;
+            return true;
+        });
+        EXPECT_EQ(wideGiven, std::u16string(row.given.begin(), row.given.end()))
+            << testutil::Hex(row.text);
+    }
+}
+
 TEST(MemoSteps, ATextTheControlRefusesExceedsTheMemosCapacity) {
     std::string given;
     memo::SetMemoText("hola", [&](const std::string& text) {

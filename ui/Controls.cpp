@@ -1,5 +1,6 @@
 #include "ui/Controls.h"
 
+#include "memo/Memo.h"
 #include "message/Errors.h"
 #include "message/Text.h"
 #include "ui/Application.h"
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
@@ -346,6 +348,17 @@ bool HeldApart(const QTextBlock& block) {
     return block.blockFormat().hasProperty(kHeldApart);
 }
 
+// Marks the paragraphs that start at `breaks` (see HoldApartAt) as held
+// apart, in a document holding the text with those breaks in it.
+void MarkHeldApart(QTextDocument* document, const std::vector<qsizetype>& breaks) {
+    QTextBlockFormat held;
+    held.setProperty(kHeldApart, true);
+    // The k-th break (from 1) stands before position cut + k.
+    qsizetype added = 0;
+    for (const qsizetype cut : breaks)
+        QTextCursor(document->findBlock(int(cut + ++added))).mergeBlockFormat(held);
+}
+
 // The text of `block` from `from` up to `to` (positions in the document),
 // with the breaks between paragraphs that are the text's own as U+2029.
 QString TextBetween(const QTextDocument* document, int from, int to) {
@@ -377,7 +390,7 @@ std::string TMemo::Text8() const {
         sigilano::LineEnds::Translate);
 }
 
-void TMemo::SetText8(std::string_view bytes) {
+void TMemo::SetText8(std::string_view bytes, bool undoable) {
     // Converted straight into the string the document takes: one pass, no
     // copy in between, unless a line is long enough to be held apart.
     const std::string_view text = sigilano::CutAtNul(bytes);
@@ -388,20 +401,38 @@ void TMemo::SetText8(std::string_view bytes) {
     const std::vector<qsizetype> breaks = HoldApartAt(converted);
     if (!breaks.empty()) converted = WithBreaks(converted, breaks);
     setUpdatesEnabled(false);
-    setPlainText(converted);
-    heldApart_ = !breaks.empty();
-    if (heldApart_) {
-        // Marked outside the undo history: undone, the text's breaks are
-        // not made the memo's.
-        QTextDocument* document = this->document();
-        document->setUndoRedoEnabled(false);
-        QTextBlockFormat held;
-        held.setProperty(kHeldApart, true);
-        // The k-th break (from 1) stands before position cut + k.
-        qsizetype added = 0;
-        for (const qsizetype cut : breaks)
-            QTextCursor(document->findBlock(int(cut + ++added))).mergeBlockFormat(held);
-        document->setUndoRedoEnabled(true);
+    QTextDocument* document = this->document();
+    if (undoable) {
+        // One edit in the undo history: undone, the text it replaced comes
+        // back whole, its own long lines still held apart; the breaks of
+        // the new one are marked within the same edit. The text brought
+        // back may hold breaks of the memo's own, whatever the new one has.
+        QTextCursor cursor(document);
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        QTextBlockFormat own = cursor.blockFormat();
+        own.clearProperty(kHeldApart);
+        cursor.setBlockFormat(own);
+        cursor.insertText(converted);
+        MarkHeldApart(document, breaks);
+        cursor.endEditBlock();
+        heldApart_ = heldApart_ || !breaks.empty();
+        // Where setPlainText leaves the view: the cursor and the scroll at
+        // the start.
+        cursor.movePosition(QTextCursor::Start);
+        setTextCursor(cursor);
+        verticalScrollBar()->setValue(0);
+    } else {
+        // The undo history goes with the text it held.
+        setPlainText(converted);
+        heldApart_ = !breaks.empty();
+        if (heldApart_) {
+            // Marked outside the undo history, which has nothing to undo.
+            document->setUndoRedoEnabled(false);
+            MarkHeldApart(document, breaks);
+            document->setUndoRedoEnabled(true);
+        }
     }
     setUpdatesEnabled(true);
 }
@@ -502,8 +533,15 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
 }
 
 void TMemo::InsertLines(QString text) {
-    // Each line break of the text its own; a long line held apart as the
-    // memo holds the lines it loads; one edit to undo.
+    // Up to its first NUL, which the memo does not hold; each line break of
+    // the text its own; a long line held apart as the memo holds the lines
+    // it loads; one edit to undo.
+    memo::SetMemoText(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          static_cast<std::size_t>(text.size())),
+                      [&text](std::u16string_view held) {
+                          text.truncate(static_cast<qsizetype>(held.size()));
+                          return true;
+                      });
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const std::vector<qsizetype> breaks = HoldApartAt(text);

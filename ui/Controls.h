@@ -123,8 +123,10 @@ public:
     // EEncodingError for a character outside the 8-bit set.
     std::string Text8() const;
     // Replaces the whole text with 8-bit `bytes` (cut at the first NUL), in
-    // one edit, with repainting held back meanwhile.
-    void SetText8(std::string_view bytes);
+    // one edit, with repainting held back meanwhile. An `undoable` edit is
+    // one step of the undo history (Ctrl+Z brings back the text it
+    // replaced); any other clears the history.
+    void SetText8(std::string_view bytes, bool undoable = false);
 
 signals:
     // A file from the desktop was dropped on the memo (the first one, when

@@ -188,8 +188,8 @@ void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
         BusyCursor busy;
         outcome = step();
         if (outcome.kind == memo::Outcome::Kind::NewText)
-            memo::SetMemoText(outcome.text, [this](const std::string& text) {
-                Texto->SetText8(text);
+            memo::SetMemoText(outcome.text, [&](const std::string& text) {
+                Texto->SetText8(text, outcome.undoable);
                 return true;
             });
     }

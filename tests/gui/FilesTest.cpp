@@ -434,6 +434,8 @@ void FilesTest::pasteInsertsTextOnlyADropLoadsAFile() {
     } rows[] = {
         {"addresses only", {}, Path("copiado.txt")},
         {"addresses and text", "texto copiado", "texto copiado"},
+        // The memo holds no NUL: pasted text ends at its first.
+        {"text with a NUL", QString::fromUtf8("copiado\0y despu\xC3\xA9s", 18), "copiado"},
     };
     for (const Row& row : rows) {
         auto* data = new QMimeData;

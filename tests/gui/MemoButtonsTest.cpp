@@ -13,6 +13,8 @@ private slots:
     void windowArmourMatchesTheKnownVectors();
     void longMemoKeepsItsLinesExactly();
     void aLongLineIsHeldInShortParagraphsAndStaysOneLine();
+    void undoBringsBackWhatADecryptOrLoadReplaced();
+    void noUndoBringsBackAnEncryptedMessage();
     void refusalsLeaveTheMemo_data();
     void refusalsLeaveTheMemo();
     void boxesShowThePointer();
@@ -140,11 +142,14 @@ void MemoButtonsTest::aLongLineIsHeldInShortParagraphsAndStaysOneLine() {
         {"Delete", middle.position() - 1, Qt::Key_Delete, head + "x" + tail.substr(1)},
     };
     for (const Row& row : rows) {
+        // The load itself is a step of the undo history too: only the keys'
+        // steps are undone.
+        const int loaded = document->availableUndoSteps();
         at(row.position);
         QTest::keyClick(Form1->Texto, row.key);
         QTest::keyClicks(Form1->Texto, "x");
         QVERIFY2(Form1->Texto->Text8() == row.after, row.what);
-        while (document->isUndoAvailable())
+        while (document->availableUndoSteps() > loaded)
             Form1->Texto->undo();
         QVERIFY2(Form1->Texto->Text8() == text, row.what);
     }
@@ -161,6 +166,115 @@ void MemoButtonsTest::aLongLineIsHeldInShortParagraphsAndStaysOneLine() {
     Answering([] { QTest::mouseClick(Form1->BitBtn4, Qt::LeftButton); },
               {ChooseFileAnswer(Path("guardada.txt"))});
     QCOMPARE(testutil::ReadFile(Path("guardada.txt").toStdString()), text);
+}
+
+namespace {
+
+void UndoKey() {
+    QTest::keyClick(Form1->Texto, Qt::Key_Z, Qt::ControlModifier);
+}
+
+std::string Vector(const char* name, const char* part) {
+    return testutil::ReadFile(testutil::VectorPath(name, part));
+}
+
+} // namespace
+
+// A wrong password, the wrong file: Ctrl+Z in the memo brings back the text
+// the step replaced, and redo the step's text again. Each row starts from
+// `before` in the memo and presses its button (or loads its file).
+void MemoButtonsTest::undoBringsBackWhatADecryptOrLoadReplaced() {
+    const std::string armour = Vector("four-lines", "armoured");
+    const std::string message = Vector("four-lines", "text");
+    const std::string password = Vector("four-lines", "password");
+    // A text with a line the memo holds in several paragraphs: brought back
+    // by an undo, it is still the one line.
+    std::string line;
+    while (line.size() < 20000)
+        line += "QUJDRGVmZ2hpams" + std::to_string(line.size() % 10);
+    const std::string longLine = "antes\r\n" + line + "\r\ndespu\xE9s";
+    testutil::WriteFile(Path("otra.txt").toStdString(), "la carta equivocada\r\n");
+    testutil::WriteFile(Path("larga.txt").toStdString(), longLine);
+
+    struct Row {
+        const char* what;
+        std::string before;
+        std::string password; // empty for a load
+        std::function<void()> step;
+        std::string after; // what the step leaves, when it is known
+    } rows[] = {
+        {"decrypt, wrong password", armour, "otra clave",
+         [] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, ""},
+        {"decrypt, right password", armour, password,
+         [] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, message},
+        {"load through the open button", "un borrador\r\nsin guardar", "",
+         [this] {
+             Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+                       {ChooseFileAnswer(Path("otra.txt"))});
+         },
+         "la carta equivocada\r\n"},
+        {"file given at start or dropped", "un borrador", "",
+         [this] { Form1->OpenFile(Path("otra.txt")); }, "la carta equivocada\r\n"},
+        {"a long line replaced", longLine, "", [this] { Form1->OpenFile(Path("otra.txt")); },
+         "la carta equivocada\r\n"},
+        {"a long line loaded", "un borrador", "", [this] { Form1->OpenFile(Path("larga.txt")); },
+         longLine},
+    };
+    for (Row& row : rows) {
+        ResetMainWindow();
+        SetMemo8(row.before);
+        TypePassword(QString::fromLatin1(row.password.data(), qsizetype(row.password.size())));
+        row.step();
+        const std::string after = Form1->Texto->Text8();
+        QVERIFY2(after != row.before, row.what);
+        if (!row.after.empty()) QVERIFY2(after == row.after, row.what);
+
+        Form1->Texto->setFocus();
+        UndoKey();
+        QVERIFY2(Form1->Texto->Text8() == row.before, row.what);
+        QTest::keySequence(Form1->Texto, QKeySequence::Redo);
+        QVERIFY2(Form1->Texto->Text8() == after, row.what);
+        UndoKey();
+        QVERIFY2(Form1->Texto->Text8() == row.before, row.what);
+        // Undone, the text is the memo's as before: the step works on it.
+        if (!row.password.empty()) {
+            TypePassword(QString::fromLatin1(password.data(), qsizetype(password.size())));
+            QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+            QVERIFY2(Form1->Texto->Text8() == message, row.what);
+        }
+    }
+}
+
+// Once a message is encrypted no copy of it is kept: the memo's undo
+// history goes with it, whatever the message came from.
+void MemoButtonsTest::noUndoBringsBackAnEncryptedMessage() {
+    const std::string armour = Vector("four-lines", "armoured");
+    const std::string password = Vector("four-lines", "password");
+    SetMemo8(armour);
+    TypePassword(QString::fromLatin1(password.data(), qsizetype(password.size())));
+    QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); // undoable: the armour
+    Form1->Texto->setFocus();
+    QTest::keyClick(Form1->Texto, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Form1->Texto, " y algo escrito");
+    const std::string message = Form1->Texto->Text8();
+    const std::string encrypted = sigilano::EncryptMessage(message, password);
+    QTest::keyClick(Form1, Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(Form1->Texto->Text8(), encrypted);
+
+    QVERIFY(!Form1->Texto->document()->isUndoAvailable());
+    Form1->Texto->setFocus();
+    for (int press = 0; press < 4; ++press)
+        UndoKey();
+    QTest::keySequence(Form1->Texto, QKeySequence::Redo);
+    QCOMPARE(Form1->Texto->Text8(), encrypted);
+
+    // A wrong password's garbage undone gives the armour, and no further.
+    TypePassword("otra clave");
+    QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+    Form1->Texto->setFocus();
+    for (int press = 0; press < 4; ++press)
+        UndoKey();
+    QCOMPARE(Form1->Texto->Text8(), encrypted);
 }
 
 void MemoButtonsTest::refusalsLeaveTheMemo_data() {
