@@ -57,10 +57,27 @@ memo::Memo8 ReadMemo(HWND control) {
 }
 
 // The memo holds the text up to its first NUL, with the edit control's own
-// CR LF line breaks as they are; false when the control refuses it.
-bool SetMemoText8(HWND memo, const std::string& bytes) {
+// CR LF line breaks as they are; false when the control refuses it. An
+// `undoable` text is the control's one edit to undo (Ctrl+Z brings back
+// the text it replaced, and again the new one); any other empties the undo
+// buffer. Either way the caret and the view are at the start, as after a
+// text set afresh.
+bool SetMemoText8(HWND memo, const std::string& bytes, bool undoable) {
     const std::u16string text = sigilano::AnsiToUtf16(sigilano::CutAtNul(bytes));
-    return ::SetWindowTextW(memo, reinterpret_cast<const wchar_t*>(text.c_str())) != 0;
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.c_str());
+    if (!undoable) {
+        if (!::SetWindowTextW(memo, wide)) return false;
+        ::SendMessageW(memo, EM_EMPTYUNDOBUFFER, 0, 0);
+        return true;
+    }
+    ::SendMessageW(memo, EM_SETSEL, 0, -1);
+    ::SendMessageW(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide));
+    // A replacement says nothing of a text the control could not take,
+    // which it leaves as it was.
+    if (static_cast<std::size_t>(::GetWindowTextLengthW(memo)) != text.size()) return false;
+    ::SendMessageW(memo, EM_SETSEL, 0, 0);
+    ::SendMessageW(memo, EM_SCROLLCARET, 0, 0);
+    return true;
 }
 
 // The system's open or save dialog, offering the path confirmed in it last;
@@ -387,8 +404,8 @@ template <typename Step> void TForm1::RunStep(Step&& step) {
         const BusyCursor busy;
         outcome = step();
         if (outcome.kind == memo::Outcome::Kind::NewText)
-            memo::SetMemoText(outcome.text, [this](const std::string& text) {
-                return SetMemoText8(Texto, text);
+            memo::SetMemoText(outcome.text, [&](const std::string& text) {
+                return SetMemoText8(Texto, text, outcome.undoable);
             });
     }
     if (outcome.kind == memo::Outcome::Kind::Refused) {

@@ -1,0 +1,77 @@
+#!/bin/bash
+# The memo's undo in the Windows program, under wine in an X server of its
+# own, with the mouse and the keyboard: Ctrl+Z in the memo brings back the
+# armour a wrong-password decrypt replaced (and Ctrl+Z again the decrypted
+# text, as the edit control redoes), and the draft a loaded file replaced;
+# after an encrypt no Ctrl+Z brings the message back. The memo is read
+# through window-probe.exe.
+#
+#   window-memo-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe VECTORS-FOLDER
+set -uo pipefail
+program=$1 probe=$2 texts=$3 vectors=$4
+source "$(dirname "$0")/session.sh"
+start_session
+
+memo() { probe gettext TForm1 121; }
+# The memo holds TEXT (line ends aside), now or within a few seconds.
+memo_is() { # TEXT WHAT
+    local want=$1
+    until_true 30 '[[ $(memo) == "$want" ]]' || fail "$2: the memo holds '$(memo)'"
+}
+button() { click $((609 + 90)) $((21 + $1 + 38)); } # by its top
+decrypt() { button 134; }
+encrypt() { button 53; }
+undo() { click 300 300 && xdotool key ctrl+z; } # in the memo, as a user does
+password() { probe settext TForm1 120 "$1" || fail "the password field took no text"; }
+
+armour=$(tr -d '\r' < "$vectors/four-lines.armoured")
+message=$(tr -d '\r' < "$vectors/four-lines.text")
+
+# ---- A wrong password undone -------------------------------------------------------
+start_program "$program" "$(wine_path "$vectors/four-lines.armoured")"
+memo_is "$armour" "given the armour at start"
+password "otra clave"
+decrypt
+until_true 30 '[[ $(memo) != "$armour" ]]' || fail "a decrypt with a wrong password left the armour"
+garbage=$(memo)
+undo
+memo_is "$armour" "Ctrl+Z after a wrong-password decrypt"
+xdotool key ctrl+z
+memo_is "$garbage" "Ctrl+Z again (the edit control's redo)"
+xdotool key ctrl+z
+memo_is "$armour" "Ctrl+Z a third time"
+ok "Ctrl+Z brings back the armour a wrong password replaced, and again the text it gave"
+
+password "$(cat "$vectors/four-lines.password")"
+decrypt
+memo_is "$message" "decrypted with the right password"
+undo
+memo_is "$armour" "Ctrl+Z after the right password"
+xdotool key ctrl+z
+memo_is "$message" "Ctrl+Z again after the right password"
+ok "with the right password the message, and Ctrl+Z between it and the armour"
+
+# ---- Encrypted, the message is gone --------------------------------------------------
+encrypt
+until_true 30 '[[ $(memo) == "$armour" ]]' || fail "the message did not encrypt to its armour: '$(memo)'"
+# Typed after the Ctrl+Z, the mark shows once the Ctrl+Z has been handled.
+undo
+xdotool type --delay 60 "#"
+memo_is "#$armour" "Ctrl+Z after an encrypt, then # typed"
+ok "after an encrypt Ctrl+Z does not bring the message back"
+
+# ---- A file loaded over a draft ----------------------------------------------------
+probe settext TForm1 121 "" || fail "the memo took no text"
+click 300 300
+xdotool type --delay 60 "borrador"
+memo_is "borrador" "a draft typed"
+printf 'la carta equivocada\r\n' > "$work/otra.txt"
+button 215 # Abrir Archivo Encriptado
+until_true 30 'probe choose "$(wine_path "$work/otra.txt")"' || fail "no open dialog"
+memo_is "la carta equivocada" "the file loaded"
+undo
+memo_is "borrador" "Ctrl+Z after a load"
+ok "Ctrl+Z brings back the draft a loaded file replaced"
+
+close_program
+echo "$passed passed, 0 failed"
