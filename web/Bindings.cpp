@@ -3,7 +3,8 @@
 // text of the page's memo. Every answer is a plain JavaScript object:
 //
 //   {kind: "unchanged"}                        the memo keeps its text
-//   {kind: "text", text}                       the memo's new text (a string)
+//   {kind: "text", text, undoable}             the memo's new text (a string), and
+//                                              whether Ctrl+Z brings back the old
 //   {kind: "bytes", bytes}                     what a saved file holds (Uint8Array)
 //   {kind: "refused", text, focusPassword}     for the information box
 //   {kind: "error", errorKind, text}           for the error box
@@ -81,15 +82,26 @@ val Answer(const char* kind) {
 }
 
 // The memo's new 8-bit text as the string the textarea takes.
-val MemoAnswer(const std::string& text) {
+val MemoAnswer(const memo::Outcome& outcome) {
     std::u16string converted;
-    memo::SetMemoText(text, [&](const std::string& bytes) {
+    memo::SetMemoText(outcome.text, [&](const std::string& bytes) {
         converted = sigilano::AnsiToUtf16(bytes, kMemoEnds);
         return true;
     });
     val answer = Answer("text");
     answer.set("text", converted);
+    answer.set("undoable", outcome.undoable);
     return answer;
+}
+
+// What the memo takes of text typed, pasted or dropped into it.
+std::u16string Typed(const std::u16string& text) {
+    std::u16string taken;
+    memo::SetMemoText(std::u16string_view(text), [&](std::u16string_view held) {
+        taken = held;
+        return true;
+    });
+    return taken;
 }
 
 val RefusalAnswer(const memo::Outcome& outcome) {
@@ -131,7 +143,7 @@ val MemoOutcome(const memo::Outcome& outcome) {
     case memo::Outcome::Kind::Unchanged:
         return Answer("unchanged");
     case memo::Outcome::Kind::NewText:
-        return MemoAnswer(outcome.text);
+        return MemoAnswer(outcome);
     case memo::Outcome::Kind::Refused:
         break;
     }
@@ -186,4 +198,5 @@ EMSCRIPTEN_BINDINGS(sigilano) {
     emscripten::function("load", &Load);
     emscripten::function("save", &Save);
     emscripten::function("errorText", &ErrorText);
+    emscripten::function("typed", &Typed);
 }

@@ -56,6 +56,7 @@
         load: (bytes, text) => ask('load', { bytes, memo: text }, [bytes.buffer]),
         save: (text) => ask('save', { memo: text }),
         errorText: (kind, message) => ask('errorText', { kind, message }),
+        typed: (text) => ask('typed', { text }),
     });
 
     // ---- The words ------------------------------------------------------------
@@ -185,10 +186,83 @@
             if (busy) event.preventDefault();
         });
 
-    function setMemoText(text) {
+    function showMemoText(text) {
         memo.value = text;
         memo.setSelectionRange(0, 0);
         memo.scrollTop = 0;
+    }
+
+    // ---- The memo's undo ---------------------------------------------------------
+
+    // A decrypted or loaded text can be undone, as in the windows: Ctrl+Z
+    // (Cmd+Z) in the memo brings back the text it replaced, Ctrl+Y or
+    // Ctrl+Shift+Z the step's text again. The browser's own undo cannot take
+    // it: a value the page sets empties the textarea's undo history, and a
+    // text put in as an edit the browser can undo (execCommand's insertText)
+    // took seconds for 60 KB of armour in chromium. So the page keeps that
+    // one step itself, for as long as the memo holds the text the step left
+    // (or, undone, the one it replaced); the user's own edits are the
+    // browser's to undo. An encrypted text leaves nothing to undo: no copy
+    // of the message is kept.
+    let replaced = null; // {before, after, undone}
+
+    function setMemoText(text, undoable) {
+        replaced = undoable ? { before: memo.value, after: text, undone: false } : null;
+        showMemoText(text);
+    }
+
+    // Undoes (or redoes) the step; false where there is none to undo or
+    // redo, and the key is the browser's.
+    function undoStep(redo) {
+        if (!replaced || replaced.undone !== redo) return false;
+        if (memo.value !== (redo ? replaced.before : replaced.after)) return false;
+        showMemoText(redo ? replaced.after : replaced.before);
+        replaced.undone = !redo;
+        return true;
+    }
+
+    memo.addEventListener('keydown', (event) => {
+        if (busy || event.altKey || !(event.ctrlKey || event.metaKey)) return;
+        const key = event.key.toLowerCase();
+        if (key !== 'z' && key !== 'y') return;
+        if (undoStep(key === 'y' || event.shiftKey)) event.preventDefault();
+    });
+    // The same through the browser's own menu, where it offers an undo.
+    memo.addEventListener('beforeinput', (event) => {
+        const redo = event.inputType === 'historyRedo';
+        if (!busy && (redo || event.inputType === 'historyUndo') && undoStep(redo))
+            event.preventDefault();
+    });
+
+    // ---- Text typed into the memo --------------------------------------------------
+
+    // The memo holds no NUL, as the windows' memo: text typed, pasted or
+    // dropped into it goes in up to its first NUL, by the memo's own rule
+    // (the worker's "typed" step), as one edit the browser can undo, in the
+    // place it was to go. Text without a NUL goes in as the browser puts it.
+    memo.addEventListener('beforeinput', (event) => {
+        if (busy || !event.inputType.startsWith('insert')) return;
+        const text = event.data ?? (event.dataTransfer && event.dataTransfer.getData('text/plain'));
+        if (!text || !text.includes('\0') || !event.cancelable) return;
+        event.preventDefault();
+        insertTyped(text, memo.selectionStart, memo.selectionEnd);
+    });
+
+    async function insertTyped(text, from, to) {
+        setBusy(true);
+        let taken;
+        try {
+            taken = await steps.typed(text);
+        } catch (error) {
+            console.error('Sigilano could not take the text:', error);
+            return;
+        } finally {
+            setBusy(false);
+        }
+        memo.focus();
+        memo.setSelectionRange(from, to);
+        if (taken) document.execCommand('insertText', false, taken);
+        else if (from !== to) document.execCommand('delete');
     }
 
     // Runs one step as a window runs a handler: its new text goes into the
@@ -200,7 +274,7 @@
         let answer;
         try {
             answer = await work();
-            if (answer.kind === 'text') setMemoText(answer.text);
+            if (answer.kind === 'text') setMemoText(answer.text, answer.undoable);
         } catch (error) {
             // The worker's words for it, or, if the worker is gone, its own.
             answer = await steps

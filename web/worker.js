@@ -47,6 +47,8 @@ function run(module, request) {
             return module.save(request.memo);
         case 'errorText':
             return module.errorText(request.kind, request.message);
+        case 'typed':
+            return module.typed(request.text);
         default:
             throw new Error(`no step "${request.step}"`);
     }

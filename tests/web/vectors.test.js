@@ -51,7 +51,9 @@ for (const name of names) {
         );
         assert.equal(result.encrypted.kind, 'text');
         assert.equal(result.encrypted.text, result.expected);
-        assert.deepEqual(result.decrypted, { kind: 'text', text: result.memo });
+        // Armour is no text to undo; a decrypted one is.
+        assert.equal(result.encrypted.undoable, false);
+        assert.deepEqual(result.decrypted, { kind: 'text', text: result.memo, undoable: true });
         assert.deepEqual(result.saved, read('armoured'));
     });
 }
@@ -71,5 +73,5 @@ test('an armour whose length field claims more than its blocks gives the text it
         (memo) => window.sigilano.steps.decrypt(memo, 'sigilano'),
         damaged,
     );
-    assert.deepEqual(answer, { kind: 'text', text });
+    assert.deepEqual(answer, { kind: 'text', text, undoable: true });
 });

@@ -1,8 +1,11 @@
 // The main window of the page, driven as a user drives it: controls found by
 // their screen-reader names, keys typed and buttons pressed. Its armour must
 // be the Linux tool's byte for byte; its refusals and errors the windows'.
+// Its memo undoes a decrypt or a load, never an encrypt, and holds no NUL.
 'use strict';
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { box, controls, idle, linuxTool, openPage, saveThrough } = require('./harness');
 
@@ -272,6 +275,135 @@ test('a 16 MiB text encrypts in the worker while the page answers, with the busy
         };
     });
     assert.equal(lengths.field, lengths.text);
+});
+
+// ---- The memo: undo and NUL ------------------------------------------------------
+// Ctrl+Z brings back the text a decrypt or a load replaced (a wrong
+// password costs nothing), no undo brings back an encrypted message, and
+// the memo holds no NUL, whether typed or pasted.
+
+const vectors = path.join(__dirname, '..', 'data', 'vectors');
+// A known-answer vector as the memo holds it: LF between lines.
+const vector = (name, part) =>
+    fs.readFileSync(path.join(vectors, `${name}.${part}`), 'latin1').replace(/\r\n/g, '\n');
+const armour = vector('four-lines', 'armoured');
+const message = vector('four-lines', 'text');
+const password = vector('four-lines', 'password');
+
+// Waits until the memo holds `text`; fails with what it holds.
+async function memoHolds(text, what) {
+    await page
+        .waitForFunction((want) => document.getElementById('Texto').value === want, text, {
+            timeout: 10000,
+        })
+        .catch(() => {});
+    assert.equal(await c.memo.inputValue(), text, what);
+}
+
+async function pressStep(button) {
+    await button.click();
+    await idle(page);
+}
+
+test('Ctrl+Z after a wrong-password decrypt brings back the armour, Ctrl+Y the text it gave', async () => {
+    await c.memo.fill(armour);
+    await c.password.fill('otra clave');
+    await pressStep(c.decrypt);
+    const garbage = await c.memo.inputValue();
+    assert.notEqual(garbage, armour);
+
+    await c.memo.press('Control+Z');
+    await memoHolds(armour, 'undone');
+    await c.memo.press('Control+Y');
+    await memoHolds(garbage, 'redone with Ctrl+Y');
+    await c.memo.press('Control+Z');
+    await memoHolds(armour, 'undone again');
+    await c.memo.press('Control+Shift+Z');
+    await memoHolds(garbage, 'redone with Ctrl+Shift+Z');
+    await c.memo.press('Control+Z');
+
+    // Undone, the armour decrypts as it would have.
+    await c.password.fill(password);
+    await pressStep(c.decrypt);
+    await memoHolds(message, 'decrypted with the right password');
+    await c.memo.press('Control+Z');
+    await memoHolds(armour, 'the right password undone');
+});
+
+test("the user's own edits after a decrypt are undone first, then the decrypt", async () => {
+    await c.memo.fill(armour);
+    await c.password.fill(password);
+    await pressStep(c.decrypt);
+    await c.memo.press('Control+End');
+    await c.memo.pressSequentially(' y algo');
+    await memoHolds(`${message} y algo`, 'typed after the decrypt');
+    for (let press = 0; press < 10 && (await c.memo.inputValue()) !== message; ++press)
+        await c.memo.press('Control+Z');
+    await memoHolds(message, "the user's typing undone");
+    await c.memo.press('Control+Z');
+    await memoHolds(armour, 'then the decrypt');
+});
+
+test('after an encrypt no undo brings the message back', async () => {
+    await c.memo.fill('');
+    await c.memo.pressSequentially(message);
+    await c.password.fill(password);
+    await pressStep(c.encrypt);
+    await memoHolds(armour, 'encrypted to the known armour');
+    // Typed after the undo keys, the mark shows once they have been handled.
+    for (const key of ['Control+Z', 'Control+Z', 'Control+Shift+Z', 'Control+Y', 'Control+Z'])
+        await c.memo.press(key);
+    await c.memo.press('Home');
+    await c.memo.press('#');
+    await memoHolds(`#${armour}`, 'undo keys after an encrypt, then # typed');
+
+    // A decrypt after it is undone back to the armour, and no further.
+    await c.memo.press('Backspace');
+    await c.password.fill('otra clave');
+    await pressStep(c.decrypt);
+    for (let press = 0; press < 4; ++press) await c.memo.press('Control+Z');
+    await c.memo.press('Home');
+    await c.memo.press('#');
+    await memoHolds(`#${armour}`, 'a wrong decrypt undone, then # typed');
+});
+
+test('Ctrl+Z after a load brings back the draft the file replaced', async () => {
+    await c.memo.fill('un borrador\nsin guardar');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), c.open.click()]);
+    await chooser.setFiles({
+        name: 'otra.txt',
+        mimeType: 'text/plain',
+        buffer: Buffer.from('la carta equivocada\r\n', 'latin1'),
+    });
+    await idle(page);
+    await memoHolds('la carta equivocada\n', 'loaded');
+    await c.memo.press('Control+Z');
+    await memoHolds('un borrador\nsin guardar', 'the load undone');
+});
+
+test('a NUL typed or pasted into the memo ends the text there', async () => {
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const rows = [
+        { what: 'pasted', text: 'copiado\u0000y después', put: () => c.memo.press('Control+V') },
+        {
+            what: 'typed',
+            text: 'escrito\u0000y después',
+            put: () => page.keyboard.insertText('escrito\u0000y después'),
+        },
+        { what: 'pasted, NUL first', text: '\u0000nada', put: () => c.memo.press('Control+V') },
+    ];
+    for (const row of rows) {
+        await page.evaluate((text) => navigator.clipboard.writeText(text), row.text);
+        await c.memo.fill('antes XX después');
+        await c.memo.evaluate((memo) => memo.setSelectionRange(6, 8)); // XX, to be replaced
+        await row.put();
+        const taken = row.text.split('\u0000')[0];
+        await memoHolds(`antes ${taken} después`, row.what);
+        // One edit, which the browser undoes.
+        await c.memo.press('Control+Z');
+        await memoHolds('antes XX después', `${row.what}, undone`);
+    }
+    await c.memo.fill('');
 });
 
 test('nothing went wrong in the page', () => {
