@@ -5,7 +5,7 @@
 #include "cli/Io.h"
 #include "cli/Terminal.h"
 
-#include "memo/Memo.h"
+#include "message/Armour.h"
 #include "message/Errors.h"
 #include "message/FileMessage.h"
 #include "message/Locked.h"
@@ -122,9 +122,11 @@ sigilano::EEncodingError InWords(const sigilano::EEncodingError& error) {
 // The input as the window would hold it after loading it from a file: 8-bit
 // (UTF-8 converted where it is UTF-8), cut at its first NUL, every line
 // ending in CR LF.
-std::string AsWindowText(std::string bytes) {
+// Text to decrypt is refused only for a character inside the armour.
+std::string AsWindowText(std::string bytes, bool toDecrypt) {
     try {
-        return memo::FileText(std::move(bytes));
+        return toDecrypt ? sigilano::ArmourFileText(std::move(bytes))
+                         : sigilano::FileText(std::move(bytes));
     } catch (const sigilano::EEncodingError& error) {
         throw InWords(error);
     }
@@ -156,7 +158,7 @@ std::string Run(const Options& options, std::string& problem) {
         Say(std::cerr,
             std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
     std::string input = cli::ReadAll(options.input);
-    if (!options.raw) input = AsWindowText(std::move(input));
+    if (!options.raw) input = AsWindowText(std::move(input), !options.encrypt);
 
     std::string password = Password(options);
 
@@ -194,7 +196,8 @@ void RunOnFiles(const Options& options, std::string& problem) {
     } catch (const sigilano::EReadError&) {
         if (!options.encrypt) {
             std::string input = cli::ReadAll(options.input);
-            problem = words::ArmourProblem(options.raw ? input : AsWindowText(std::move(input)));
+            problem =
+                words::ArmourProblem(options.raw ? input : AsWindowText(std::move(input), true));
         }
         throw;
     }

@@ -1,5 +1,6 @@
 #include "memo/Memo.h"
 
+#include "message/Armour.h"
 #include "message/Errors.h"
 #include "message/Locked.h"
 #include "message/Message.h"
@@ -26,7 +27,12 @@ Outcome MemoRefusal(const Memo8& memo) {
 Outcome Transform(const Memo8& memo, std::u16string_view password, Operation operation,
                   bool undoable) {
     if (password.empty()) return Refusal(std::string(words::kPasswordRequired), true);
-    if (!memo.refusal.empty()) return MemoRefusal(memo);
+    // A mail's emoji around the armour does not keep it from being read;
+    // one inside it is refused as ever.
+    std::string armour;
+    if (!memo.refusal.empty() && operation == &sigilano::DecryptMessageText)
+        armour = sigilano::FindArmour(memo.text);
+    if (!memo.refusal.empty() && armour.empty()) return MemoRefusal(memo);
     std::string password8;
     try {
         password8 = sigilano::Utf16ToAnsi(password);
@@ -35,6 +41,8 @@ Outcome Transform(const Memo8& memo, std::u16string_view password, Operation ope
         return Refusal(std::string(words::kPasswordRefusal));
     }
     const sigilano::SecretGuard guard(password8);
+    if (!armour.empty())
+        return {Outcome::Kind::NewText, operation(armour, password8), false, undoable};
     std::string result = operation(memo.text, password8);
     return Replacing(memo.text, std::move(result), undoable);
 }
@@ -45,7 +53,8 @@ Memo8 ReadMemo(MemoText memo) {
     try {
         return {sigilano::Utf16ToAnsi(memo.text, memo.ends), {}};
     } catch (const sigilano::EEncodingError& error) {
-        return {{}, words::RefusalText(error)};
+        return {sigilano::Utf16ToAnsi(memo.text, memo.ends, sigilano::Outside::Substitute),
+                words::RefusalText(error)};
     }
 }
 
@@ -58,9 +67,7 @@ Outcome Decrypt(const Memo8& memo, std::u16string_view password) {
 }
 
 std::string FileText(std::string bytes) {
-    std::string text = sigilano::NormalizeLineBreaks(sigilano::FileTextToAnsi(std::move(bytes)));
-    text.resize(sigilano::CutAtNul(text).size());
-    return text;
+    return sigilano::FileText(std::move(bytes));
 }
 
 Outcome LoadBytes(std::string bytes, const Memo8& memo) {

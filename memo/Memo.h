@@ -62,6 +62,9 @@ struct MemoText {
 // of the control's text (as large as the memo again) before the step's work
 // begins; each step below also takes a MemoText and reads it itself.
 struct Memo8 {
+    // With a refusal, the text with every character the set lacks as
+    // sigilano::kSubstitute: only for finding armour in it, never shown,
+    // saved or encrypted.
     std::string text;
     std::string refusal; // empty when the text could be read
 };
@@ -69,18 +72,20 @@ Memo8 ReadMemo(MemoText memo);
 
 // The encrypt and decrypt buttons: an empty password is refused (focus to
 // the field), then a character of the memo or of the password that the
-// 8-bit set lacks; otherwise the memo's text becomes its armoured text, or
-// the message inside it. A result equal to the memo's text leaves the memo
+// 8-bit set lacks (for decrypting, only one that stands inside the armour:
+// a mail's emoji around it does not matter); otherwise the memo's text
+// becomes its armoured text, or the message inside it (armour inside a
+// mail is found, see sigilano::FindArmour). A result equal to the memo's text leaves the memo
 // alone. Decryption gives the text up to its first NUL, all a memo holds,
 // and never builds the zero bytes a damaged length field asks for. Throws
 // what EncryptMessage and DecryptMessageText throw.
 Outcome Encrypt(const Memo8& memo, std::u16string_view password);
 Outcome Decrypt(const Memo8& memo, std::u16string_view password);
 
-// A file's bytes as memo text: 8-bit (a UTF-8 letter converted, see
-// sigilano::FileTextToAnsi), every kind of line end made CR LF, cut at the
-// first NUL. Throws EEncodingError for a UTF-8 letter with a character the
-// 8-bit set lacks.
+// A file's bytes as memo text: sigilano::FileText (8-bit, a UTF-8 or UTF-16
+// letter converted, every kind of line end made CR LF, cut at the first
+// NUL). Throws EEncodingError for a letter with a character the 8-bit set
+// lacks.
 std::string FileText(std::string bytes);
 
 // The open button, once a file is chosen (and a file given at start or

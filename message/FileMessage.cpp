@@ -1,8 +1,10 @@
 #include "message/FileMessage.h"
 
+#include "message/Armour.h"
 #include "message/Envelope.h"
 #include "message/Errors.h"
 #include "message/Locked.h"
+#include "message/Message.h"
 #include "message/Text.h"
 #include "message/base64.h"
 
@@ -47,6 +49,10 @@ std::string_view View(const unsigned char* bytes, std::size_t count) {
 [[noreturn]] void TooLong() {
     throw EInvalidOperation(kMessageTooLong);
 }
+
+// Armour that decoded, a piece at a time, to no whole envelope: the text may
+// be a mail around the armour, to be read whole and searched.
+struct NotWhole {};
 
 // Reads exactly `count` bytes: a regular file that ends before the size it
 // had gives fewer, and its message is not the one its length field says.
@@ -105,11 +111,10 @@ private:
 FileMessage::FileMessage(const std::string& input, Operation operation, FileForm form)
     : operation_(operation), form_(form), reader_(input) {
     const std::int64_t size = reader_.Size();
-    if (form_ == FileForm::Bytes) {
-        // Read as it is encrypted or decrypted, where that can be done.
-        if (operation_ == Operation::Decrypt) return;
-        if (size > kLongest) TooLong();
-        if (size >= 0) return;
+    if (form_ == FileForm::Bytes && size >= 0) {
+        // Read as it is encrypted or decrypted.
+        if (operation_ == Operation::Encrypt && size > kLongest) TooLong();
+        return;
     }
     try {
         if (size >= 0) {
@@ -121,11 +126,10 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
         std::string bytes = ReadRest();
         if (form_ == FileForm::Bytes) {
             message_ = std::move(bytes);
+        } else if (operation_ == Operation::Encrypt) {
+            message_ = FileText(std::move(bytes));
         } else {
-            FileTextInPieces text;
-            text.Check(bytes);
-            text.Convert(bytes, message_);
-            text.Finish(message_);
+            message_ = ArmourFileText(std::move(bytes));
         }
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kOutOfMemory);
@@ -164,6 +168,11 @@ void FileMessage::ReadText() {
     }
     if (seen != size) throw EReadError(kStreamReadError); // it changed meanwhile
     reader_.Rewind();
+    if (text.IsUtf16()) {
+        message_ = FileText(ReadRest());
+        if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
+        return;
+    }
     message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
     for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
         if (!text.Convert(View(piece.get(), n), message_)) break;
@@ -184,14 +193,27 @@ void FileMessage::CheckArmour() {
     }
     if (seen != reader_.Size()) throw EReadError(kStreamReadError); // it changed meanwhile
     reader_.Rewind();
+    if (text_.IsUtf16()) {
+        held_ = true;
+        message_ = ArmourFileText(ReadRest());
+        return;
+    }
     if (!text_.IsUtf8()) return;
     FileTextInPieces refusals = text_;
     std::string converted;
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
-        converted.clear();
-        refusals.Convert(View(piece.get(), n), converted);
+    try {
+        for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+            converted.clear();
+            refusals.Convert(View(piece.get(), n), converted);
+        }
+        refusals.Finish(converted);
+    } catch (const EEncodingError&) {
+        // Refused somewhere: a mail's emoji, perhaps, around the armour.
+        reader_.Rewind();
+        held_ = true;
+        message_ = ArmourFileText(ReadRest());
+        return;
     }
-    refusals.Finish(converted);
     reader_.Rewind();
 }
 
@@ -200,8 +222,28 @@ void FileMessage::WriteTo(const std::string& output, std::string_view password) 
     AES::KeySchedule schedule;
     const SecretGuard scheduleGuard(schedule);
     ExpandPassword(schedule, password);
+    if (operation_ == Operation::Encrypt) {
+        FileReplacement out(output);
+        return Encrypt(out, schedule);
+    }
+    if (!held_) {
+        try {
+            FileReplacement out(output);
+            return Decrypt(out, schedule);
+        } catch (const EReadError&) {
+            // Not base64 as a whole (or the file could not be read: then it
+            // cannot be read again either, and says so below).
+        } catch (const NotWhole&) {
+        }
+        // Armour inside a mail, or damaged armour: the whole text, searched
+        // and decrypted as in memory. Nothing has been written meanwhile.
+        reader_.Rewind();
+        held_ = true;
+        message_ = form_ == FileForm::Bytes ? ReadRest() : ArmourFileText(ReadRest());
+    }
     FileReplacement out(output);
-    operation_ == Operation::Encrypt ? Encrypt(out, schedule) : Decrypt(out, schedule);
+    if (form_ == FileForm::Bytes) return out.Commit(DecryptMessage(message_, password));
+    out.Commit(AnsiToUtf8(DecryptMessageText(message_, password), LineEnds::Translate));
 }
 
 void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule) {
@@ -236,17 +278,11 @@ void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule
 }
 
 void FileMessage::Decrypt(FileReplacement& out, const AES::KeySchedule& schedule) {
-    auto read = Buffer(held_ ? 0 : kTextPiece);
+    auto read = Buffer(kTextPiece);
     std::string converted;
-    std::size_t heldAt = 0;
     bool more = true;
     // The armour's next piece as the form reads it; empty at its end.
     const auto next = [&]() -> std::string_view {
-        if (held_) {
-            const std::string_view piece = std::string_view(message_).substr(heldAt, kTextPiece);
-            heldAt += piece.size();
-            return piece;
-        }
         while (more) {
             const std::size_t n = reader_.Read(read.get(), kTextPiece);
             if (form_ == FileForm::Bytes) {
@@ -272,13 +308,16 @@ void FileMessage::Decrypt(FileReplacement& out, const AES::KeySchedule& schedule
     unsigned char field[4];
     std::size_t fieldHave = 0;
     std::size_t carried = 0;
+    std::int64_t decodedBytes = 0;
     for (bool end = false; !end;) {
         const std::string_view piece = next();
         end = piece.empty();
         const std::size_t room = 16 + piece.size() / 4 * 3 + 3;
         if (decoded.size() < room) decoded.resize(room), plain.resize(room + 16);
-        const std::size_t have = carried + (end ? decoder.Finish(decoded.data() + carried)
-                                                : decoder.Decode(piece, decoded.data() + carried));
+        const std::size_t fresh = end ? decoder.Finish(decoded.data() + carried)
+                                      : decoder.Decode(piece, decoded.data() + carried);
+        decodedBytes += static_cast<std::int64_t>(fresh);
+        const std::size_t have = carried + fresh;
         std::size_t at = 0;
         // The length field comes first.
         if (fieldHave < sizeof field) {
@@ -297,6 +336,7 @@ void FileMessage::Decrypt(FileReplacement& out, const AES::KeySchedule& schedule
         std::memmove(decoded.data(), decoded.data() + at + blocks, carried);
     }
     if (fieldHave < sizeof field) throw EReadError(kStreamReadError);
+    if (!IsWholeEnvelope(LengthFieldValue(field), decodedBytes)) throw NotWhole{};
     message.End();
 }
 

@@ -1,5 +1,6 @@
 #include "message/Message.h"
 
+#include "message/Armour.h"
 #include "message/Envelope.h"
 #include "message/Errors.h"
 #include "message/Locked.h"
@@ -63,10 +64,31 @@ namespace {
 
 enum class Result { StoredLength, UpToFirstNul };
 
-std::string Decrypt(std::string_view armoured, std::string_view password, Result form) {
-    MemoryStream envelope;
+// The envelope that `armoured` holds. Armour as the program writes it, or
+// re-wrapped or indented, decodes whole; a mail's text around it, quote
+// markers before its lines, or a second message after it keep it from
+// decoding, or from decoding to a whole envelope: then the first whole
+// block inside the text counts (FindArmour). When there is none, what the
+// whole text decoded to counts, as it always has: damaged or cut armour
+// still gives what it holds, and text that is not base64 nothing.
+void Envelope(std::string_view armoured, MemoryStream& envelope) {
     envelope.Reserve(static_cast<std::int64_t>(armoured.size() / 4 * 3 + 3));
     Base64ToStream(armoured, envelope);
+    if (envelope.Size() >= kLengthField &&
+        IsWholeEnvelope(
+            LengthFieldValue(reinterpret_cast<const unsigned char*>(envelope.Bytes().data())),
+            envelope.Size()))
+        return;
+    const std::string block = FindArmour(armoured);
+    if (block.empty()) return;
+    envelope.SetSize(0);
+    envelope.SetPosition(0);
+    Base64ToStream(block, envelope);
+}
+
+std::string Decrypt(std::string_view armoured, std::string_view password, Result form) {
+    MemoryStream envelope;
+    Envelope(armoured, envelope);
     envelope.SetPosition(0);
 
     const LockedStack stack; // where the cipher keeps its copies of the key and the schedule

@@ -57,7 +57,10 @@ void AppendUtf8(std::string& out, char32_t c) {
 // that a failure can say where the user has to look.
 class AnsiWriter {
 public:
-    AnsiWriter(std::size_t sizeHint, LineEnds ends) : ends_(ends) { out_.reserve(sizeHint); }
+    AnsiWriter(std::size_t sizeHint, LineEnds ends, Outside outside = Outside::Refuse)
+        : ends_(ends), outside_(outside) {
+        out_.reserve(sizeHint);
+    }
     // What a refused text had converted so far may be a password's start.
     ~AnsiWriter() {
         if (!out_.empty()) AES::Wipe(out_);
@@ -78,14 +81,17 @@ public:
             return;
         }
         const int byte = ToAnsiByte(c);
-        if (byte < 0)
+        if (byte < 0 && outside_ == Outside::Refuse)
             throw EEncodingError("Character outside the 8-bit character set", c, line_, column_);
-        out_ += static_cast<char>(byte);
+        out_ += byte < 0 ? kSubstitute : static_cast<char>(byte);
         ++column_;
     }
 
-    [[noreturn]] void BadUtf8() const {
-        throw EEncodingError("Text is not valid UTF-8", 0, line_, column_);
+    void BadUtf8() {
+        if (outside_ == Outside::Refuse)
+            throw EEncodingError("Text is not valid UTF-8", 0, line_, column_);
+        out_ += kSubstitute;
+        ++column_;
     }
 
     std::string Take() { return std::move(out_); }
@@ -93,6 +99,7 @@ public:
 private:
     std::string out_;
     LineEnds ends_;
+    Outside outside_;
     long long line_ = 1;
     long long column_ = 1;
 };
@@ -133,12 +140,16 @@ std::string Utf8Character(char32_t codePoint) {
     return out;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends) {
-    AnsiWriter writer(utf8.size(), ends);
+std::string Utf8ToAnsi(std::string_view utf8, LineEnds ends, Outside outside) {
+    AnsiWriter writer(utf8.size(), ends, outside);
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t c;
         const std::size_t length = DecodeUtf8(utf8, i, c);
-        if (length == 0) writer.BadUtf8();
+        if (length == 0) {
+            writer.BadUtf8();
+            ++i;
+            continue;
+        }
         writer.Put(c);
         i += length;
     }
@@ -172,30 +183,68 @@ bool IsMultiByteUtf8(std::string_view s) {
 
 } // namespace
 
-std::string FileTextToAnsi(std::string bytes) {
+namespace {
+
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+// The UTF-16 text after a byte-order mark, little-endian or big-endian, as
+// 8-bit text. A file of an odd number of bytes is refused where its last,
+// half unit stands.
+std::string Utf16FileToAnsi(std::string_view bytes, bool bigEndian, LineEnds ends,
+                            Outside outside) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    AES::WipeGuard unitsGuard(units); // it may be a password's line
+    const int high = bigEndian ? 0 : 1;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i + 1 - high]) |
+                                         static_cast<unsigned char>(bytes[2 * i + high]) << 8);
+    if (bytes.size() % 2 != 0 && outside == Outside::Refuse) {
+        // Converted first, so that a character refused before it is named.
+        std::string ansi = Utf16ToAnsi(units, ends, outside);
+        AES::Wipe(ansi);
+        const std::u16string_view all = units;
+        const std::size_t lastLf = all.rfind(u'\n');
+        const auto line = 1 + std::count(all.begin(), all.end(), u'\n');
+        const std::size_t column =
+            (lastLf == std::u16string_view::npos ? units.size() : units.size() - lastLf - 1) + 1;
+        throw EEncodingError("Text is not valid UTF-16", 0, line, static_cast<long long>(column));
+    }
+    std::string ansi = Utf16ToAnsi(units, ends, outside);
+    if (bytes.size() % 2 != 0) ansi += kSubstitute;
+    return ansi;
+}
+
+} // namespace
+
+bool StartsAsUtf16(std::string_view bytes) {
+    return bytes.substr(0, 2) == kUtf16LeMark || bytes.substr(0, 2) == kUtf16BeMark;
+}
+
+std::string FileTextToAnsi(std::string bytes, Outside outside) {
+    if (StartsAsUtf16(bytes))
+        return Utf16FileToAnsi(std::string_view(bytes).substr(2), bytes[0] == '\xFE',
+                               LineEnds::Keep, outside);
     if (!IsMultiByteUtf8(bytes)) return bytes;
     std::string_view text = bytes;
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         text.remove_prefix(kByteOrderMark.size());
-    return Utf8ToAnsi(text);
+    return Utf8ToAnsi(text, LineEnds::Keep, outside);
+}
+
+std::string FileText(std::string bytes, Outside outside) {
+    std::string text = NormalizeLineBreaks(FileTextToAnsi(std::move(bytes), outside));
+    text.resize(CutAtNul(text).size());
+    return text;
 }
 
 std::string PasswordLineToAnsi(std::string& line) {
     AES::WipeGuard guard(line);
     std::string_view text = line;
-    constexpr std::string_view kUtf16Mark = "\xFF\xFE";
-    if (text.substr(0, kUtf16Mark.size()) == kUtf16Mark) {
-        text.remove_prefix(kUtf16Mark.size());
-        if (text.size() % 2 != 0)
-            throw EEncodingError("Text is not valid UTF-16", 0, 1, text.size() / 2 + 1);
-        std::u16string units(text.size() / 2, u'\0');
-        AES::WipeGuard unitsGuard(units);
-        for (std::size_t i = 0; i < units.size(); ++i)
-            units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[2 * i]) |
-                                             static_cast<unsigned char>(text[2 * i + 1]) << 8);
-        return Utf16ToAnsi(units);
-    }
+    if (text.substr(0, kUtf16LeMark.size()) == kUtf16LeMark)
+        return Utf16FileToAnsi(text.substr(kUtf16LeMark.size()), false, LineEnds::Keep,
+                               Outside::Refuse);
     if (!IsMultiByteUtf8(text)) return std::string(text);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
@@ -203,7 +252,7 @@ std::string PasswordLineToAnsi(std::string& line) {
     return Utf8ToAnsi(text);
 }
 
-std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
+std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends, Outside outside) {
     // Every unit gives one byte and, when translated, every line break two:
     // count those first, so the result is allocated once and filled by a
     // plain loop. Anything unusual goes to the writer, which says where.
@@ -223,6 +272,11 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
             *o++ = '\n';
         } else if (const int byte = ToAnsiByte(c); byte >= 0) {
             *o++ = static_cast<char>(byte);
+        } else if (outside == Outside::Substitute) {
+            *o++ = kSubstitute; // a surrogate pair is one character
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+                utf16[i + 1] <= 0xDFFF)
+                ++i;
         } else {
             // Not in the set: replay the text up to here to say where it
             // stands, in room enough never to grow, and wipe both copies of
@@ -238,6 +292,7 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends) {
             writer.Put(whole); // throws
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -316,6 +371,10 @@ std::string NormalizeLineBreaks(std::string_view text) {
 }
 
 void FileTextInPieces::Check(std::string_view piece) {
+    if (!firstSeen_ && !piece.empty()) {
+        firstSeen_ = true;
+        utf16_ = StartsAsUtf16(piece);
+    }
     if (!unfinished_.empty()) {
         const std::size_t wanted = SequenceLength(static_cast<unsigned char>(unfinished_[0]));
         const std::size_t taken = std::min(wanted - unfinished_.size(), piece.size());

@@ -8,6 +8,7 @@
 #include "message/base64.h"
 
 #include "FileFixtures.h"
+#include "MailForms.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -983,34 +984,65 @@ TEST_F(CliTest, ErrorLinesSpeakSpanishAndKeepTheFormatsText) {
     }
 }
 
-// Armour that fails to decode because it was quoted in a mail or pasted
-// with the letter around it: the error says what was found.
-TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
-    // Three lines of armour.
-    const std::string armour = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
-    ASSERT_EQ(std::count(armour.begin(), armour.end(), '\n'), 3);
-    std::string quoted;
-    for (std::size_t at = 0; at < armour.size();) {
-        const std::size_t end = armour.find('\n', at) + 1;
-        quoted += "> " + armour.substr(at, end - at);
-        at = end;
+// Armour as mail programs hand it back: every form gives the message, or
+// the same refusal, on the whole-text road and from file to file, in both
+// modes.
+TEST_F(CliTest, MailFormsGiveTheSameOnBothRoads) {
+    const std::string message =
+        "Nos vemos el martes a las ocho, en el caf\xE9 de siempre.\r\nCa\xF1\xF3n";
+    const std::string armour = sigilano::EncryptMessage(message, "clave");
+    const std::string other = sigilano::EncryptMessage("Otro mensaje", "clave");
+    for (const mailforms::Form& form :
+         mailforms::Forms(armour, other, "\xF0\x9F\x98\x80", "\xE7\x8E\x8B\xE5\xB0\x8F")) {
+        SCOPED_TRACE(form.what);
+        WriteFile(Path("in"), form.text);
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(raw ? "raw" : "text");
+            std::vector<std::string> args{"decrypt", "--password-file", Path("pw")};
+            if (raw) args.push_back("--raw");
+            const Result whole = Run(args, form.text);
+            args.insert(args.end(), {Path("in"), Path("out")});
+            fs::remove(Path("out"));
+            const Result file = Run(args);
+            EXPECT_EQ(whole.status, form.found ? 0 : 1) << whole.err;
+            EXPECT_EQ(file.status, whole.status);
+            EXPECT_EQ(file.err, whole.err);
+            if (form.found) {
+                EXPECT_EQ(whole.out, raw ? message
+                                         : "Nos vemos el martes a las ocho, en el caf\xC3\xA9 de "
+                                           "siempre.\nCa\xC3\xB1\xC3\xB3n");
+                EXPECT_EQ(ReadFile(Path("out")), whole.out);
+            } else {
+                EXPECT_EQ(whole.out, "");
+                EXPECT_FALSE(fs::exists(Path("out")));
+            }
+        }
     }
+}
+
+// Where no whole armour is found, the error says what was: quote markers,
+// or text around it.
+TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
+    // Three lines of armour, its last line lost.
+    const std::string whole = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
+    ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 3);
+    const std::string armour = whole.substr(0, whole.rfind("\r\n", whole.size() - 3) + 2);
     struct Row {
         const char* what;
         std::string input;
         std::string hint;
     } rows[] = {
-        {"quoted", quoted,
+        {"quoted", mailforms::Prefixed(armour, "> "),
          "sigilano-cli: el texto armado est\xC3\xA1 citado como en un correo: sus l\xC3\xADneas "
          "empiezan por \xC2\xAB>\xC2\xBB; quite esas marcas y vuelva a intentarlo\n"},
         {"text before and after", "Hola, Juan:\r\n\r\n" + armour + "\r\nSaludos, Ana.\r\n",
-         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 3 a 5): antes, en la "
-         "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 7 "
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 3 a 4): antes, en la "
+         "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 6 "
          "(\xC2\xABSaludos, Ana.\xC2\xBB); deje solo las l\xC3\xADneas del texto armado\n"},
         {"text after", armour + "--\r\nAna\r\n",
-         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 1 a 3): "
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 1 a 2): "
          "despu\xC3\xA9s, "
-         "en la l\xC3\xADnea 4 (\xC2\xAB--\xC2\xBB); deje solo las l\xC3\xADneas del texto "
+         "en la l\xC3\xADnea 3 (\xC2\xAB--\xC2\xBB); deje solo las l\xC3\xADneas del texto "
          "armado\n"},
     };
     for (const Row& row : rows) {
@@ -1019,17 +1051,6 @@ TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "sigilano-cli: error de lectura: Stream read error\n" + row.hint);
-        // From a file into a file, in both modes: the same.
-        WriteFile(Path("in"), row.input);
-        for (const bool raw : {true, false}) {
-            std::vector<std::string> args{"decrypt", "--password-file", Path("pw"), Path("in"),
-                                          Path("out")};
-            if (raw) args.insert(args.begin() + 1, "--raw");
-            const Result file = Run(args);
-            EXPECT_EQ(file.status, 1);
-            EXPECT_EQ(file.err, r.err) << (raw ? "raw" : "text");
-            EXPECT_FALSE(fs::exists(Path("out")));
-        }
     }
 }
 
@@ -1048,8 +1069,8 @@ TEST_F(CliTest, FailureWritesNothingAndKeepsAnExistingFile) {
     // pieces before it went to a temporary, and that is gone.
     // It says what the armour holds as the whole text's road does.
     std::mt19937 rng(3);
-    const std::string damaged =
-        sigilano::EncryptMessage(testutil::RandomBytes(rng, 7u << 20), "clave") + "#\r\n";
+    std::string damaged = sigilano::EncryptMessage(testutil::RandomBytes(rng, 7u << 20), "clave");
+    damaged[damaged.size() - 10] = '#';
     WriteFile(Path("damaged"), damaged);
     const Result late =
         Run({"decrypt", "--raw", "--password-file", Path("pw"), Path("damaged"), Path("out")});

@@ -156,6 +156,11 @@ TEST(MemoSteps, AFilesBytesBecomeMemoText) {
         {"byte-order mark dropped", "\xEF\xBB\xBFhola", "hola"},
         {"every line end made CR LF", "a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd"},
         {"cut at the first NUL", std::string("antes\0despu\xE9s", 12), "antes"},
+        {"a UTF-16 letter, as Notepad saves \"Unicode\"",
+         std::string("\xFF\xFE"
+                     "C\0\xF1\0\n\0\xAC\x20",
+                     10),
+         "C\xF1\r\n\x80"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(memo::FileText(row.bytes), row.text) << row.what;
@@ -169,6 +174,27 @@ TEST(MemoSteps, AFilesBytesBecomeMemoText) {
                                 std::string(words::kFileRefusalAdvice));
     // A memo the 8-bit set cannot hold differs from every file.
     EXPECT_EQ(memo::LoadBytes("", Memo(u"\u4E2D")).kind, Kind::NewText);
+}
+
+// A mail pasted whole, with an emoji around the armour: the armour is found
+// and decrypted; an emoji inside it is refused as any other character.
+TEST(MemoSteps, DecryptFindsTheArmourInAMailWithCharactersTheSetLacks) {
+    const std::string armour = sigilano::EncryptMessage("Nos vemos a las ocho.", "clave");
+    const std::u16string mail = u"Hola \U0001F600\n\n> " + Utf16(armour.substr(0, 30)) + u"\n> " +
+                                Utf16(armour.substr(30)) + u"\n-- \nAna \u738B";
+    const Outcome decrypted = memo::Decrypt(Memo(mail, LineEnds::Keep), u"clave");
+    EXPECT_EQ(decrypted.kind, Kind::NewText);
+    EXPECT_EQ(decrypted.text, "Nos vemos a las ocho.");
+    EXPECT_TRUE(decrypted.undoable);
+
+    const std::u16string inside =
+        Utf16(armour.substr(0, 20)) + u"\U0001F600" + Utf16(armour.substr(20));
+    const Outcome refused = memo::Decrypt(Memo(inside, LineEnds::Keep), u"clave");
+    EXPECT_EQ(refused.kind, Kind::Refused);
+    EXPECT_EQ(refused.text, words::RefusalText(sigilano::EEncodingError("", 0x1F600, 1, 21)) +
+                                std::string(words::kMemoRefusalAdvice));
+    // Encrypting such a memo is refused as ever.
+    EXPECT_EQ(memo::Encrypt(Memo(mail, LineEnds::Keep), u"clave").kind, Kind::Refused);
 }
 
 class MemoFiles : public ::testing::Test {

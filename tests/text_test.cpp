@@ -207,9 +207,62 @@ TEST(FileText, Utf8LettersConvertAndEightBitFilesStayAsTheyAre) {
         {"overlong form is not utf-8", "\xC0\xAF", "\xC0\xAF"},
         {"cut sequence at the end", "caf\xC3", "caf\xC3"},
         {"nul kept for the memo to cut", std::string("\xC3\xB1\0x", 4), std::string("\xF1\0x", 3)},
+        // Notepad's "Unicode" and "Unicode big endian".
+        {"utf-16 le letter",
+         std::string("\xFF\xFE"
+                     "C\0\xF1\0\r\0\n\0\xAC\x20",
+                     12),
+         "C\xF1\r\n\x80"},
+        {"utf-16 be letter",
+         std::string("\xFE\xFF"
+                     "\0C\0\xF1\0\n\x20\xAC",
+                     10),
+         "C\xF1\n\x80"},
+        {"utf-16 mark alone", "\xFF\xFE", ""},
+        {"utf-16 surrogate pair refused later",
+         std::string("\xFF\xFE"
+                     "a\0",
+                     4),
+         "a"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(sigilano::FileTextToAnsi(row.bytes), row.loaded) << row.name;
+}
+
+TEST(FileText, Utf16CharacterOutsideTheSetOrAHalfUnitIsRefusedWhereItStands) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        char32_t codePoint;
+        long long line, column;
+    } rows[] = {
+        {"emoji, little-endian",
+         std::string("\xFF\xFE"
+                     "a\0\n\0b\0\x3D\xD8\x00\xDE",
+                     12),
+         U'\U0001F600', 2, 2},
+        {"CJK, big-endian",
+         std::string("\xFE\xFF"
+                     "\0a\x4E\x2D",
+                     6),
+         U'\u4E2D', 1, 2},
+        {"an odd number of bytes",
+         std::string("\xFF\xFE"
+                     "a\0\n\0b\0c",
+                     9),
+         0, 2, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            sigilano::FileTextToAnsi(row.bytes);
+            ADD_FAILURE() << "converted";
+        } catch (const sigilano::EEncodingError& error) {
+            EXPECT_EQ(error.CodePoint(), row.codePoint);
+            EXPECT_EQ(error.Line(), row.line);
+            EXPECT_EQ(error.Column(), row.column);
+        }
+    }
 }
 
 TEST(FileText, Utf8CharacterOutsideTheSetIsRefusedWhereItStands) {

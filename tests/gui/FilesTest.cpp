@@ -37,7 +37,8 @@ void FilesTest::loadNormalisesLineBreaksAndCutsAtNul_data() {
     QTest::newRow("LF CR") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb");
     QTest::newRow("empty") << QByteArray() << QByteArray();
     QTest::newRow("NUL") << QByteArray("antes\0despues", 13) << QByteArray("antes");
-    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEh\0i\0", 6) << QByteArray("\xFF\xFEh");
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEh\0\xF1\0\n\0\xAC\x20", 10)
+                            << QByteArray("h\xF1\r\n\x80");
     QTest::newRow("8-bit") << QByteArray("ca\xF1\xF3n \x80\xA0")
                            << QByteArray("ca\xF1\xF3n \x80\xA0");
 }
