@@ -21,6 +21,7 @@ private slots:
     void offeredNameIsSelectedAndDialogIsWide();
     void fileFromCommandLineOrDropLoadsLikeTheButton();
     void utf8LetterLoadsConvertedOrIsRefused();
+    void notepadUnicodeLetterLoadsAsItsLetters();
     void whatIsNotARegularFileIsRefusedWithoutWaiting();
     void pasteInsertsTextOnlyADropLoadsAFile();
     void dialogSpeaksSpanishInEveryLocale();
@@ -352,6 +353,29 @@ void FilesTest::utf8LetterLoadsConvertedOrIsRefused() {
 
 // A FIFO with no writer, or a device, chosen in the dialog, given at start
 // or dropped: refused at once, naming what it is; the memo keeps its text.
+// A letter Notepad saved as "Unicode": UTF-16 LE after the mark FF FE, CR LF
+// lines. It loads as its letters, without the mark, and encrypts as them.
+void FilesTest::notepadUnicodeLetterLoadsAsItsLetters() {
+    const QString letter =
+        QString::fromUtf8("Querida Ana:\r\nEl cañón de la Peña, año 2026: 8 €.\r\n");
+    std::string bytes = "\xFF\xFE";
+    for (const QChar ch : letter) {
+        bytes += static_cast<char>(ch.unicode() & 0xFF);
+        bytes += static_cast<char>(ch.unicode() >> 8);
+    }
+    testutil::WriteFile(Path("unicode.txt").toStdString(), bytes);
+    Answering([] { QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton); },
+              {ChooseFileAnswer(Path("unicode.txt"))});
+    const std::string text = "Querida Ana:\r\nEl ca\xF1\xF3n de la Pe\xF1"
+                             "a, a\xF1o 2026: 8 \x80.\r\n";
+    QCOMPARE(Form1->Texto->Text8(), text);
+    QCOMPARE(Memo(), QString(letter).replace("\r\n", "\n"));
+
+    TypePassword("clave");
+    QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+    QCOMPARE(Form1->Texto->Text8(), sigilano::EncryptMessage(text, "clave"));
+}
+
 void FilesTest::whatIsNotARegularFileIsRefusedWithoutWaiting() {
     const QString fifo = Path("tubo.txt");
     QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);

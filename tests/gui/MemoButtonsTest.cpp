@@ -15,6 +15,7 @@ private slots:
     void aLongLineIsHeldInShortParagraphsAndStaysOneLine();
     void undoBringsBackWhatADecryptOrLoadReplaced();
     void noUndoBringsBackAnEncryptedMessage();
+    void aQuotedMailPastedDecryptsToTheMessage();
     void refusalsLeaveTheMemo_data();
     void refusalsLeaveTheMemo();
     void boxesShowThePointer();
@@ -275,6 +276,32 @@ void MemoButtonsTest::noUndoBringsBackAnEncryptedMessage() {
     for (int press = 0; press < 4; ++press)
         UndoKey();
     QCOMPARE(Form1->Texto->Text8(), encrypted);
+}
+
+// A reply as a mail program copies it: a greeting, the armour quoted with
+// "> ", a signature with an emoji. Pasted with Ctrl+V, it decrypts to the
+// message, and Ctrl+Z brings the mail back.
+void MemoButtonsTest::aQuotedMailPastedDecryptsToTheMessage() {
+    const std::string armour = Vector("four-lines", "armoured");
+    const std::string password = Vector("four-lines", "password");
+    QString quoted;
+    for (const QString& line :
+         QString::fromLatin1(armour.c_str()).split("\r\n", Qt::SkipEmptyParts))
+        quoted += "> " + line + "\n";
+    const QString mail = QString::fromUtf8("Hola Juan,\n\nel 14 de diciembre Ana escribió:\n") +
+                         quoted + QString::fromUtf8("\n-- \nAna Ruiz \xF0\x9F\x98\x80\n");
+    QGuiApplication::clipboard()->setText(mail);
+    Form1->Texto->setFocus();
+    QTest::keyClick(Form1->Texto, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Memo(), mail);
+
+    TypePassword(QString::fromLatin1(password.data(), qsizetype(password.size())));
+    QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+    QCOMPARE(Form1->Texto->Text8(), Vector("four-lines", "text"));
+    Form1->Texto->setFocus();
+    UndoKey();
+    QCOMPARE(Memo(), mail);
+    QGuiApplication::clipboard()->clear();
 }
 
 void MemoButtonsTest::refusalsLeaveTheMemo_data() {
