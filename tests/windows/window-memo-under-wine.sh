@@ -1,14 +1,17 @@
 #!/bin/bash
-# The memo's undo in the Windows program, under wine in an X server of its
-# own, with the mouse and the keyboard: Ctrl+Z in the memo brings back the
-# armour a wrong-password decrypt replaced (and Ctrl+Z again the decrypted
-# text, as the edit control redoes), and the draft a loaded file replaced;
-# after an encrypt no Ctrl+Z brings the message back. The memo is read
-# through window-probe.exe.
+# The memo of the Windows program as a user fills and undoes it, under wine
+# in an X server of its own, with the mouse and the keyboard: Ctrl+Z in the
+# memo brings back the armour a wrong-password decrypt replaced (and Ctrl+Z
+# again the decrypted text, as the edit control redoes), and the draft a
+# loaded file replaced; after an encrypt no Ctrl+Z brings the message back.
+# A reply with the armour quoted, pasted with Ctrl+V, decrypts to the
+# message; a letter Notepad saved as "Unicode" loads as its letters and
+# encrypts as the Linux tool encrypts that file. The memo is read through
+# window-probe.exe.
 #
-#   window-memo-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe VECTORS-FOLDER
+#   window-memo-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe VECTORS-FOLDER LINUX-sigilano-cli
 set -uo pipefail
-program=$1 probe=$2 texts=$3 vectors=$4
+program=$1 probe=$2 texts=$3 vectors=$4 cli=$5
 source "$(dirname "$0")/session.sh"
 start_session
 
@@ -72,6 +75,39 @@ memo_is "la carta equivocada" "the file loaded"
 undo
 memo_is "borrador" "Ctrl+Z after a load"
 ok "Ctrl+Z brings back the draft a loaded file replaced"
+
+# ---- A reply quoting the armour, pasted ------------------------------------------
+{
+    printf 'Hola Juan,\r\n\r\nel 14 de diciembre Ana escribi\xc3\xb3:\r\n'
+    sed 's/^/> /' "$vectors/four-lines.armoured"
+    printf '\r\n-- \r\nAna Ruiz \xf0\x9f\x98\x80\r\n'
+} > "$work/respuesta.txt"
+mail=$(tr -d '\r' < "$work/respuesta.txt")
+probe clipboard "$(wine_path "$work/respuesta.txt")" || fail "the clipboard took no text"
+probe settext TForm1 121 "" || fail "the memo took no text"
+click 300 300
+xdotool key ctrl+v
+memo_is "$mail" "the reply pasted"
+password "$(cat "$vectors/four-lines.password")"
+decrypt
+memo_is "$message" "the reply decrypted"
+undo
+memo_is "$mail" "Ctrl+Z after the reply was decrypted"
+ok "a reply with the armour quoted, a greeting and an emoji signature, pasted, decrypts to the message"
+
+# ---- A letter saved as "Unicode" ---------------------------------------------------
+letter='Querida Ana:\r\nEl ca\xc3\xb1\xc3\xb3n de la Pe\xc3\xb1a, a\xc3\xb1o 2026: 8 \xe2\x82\xac.\r\n'
+{ printf '\xff\xfe'; printf "$letter" | iconv -f UTF-8 -t UTF-16LE; } > "$work/unicode.txt"
+button 215
+until_true 30 'probe choose "$(wine_path "$work/unicode.txt")"' || fail "no open dialog"
+memo_is "$(printf "$letter" | tr -d '\r')" "the Unicode letter loaded"
+password "clave"
+encrypt
+printf 'clave\n' > "$work/clave"
+"$cli" encrypt --password-file "$work/clave" "$work/unicode.txt" > "$work/armour" ||
+    fail "the Linux tool did not encrypt the letter"
+memo_is "$(tr -d '\r' < "$work/armour")" "the Unicode letter encrypted"
+ok "a letter saved as Unicode (FF FE) loads as its letters and encrypts as the Linux tool's"
 
 close_program
 echo "$passed passed, 0 failed"

@@ -26,6 +26,8 @@
 //   window-probe press CLASS TEXT   presses the button captioned TEXT (its "&"
 //                                   left out) in the visible window of CLASS
 //   window-probe close CLASS        asks that window to close (WM_CLOSE)
+//   window-probe clipboard FILE     puts the UTF-8 text of FILE on the
+//                                   clipboard, as a program copies text
 //   window-probe resources EXE      what the file carries: "icon" for an icon
 //                                   group, "manifest <text on one line>",
 //                                   "version <language> <FileDescription>"
@@ -37,6 +39,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <string>
@@ -220,6 +223,31 @@ int Press(const wchar_t* windowClass, const wchar_t* caption) {
     return pressed.found ? 0 : 1;
 }
 
+int Clipboard(const wchar_t* file) {
+    FILE* in = ::_wfopen(file, L"rb");
+    if (!in) return 1;
+    std::string utf8;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        utf8.append(buffer, got);
+    std::fclose(in);
+    const std::wstring text = sigilano::Utf8ToWide(utf8);
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return 1;
+    std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    if (!::OpenClipboard(nullptr)) {
+        ::GlobalFree(memory);
+        return 1;
+    }
+    ::EmptyClipboard();
+    const bool put = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!put) ::GlobalFree(memory);
+    ::CloseClipboard();
+    return put ? 0 : 1;
+}
+
 int Start(int show, const wchar_t* program, const wchar_t* argument) {
     std::wstring line = L"\"" + std::wstring(program) + L"\"";
     if (argument) line += L" \"" + std::wstring(argument) + L"\"";
@@ -296,6 +324,7 @@ int wmain(int argc, wchar_t** argv) {
         return window && ::PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
     }
     if (mode == L"resources") return Resources(argv[2]);
+    if (mode == L"clipboard") return Clipboard(argv[2]);
     if (mode == L"start" && argc >= 4)
         return Start(_wtoi(argv[2]), argv[3], argc > 4 ? argv[4] : nullptr);
     return 2;
