@@ -60,6 +60,22 @@ const loads = [
         bytes: Buffer.from('Nos vemos ma\xf1ana\r\nen el caf\xe9. \x80\r\n', 'latin1'),
         memo: 'Nos vemos mañana\nen el café. €\n',
     },
+    {
+        what: 'a letter Notepad saved as "Unicode" (UTF-16 LE after FF FE) loads as its letters',
+        bytes: Buffer.concat([
+            Buffer.from([0xff, 0xfe]),
+            Buffer.from('Querida Ana:\r\nEl cañón de la Peña, año 2026: 8 €.\r\n', 'utf16le'),
+        ]),
+        memo: 'Querida Ana:\nEl cañón de la Peña, año 2026: 8 €.\n',
+    },
+    {
+        what: 'a UTF-16 BE letter (after FE FF) loads as its letters',
+        bytes: Buffer.concat([
+            Buffer.from([0xfe, 0xff]),
+            Buffer.from('Cañón\r\n', 'utf16le').swap16(),
+        ]),
+        memo: 'Cañón\n',
+    },
 ];
 
 for (const load of loads) {

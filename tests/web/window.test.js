@@ -406,6 +406,21 @@ test('a NUL typed or pasted into the memo ends the text there', async () => {
     await c.memo.fill('');
 });
 
+test('a reply quoting the armour, with a greeting and an emoji signature, pasted, decrypts to the message', async () => {
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const quoted = armour.replace(/^(?=.)/gm, '> ');
+    const mail = `Hola Juan,\n\nel 14 de diciembre Ana escribió:\n${quoted}\n-- \nAna Ruiz 😀\n`;
+    await page.evaluate((text) => navigator.clipboard.writeText(text), mail);
+    await c.memo.fill('');
+    await c.memo.press('Control+V');
+    await memoHolds(mail, 'the reply pasted');
+    await c.password.fill(password);
+    await pressStep(c.decrypt);
+    await memoHolds(message, 'the reply decrypted');
+    await c.memo.press('Control+Z');
+    await memoHolds(mail, 'the decrypt undone');
+});
+
 test('nothing went wrong in the page', () => {
     assert.deepEqual(browser.problems, []);
 });
