@@ -98,7 +98,9 @@ check "file to file in pieces encrypts as the whole text does" '[[ $status == 0 
 tool decrypt --raw --password-file "$work/pw-lf" "$work/big.armoured" "$work/big.back" 2>"$work/err"
 status=$?
 check "file to file in pieces decrypts back" '[[ $status == 0 ]] && cmp -s "$work/big.back" "$work/big"'
-{ cat "$work/big.armoured"; printf '#\r\n'; } > "$work/big.damaged"
+# A character that is no base64 digit in the armour's last line: no whole
+# armour is left to be found in it.
+sed '$ s/^\(.\)/#/' "$work/big.armoured" > "$work/big.damaged"
 printf 'la salida de antes' > "$work/kept"
 tool decrypt --raw --password-file "$work/pw-lf" "$work/big.damaged" "$work/kept" 2>"$work/err"
 status=$?
