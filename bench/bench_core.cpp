@@ -7,12 +7,12 @@
 
 #include "cipher/AES.h"
 #include "cipher/BlockStream.h"
-#include "message/Envelope.h"
-#include "message/Locked.h"
-#include "message/Message.h"
-#include "message/Streams.h"
-#include "message/Text.h"
-#include "message/base64.h"
+#include "format/Envelope.h"
+#include "secrets/Locked.h"
+#include "format/Message.h"
+#include "format/Streams.h"
+#include "text/Text.h"
+#include "format/base64.h"
 
 #include "SampleText.h"
 

@@ -5,13 +5,13 @@
 #include "cli/Io.h"
 #include "cli/Terminal.h"
 
-#include "message/Armour.h"
-#include "message/Errors.h"
-#include "message/FileMessage.h"
-#include "message/Locked.h"
-#include "message/Message.h"
-#include "message/Process.h"
-#include "message/Text.h"
+#include "format/Armour.h"
+#include "errors/Errors.h"
+#include "cli/FileMessage.h"
+#include "secrets/Locked.h"
+#include "format/Message.h"
+#include "secrets/Process.h"
+#include "text/Text.h"
 #include "words/Words.h"
 
 #include <cstring>

@@ -4,8 +4,8 @@
 // out as CR LF only, the same the second time, with nothing else changed.
 // A loaded file read in two pieces, cut where the first byte says, reads as
 // the whole file does, or is refused in the same place.
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "text/Text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // no files of its own (the web page) leaves this out.
 #include "memo/Memo.h"
 
-#include "message/Errors.h"
-#include "message/Files.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
 #include "words/Words.h"
 
 namespace memo {

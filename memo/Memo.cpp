@@ -1,9 +1,9 @@
 #include "memo/Memo.h"
 
-#include "message/Armour.h"
-#include "message/Errors.h"
-#include "message/Locked.h"
-#include "message/Message.h"
+#include "format/Armour.h"
+#include "errors/Errors.h"
+#include "secrets/Locked.h"
+#include "format/Message.h"
 #include "words/Words.h"
 
 namespace memo {

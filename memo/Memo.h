@@ -24,7 +24,7 @@
 //   state, which lives until the user clears it.
 #pragma once
 
-#include "message/Text.h"
+#include "text/Text.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 // The 8-bit character set (Windows-1252 with the five gaps kept) and the
 // line-break helpers.
 
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "text/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ui/Controls.h"
 
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "text/Text.h"
 #include "ui/Application.h"
 #include "words/Words.h"
 

@@ -6,10 +6,10 @@
 #include "win/Unit2.h"
 
 #include "memo/Memo.h"
-#include "message/Errors.h"
-#include "message/Files.h"
-#include "message/Locked.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
+#include "secrets/Locked.h"
+#include "system/windows/Wide.h"
 #include "words/Words.h"
 
 #include <commctrl.h>

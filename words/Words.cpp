@@ -1,7 +1,7 @@
 #include "words/Words.h"
 
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "text/Text.h"
 
 #include <algorithm>
 #include <cstdio>

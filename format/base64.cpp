@@ -1,6 +1,6 @@
-#include "message/base64.h"
+#include "format/base64.h"
 
-#include "message/Errors.h"
+#include "errors/Errors.h"
 
 #include <algorithm>
 #include <array>

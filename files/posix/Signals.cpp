@@ -1,4 +1,4 @@
-#include "message/posix/Stops.h"
+#include "files/posix/Signals.h"
 
 #include <atomic>
 #include <csignal>

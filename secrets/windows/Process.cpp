@@ -11,9 +11,9 @@
 // setting still writes the dump it asks for; a debugger attached before the
 // crash; and any program of the same user, which may open the process and
 // read its memory at any time (Task Manager's "Create dump file").
-#include "message/Process.h"
+#include "secrets/Process.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 // MinGW-w64's werapi.h does not compile on its own (it uses HREPORT, which
 // nothing defines) and names none of the flags: the one call, from kernel32.

@@ -1,7 +1,7 @@
 // Files in and out on Windows, whole or a piece at a time. Paths are UTF-8
 // and go to the system through the wide-character API, so every name a user
 // can give is reached whatever the ANSI code page is. Replacing a file adds to what every
-// platform promises (message/Files.h):
+// platform promises (files/Files.h):
 // - A read-only file is refused, not replaced behind its owner's back.
 // - A file another program holds open without sharing is refused before
 //   anything is written.
@@ -9,12 +9,12 @@
 //   written through to the disk, and take its place with ReplaceFileW,
 //   which keeps the old file's owner and security (MoveFileExW for a new
 //   file); a hidden or system file stays hidden or system.
-#include "message/Files.h"
+#include "files/Files.h"
 
-#include "message/Errors.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "system/windows/Wide.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "message/Process.h"
+#include "secrets/Process.h"
 
 #include <sys/resource.h>
 #ifdef __linux__

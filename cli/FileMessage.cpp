@@ -1,12 +1,12 @@
-#include "message/FileMessage.h"
+#include "cli/FileMessage.h"
 
-#include "message/Armour.h"
-#include "message/Envelope.h"
-#include "message/Errors.h"
-#include "message/Locked.h"
-#include "message/Message.h"
-#include "message/Text.h"
-#include "message/base64.h"
+#include "format/Armour.h"
+#include "format/Envelope.h"
+#include "errors/Errors.h"
+#include "secrets/Locked.h"
+#include "format/Message.h"
+#include "text/Text.h"
+#include "format/base64.h"
 
 #include "cipher/Wipe.h"
 

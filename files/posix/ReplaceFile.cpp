@@ -1,5 +1,5 @@
 // Replacing a file's content on POSIX systems. Besides what every platform
-// promises (message/Files.h):
+// promises (files/Files.h):
 // - A symbolic link is followed: the file it leads to gets the bytes, and
 //   the link stays a link.
 // - Something that is not a regular file (a FIFO, a terminal, /dev/null) is
@@ -23,11 +23,11 @@
 //   folder where no new file may be made. Room for the bytes is checked first and
 //   stop requests (posix/Stops.h) wait until the write is done, so only a
 //   failing disk or a kill leaves it part-written.
-#include "message/Files.h"
+#include "files/Files.h"
 
-#include "message/Errors.h"
-#include "message/posix/Descriptor.h"
-#include "message/posix/Stops.h"
+#include "errors/Errors.h"
+#include "files/posix/Shared.h"
+#include "files/posix/Signals.h"
 
 #include <cerrno>
 #include <charconv>

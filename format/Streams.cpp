@@ -1,6 +1,6 @@
-#include "message/Streams.h"
+#include "format/Streams.h"
 
-#include "message/Errors.h"
+#include "errors/Errors.h"
 
 #include <algorithm>
 #include <cstdint>

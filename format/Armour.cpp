@@ -1,10 +1,10 @@
-#include "message/Armour.h"
+#include "format/Armour.h"
 
-#include "message/Envelope.h"
-#include "message/Errors.h"
-#include "message/Streams.h"
-#include "message/Text.h"
-#include "message/base64.h"
+#include "format/Envelope.h"
+#include "errors/Errors.h"
+#include "format/Streams.h"
+#include "text/Text.h"
+#include "format/base64.h"
 
 #include <algorithm>
 #include <vector>

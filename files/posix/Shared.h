@@ -2,8 +2,8 @@
 // errors they raise and a descriptor that closes itself.
 #pragma once
 
-#include "message/Errors.h"
-#include "message/Files.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
 
 #include <cstring>
 #include <string>

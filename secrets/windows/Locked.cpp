@@ -1,6 +1,6 @@
-#include "message/Locked.h"
+#include "secrets/Locked.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 namespace sigilano {
 

@@ -1,6 +1,6 @@
-#include "message/windows/Wide.h"
+#include "system/windows/Wide.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 namespace sigilano {
 

@@ -1,9 +1,9 @@
 // Reading files, whole, a piece at a time or their first line, on POSIX
 // systems.
-#include "message/Files.h"
+#include "files/Files.h"
 
-#include "message/Errors.h"
-#include "message/posix/Descriptor.h"
+#include "errors/Errors.h"
+#include "files/posix/Shared.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // command-line tool does when INPUT and OUTPUT are both named files.
 #pragma once
 
-#include "message/Files.h"
-#include "message/Text.h"
+#include "files/Files.h"
+#include "text/Text.h"
 
 #include "cipher/AES.h"
 

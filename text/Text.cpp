@@ -1,6 +1,6 @@
-#include "message/Text.h"
+#include "text/Text.h"
 
-#include "message/Errors.h"
+#include "errors/Errors.h"
 
 #include "cipher/Wipe.h"
 

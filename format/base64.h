@@ -6,7 +6,7 @@
 // by CR LF. No header, no footer, no other white space.
 #pragma once
 
-#include "message/Streams.h"
+#include "format/Streams.h"
 
 #include <cstddef>
 #include <cstdint>

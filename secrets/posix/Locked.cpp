@@ -1,4 +1,4 @@
-#include "message/Locked.h"
+#include "secrets/Locked.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "message/Envelope.h"
+#include "format/Envelope.h"
 
-#include "message/Locked.h"
-#include "message/Message.h"
-#include "message/Streams.h"
+#include "secrets/Locked.h"
+#include "format/Message.h"
+#include "format/Streams.h"
 
 #include "cipher/BlockStream.h"
 #include "cipher/Wipe.h"

@@ -1,4 +1,4 @@
-#include "message/Locked.h"
+#include "secrets/Locked.h"
 
 #include <cstring>
 #include <map>
