@@ -1,12 +1,12 @@
 #include "cli/FileMessage.h"
 
+#include "errors/Errors.h"
 #include "format/Armour.h"
 #include "format/Envelope.h"
-#include "errors/Errors.h"
-#include "secrets/Locked.h"
 #include "format/Message.h"
+#include "format/Pipeline.h"
+#include "secrets/Locked.h"
 #include "text/Text.h"
-#include "format/base64.h"
 
 #include "cipher/Wipe.h"
 
@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,35 +51,36 @@ std::string_view View(const unsigned char* bytes, std::size_t count) {
     throw EInvalidOperation(kMessageTooLong);
 }
 
-// Armour that decoded, a piece at a time, to no whole envelope: the text may
-// be a mail around the armour, to be read whole and searched.
-struct NotWhole {};
-
 // Reads exactly `count` bytes: a regular file that ends before the size it
 // had gives fewer, and its message is not the one its length field says.
 void ReadExactly(FileReader& reader, unsigned char* buffer, std::size_t count) {
     if (reader.Read(buffer, count) != count) throw EReadError(kStreamReadError);
 }
 
-// The decrypted message on its way out: cut to its stored length, and in
-// text form at its first NUL and converted to UTF-8 as it goes.
-class Outgoing {
+// The decrypted message into the file, as it is.
+class BytesOutput : public MessageOutput {
 public:
-    Outgoing(FileReplacement& out, FileForm form) : out_(out), form_(form) {}
+    explicit BytesOutput(FileReplacement& out) : out_(out) {}
+    unsigned char* Room(std::size_t count) override {
+        if (room_.size() < count) room_.resize(count);
+        return room_.data();
+    }
+    void Keep(std::size_t count) override { out_.Write(View(room_.data(), count)); }
+    // The message's end.
+    virtual void End() {}
 
-    void SetLength(std::int32_t stored) { left_ = std::max<std::int32_t>(stored, 0); }
-    // Whether any further byte of the message counts.
-    bool Wants() const { return left_ > 0; }
+protected:
+    FileReplacement& out_;
+    std::vector<unsigned char> room_;
+};
 
-    void Take(const unsigned char* bytes, std::int64_t count) {
-        std::string_view part = View(bytes, static_cast<std::size_t>(std::min(count, left_)));
-        left_ -= static_cast<std::int64_t>(part.size());
-        if (form_ == FileForm::Bytes) return out_.Write(part);
-        if (const std::size_t nul = part.find('\0'); nul != std::string_view::npos) {
-            part = part.substr(0, nul);
-            left_ = 0; // zero bytes past the blocks would end it too
-        }
-        // CR LF becomes LF: a CR that ends a piece waits to see what follows.
+// The decrypted text into the file as UTF-8, every CR LF made LF, also where
+// a piece ends between the two.
+class TextOutput final : public BytesOutput {
+public:
+    using BytesOutput::BytesOutput;
+    void Keep(std::size_t count) override {
+        std::string_view part = View(room_.data(), count);
         if (heldCr_ && (part.empty() || part.front() != '\n')) out_.Write("\r");
         heldCr_ = false;
         if (!part.empty() && part.back() == '\r') {
@@ -87,22 +89,12 @@ public:
         }
         out_.Write(AnsiToUtf8(part, LineEnds::Translate));
     }
-
-    // What the stored length asks for past the blocks: zero bytes in bytes
-    // form, nothing in text form.
-    void End() {
-        if (form_ == FileForm::Text) return out_.Commit(heldCr_ ? "\r" : "");
-        const std::string zeros(static_cast<std::size_t>(std::min<std::int64_t>(left_, 1 << 20)),
-                                '\0');
-        for (; left_ > static_cast<std::int64_t>(zeros.size()); left_ -= zeros.size())
-            out_.Write(zeros);
-        out_.Commit(std::string_view(zeros).substr(0, static_cast<std::size_t>(left_)));
+    void End() override {
+        if (heldCr_) out_.Write("\r");
+        heldCr_ = false;
     }
 
 private:
-    FileReplacement& out_;
-    FileForm form_;
-    std::int64_t left_ = 0;
     bool heldCr_ = false;
 };
 
@@ -226,21 +218,9 @@ void FileMessage::WriteTo(const std::string& output, std::string_view password) 
         FileReplacement out(output);
         return Encrypt(out, schedule);
     }
-    if (!held_) {
-        try {
-            FileReplacement out(output);
-            return Decrypt(out, schedule);
-        } catch (const EReadError&) {
-            // Not base64 as a whole (or the file could not be read: then it
-            // cannot be read again either, and says so below).
-        } catch (const NotWhole&) {
-        }
-        // Armour inside a mail, or damaged armour: the whole text, searched
-        // and decrypted as in memory. Nothing has been written meanwhile.
-        reader_.Rewind();
-        held_ = true;
-        message_ = form_ == FileForm::Bytes ? ReadRest() : ArmourFileText(ReadRest());
-    }
+    if (!held_ && Decrypt(output, schedule)) return;
+    // Armour inside a mail: the whole text, searched and decrypted as in
+    // memory. Nothing has been written meanwhile.
     FileReplacement out(output);
     if (form_ == FileForm::Bytes) return out.Commit(DecryptMessage(message_, password));
     out.Commit(AnsiToUtf8(DecryptMessageText(message_, password), LineEnds::Translate));
@@ -250,34 +230,29 @@ void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule
     const std::int64_t n = held_ ? static_cast<std::int64_t>(message_.size()) : reader_.Size();
     const std::int64_t most = std::min(n, kPiece);
     auto plain = Buffer(held_ ? 0 : static_cast<std::size_t>(most));
-    auto envelope = Buffer(static_cast<std::size_t>(kLengthField + BlockBytes(most)));
-    auto armour = Buffer(ArmouredLength(static_cast<std::size_t>(kLengthField + BlockBytes(most))));
+    auto armour = Buffer(Encryption::ArmourRoom(most));
     auto* const characters = reinterpret_cast<char*>(armour.get());
-    const auto armoured = [&](std::int64_t count) {
-        return std::string_view(
-            characters, BytesToBase64(envelope.get(), static_cast<std::size_t>(count), characters));
-    };
-
-    PutLengthField(static_cast<std::int32_t>(n), envelope.get());
+    Encryption encryption(schedule, static_cast<std::int32_t>(n), most);
     const auto* inMemory = reinterpret_cast<const unsigned char*>(message_.data());
     for (std::int64_t done = 0;;) {
         const std::int64_t count = std::min(kPiece, n - done);
         const unsigned char* bytes = held_ ? inMemory + done : plain.get();
         if (!held_) ReadExactly(reader_, plain.get(), static_cast<std::size_t>(count));
-        EncryptBlocks(bytes, count, envelope.get() + kLengthField, schedule);
+        const std::string_view armoured(characters, encryption.Take(bytes, count, characters));
         done += count;
-        if (done == n) {
-            if (!held_ && reader_.Read(plain.get(), 1) != 0) throw EReadError(kStreamReadError);
-            return out.Commit(armoured(kLengthField + BlockBytes(count)));
+        if (done < n) {
+            out.Write(armoured);
+            continue;
         }
-        // The piece's armour is whole lines; the 4 bytes past them start the
-        // next piece's first line.
-        out.Write(armoured(kPiece));
-        std::memcpy(envelope.get(), envelope.get() + kPiece, kLengthField);
+        if (!held_ && reader_.Read(plain.get(), 1) != 0) throw EReadError(kStreamReadError);
+        return out.Commit(armoured);
     }
 }
 
-void FileMessage::Decrypt(FileReplacement& out, const AES::KeySchedule& schedule) {
+// The armour read a piece at a time and decrypted as it comes. Returns false,
+// with the whole text in message_ and nothing written, when it did not decode
+// to one whole envelope and a mail's armour is found inside it instead.
+bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& schedule) {
     auto read = Buffer(kTextPiece);
     std::string converted;
     bool more = true;
@@ -301,43 +276,35 @@ void FileMessage::Decrypt(FileReplacement& out, const AES::KeySchedule& schedule
         return {};
     };
 
-    // A block cut by the end of the piece before, then this piece's bytes.
-    std::vector<unsigned char> decoded(16), plain;
-    Base64Decoder decoder;
-    Outgoing message(out, form_);
-    unsigned char field[4];
-    std::size_t fieldHave = 0;
-    std::size_t carried = 0;
-    std::int64_t decodedBytes = 0;
-    for (bool end = false; !end;) {
-        const std::string_view piece = next();
-        end = piece.empty();
-        const std::size_t room = 16 + piece.size() / 4 * 3 + 3;
-        if (decoded.size() < room) decoded.resize(room), plain.resize(room + 16);
-        const std::size_t fresh = end ? decoder.Finish(decoded.data() + carried)
-                                      : decoder.Decode(piece, decoded.data() + carried);
-        decodedBytes += static_cast<std::int64_t>(fresh);
-        const std::size_t have = carried + fresh;
-        std::size_t at = 0;
-        // The length field comes first.
-        if (fieldHave < sizeof field) {
-            while (fieldHave < sizeof field && at < have)
-                field[fieldHave++] = decoded[at++];
-            if (fieldHave == sizeof field) message.SetLength(LengthFieldValue(field));
-        }
-        // Whole blocks; at the end, a short one too, zero-filled.
-        const std::size_t blocks = end ? have - at : (have - at) / 16 * 16;
-        if (blocks > 0 && message.Wants()) {
-            DecryptBlocks(decoded.data() + at, static_cast<std::int64_t>(blocks), plain.data(),
-                          schedule);
-            message.Take(plain.data(), BlockBytes(static_cast<std::int64_t>(blocks)));
-        }
-        carried = have - at - blocks;
-        std::memmove(decoded.data(), decoded.data() + at + blocks, carried);
+    std::optional<FileReplacement> out(std::in_place, output);
+    std::unique_ptr<BytesOutput> message = form_ == FileForm::Bytes
+                                               ? std::make_unique<BytesOutput>(*out)
+                                               : std::make_unique<TextOutput>(*out);
+    Decryption decryption(schedule,
+                          form_ == FileForm::Bytes ? Decryption::Cut::StoredLength
+                                                   : Decryption::Cut::FirstNul,
+                          *message);
+    bool decoded = false;
+    try {
+        for (std::string_view piece; !(piece = next()).empty();)
+            decryption.Take(piece);
+        decryption.Finish();
+        decoded = true;
+    } catch (const EReadError&) {
+        // Not base64 as a whole (or the file could not be read: then it
+        // cannot be read again either, and says so below).
     }
-    if (fieldHave < sizeof field) throw EReadError(kStreamReadError);
-    if (!IsWholeEnvelope(LengthFieldValue(field), decodedBytes)) throw NotWhole{};
-    message.End();
+    if (!decoded || !decryption.Whole()) {
+        reader_.Rewind();
+        message_ = form_ == FileForm::Bytes ? ReadRest() : ArmourFileText(ReadRest());
+        if (!FindArmour(message_).empty()) return false;
+        if (!decoded) throw EReadError(kStreamReadError);
+        std::string().swap(message_);
+        decryption.FillToLength();
+    }
+    message->End();
+    out->Commit();
+    return true;
 }
 
 } // namespace sigilano

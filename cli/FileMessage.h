@@ -57,7 +57,7 @@ private:
     void ReadText();
     void CheckArmour();
     void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
-    void Decrypt(FileReplacement& out, const AES::KeySchedule& schedule);
+    bool Decrypt(const std::string& output, const AES::KeySchedule& schedule);
 
     Operation operation_;
     FileForm form_;

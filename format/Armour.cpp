@@ -1,10 +1,10 @@
 #include "format/Armour.h"
 
-#include "format/Envelope.h"
 #include "errors/Errors.h"
+#include "format/Envelope.h"
 #include "format/Streams.h"
-#include "text/Text.h"
 #include "format/base64.h"
+#include "text/Text.h"
 
 #include <algorithm>
 #include <vector>
@@ -81,7 +81,7 @@ bool StoredLength(const std::vector<ArmourLine>& lines, std::size_t from, std::s
     }
     MemoryStream bytes;
     Base64ToStream(head, bytes);
-    if (bytes.Size() < kLengthField) return false;
+    if (bytes.Size() < kLengthFieldSize) return false;
     stored = LengthFieldValue(reinterpret_cast<const unsigned char*>(bytes.Bytes().data()));
     return true;
 }
@@ -103,7 +103,7 @@ std::string FirstWholeBlock(const std::vector<ArmourLine>& lines, std::size_t fr
     for (std::size_t start = from; start < end; ++start) {
         std::int32_t stored;
         if (!StoredLength(lines, start, end, stored) || stored < 0) continue;
-        const std::int64_t wanted = DigitsFor(kLengthField + BlockBytes(stored));
+        const std::int64_t wanted = DigitsFor(kLengthFieldSize + BlockBytes(stored));
         const std::int64_t at = before[start - from] + wanted;
         const auto found = std::lower_bound(before.begin() + (start - from) + 1, before.end(), at);
         if (found == before.end() || *found != at) continue;
@@ -116,7 +116,7 @@ std::string FirstWholeBlock(const std::vector<ArmourLine>& lines, std::size_t fr
             block.append(lines[i].text);
         MemoryStream envelope;
         Base64ToStream(block, envelope);
-        if (envelope.Size() >= kLengthField &&
+        if (envelope.Size() >= kLengthFieldSize &&
             IsWholeEnvelope(
                 LengthFieldValue(reinterpret_cast<const unsigned char*>(envelope.Bytes().data())),
                 envelope.Size()))
@@ -128,7 +128,7 @@ std::string FirstWholeBlock(const std::vector<ArmourLine>& lines, std::size_t fr
 } // namespace
 
 bool IsWholeEnvelope(std::int32_t stored, std::int64_t size) {
-    return stored >= 0 && size == kLengthField + BlockBytes(stored);
+    return stored >= 0 && size == kLengthFieldSize + BlockBytes(stored);
 }
 
 std::string FindArmour(std::string_view text) {

@@ -10,7 +10,7 @@
 
 namespace sigilano {
 
-inline constexpr std::int64_t kLengthField = 4;
+inline constexpr std::int64_t kLengthFieldSize = 4;
 
 // The bytes that ceil(n / 16) blocks take.
 inline std::int64_t BlockBytes(std::int64_t n) {
