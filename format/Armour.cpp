@@ -12,11 +12,6 @@
 namespace sigilano {
 namespace {
 
-bool IsBase64Digit(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
-}
-
 // The length of the blank that starts `s`: space, tab, 0xA0 (a no-break
 // space in the 8-bit text) or C2 A0 (the same in UTF-8, as --raw reads it).
 std::size_t BlankAt(std::string_view s) {
@@ -58,7 +53,7 @@ std::string_view Unquoted(std::string_view line) {
 // counted; 0 for any other line.
 std::size_t DigitsOf(std::string_view line) {
     std::size_t digits = 0;
-    while (digits < line.size() && IsBase64Digit(static_cast<unsigned char>(line[digits])))
+    while (digits < line.size() && IsBase64Digit(line[digits]))
         ++digits;
     const std::size_t pads = line.size() - digits;
     if (pads > 2 || line.find_first_not_of('=', digits) != std::string_view::npos) return 0;

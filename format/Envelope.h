@@ -1,5 +1,5 @@
-// What the message operations share, in memory (Message.cpp) and between
-// files (FileMessage.cpp): the envelope's length field, the key made from
+// What the message operations share, in memory and a piece at a time
+// (Pipeline.h): the envelope's length field, the key made from
 // the password, and the block work spread over the machine's cores.
 #pragma once
 

@@ -35,7 +35,7 @@ std::string DecryptMessage(std::string_view armoured, std::string_view password)
 std::string DecryptMessageText(std::string_view armoured, std::string_view password);
 
 // How many threads the block work of one message may use (in these
-// functions and in FileMessage.h): 0, the default, for one per hardware
+// functions and in Pipeline.h): 0, the default, for one per hardware
 // thread. A text gets one thread per 4 KiB at most, so a short one stays on
 // the calling thread. The bytes are the same at every count; tests set it to
 // show that.

@@ -40,6 +40,12 @@ std::size_t BytesToBase64(const void* data, std::size_t count, char* out);
 // same bytes).
 void Base64ToStream(std::string_view text, Stream& sink);
 
+// Whether `c` is one of the alphabet's 64 digits ("=" is padding, not one).
+inline bool IsBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
 // The number of characters BytesToBase64 writes for `count` bytes.
 std::size_t ArmouredLength(std::size_t count);
 

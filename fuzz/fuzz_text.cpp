@@ -74,9 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A loaded file, whole (memo::FileText) and read twice in two pieces.
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
-    const WindowText whole = Outcome([&] {
-        return std::string(CutAtNul(NormalizeLineBreaks(FileTextToAnsi(std::string(bytes)))));
-    });
+    const WindowText whole = Outcome([&] { return FileText(std::string(bytes)); });
     const WindowText pieces = Outcome([&] {
         FileTextInPieces text;
         text.Check(bytes.substr(0, cut));

@@ -134,6 +134,10 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& c) {
 
 } // namespace
 
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t& codePoint) {
+    return DecodeUtf8(text, at, codePoint);
+}
+
 std::string Utf8Character(char32_t codePoint) {
     std::string out;
     AppendUtf8(out, codePoint);

@@ -50,6 +50,11 @@ std::u16string AnsiToUtf16(std::string_view ansi, LineEnds ends = LineEnds::Keep
 // many it wrote. Lets a caller convert straight into a string of its own.
 std::size_t AnsiToUtf16(std::string_view ansi, LineEnds ends, char16_t* out);
 
+// The code point of the UTF-8 sequence at `at` in `text` (strictly: no
+// overlong form, no surrogate, nothing above U+10FFFF) and its length; 0 when
+// the bytes there are no such sequence.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, char32_t& codePoint);
+
 // The UTF-8 form of one code point, to name a refused character.
 std::string Utf8Character(char32_t codePoint);
 
