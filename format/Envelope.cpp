@@ -1,8 +1,8 @@
 #include "format/Envelope.h"
 
-#include "secrets/Locked.h"
 #include "format/Message.h"
 #include "format/Streams.h"
+#include "secrets/Locked.h"
 
 #include "cipher/BlockStream.h"
 #include "cipher/Wipe.h"
@@ -38,9 +38,9 @@ unsigned Threads(std::int64_t count) {
 }
 
 // Takes the loop's blocks into a part of a buffer sized for them already.
-class Into final : public AES::ByteSink {
+class BlockWriter final : public AES::ByteSink {
 public:
-    explicit Into(unsigned char* at) : at_(at) {}
+    explicit BlockWriter(unsigned char* at) : at_(at) {}
     void Write(const void* buffer, std::int64_t count) override {
         std::memcpy(at_, buffer, static_cast<std::size_t>(count));
         at_ += count;
@@ -67,7 +67,7 @@ void InRanges(Loop loop, const unsigned char* in, std::int64_t count, unsigned c
         const std::int64_t end = std::min(blocks * (i + 1) / parts * 16, count);
         ReadOnlyStream source(std::string_view(reinterpret_cast<const char*>(in) + begin,
                                                static_cast<std::size_t>(end - begin)));
-        Into sink(out + begin);
+        BlockWriter sink(out + begin);
         loop(source, sink, schedule);
     };
     std::vector<std::thread> others;

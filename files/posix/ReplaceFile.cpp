@@ -142,7 +142,7 @@ bool ProcHasDescriptors() {
 // so that what it holds can go in place of the old bytes instead.
 class Replacement {
 public:
-    Replacement(const std::string& target, StopGuard& stops) : target_(target), stops_(stops) {}
+    Replacement(const std::string& target, SignalGuard& stops) : target_(target), stops_(stops) {}
     ~Replacement() {
         if (!name_.empty()) {
             ::unlink(name_.c_str());
@@ -162,7 +162,7 @@ public:
 #endif
         for (unsigned attempt = 0;; ++attempt) {
             std::string name = TemporaryName(target_, attempt);
-            stops_.RemoveOnStop(name); // armed first: a stop right after the open finds it
+            stops_.RemoveOnSignal(name); // armed first: a stop right after the open finds it
             fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (fd_.get() >= 0) {
                 name_ = std::move(name);
@@ -197,7 +197,7 @@ private:
         const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
         for (unsigned attempt = 0;; ++attempt) {
             std::string name = TemporaryName(target_, attempt);
-            stops_.RemoveOnStop(name);
+            stops_.RemoveOnSignal(name);
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 name_ = std::move(name);
                 return;
@@ -208,7 +208,7 @@ private:
     }
 
     std::string target_;
-    StopGuard& stops_;
+    SignalGuard& stops_;
     Descriptor fd_;
     std::string name_; // while a named file exists
 };
@@ -265,7 +265,7 @@ bool CopyAclAndUserAttributes(const std::string& target, int fd) {
 
 // Overwrites the regular file `target` where it is, as the file it is.
 void OverwriteInPlace(const std::string& full, const std::string& target, int refusal,
-                      std::string_view bytes, StopGuard& stops) {
+                      std::string_view bytes, SignalGuard& stops) {
     Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0) CannotCreate(full, refusal ? refusal : errno);
     // Everything that can be known to fail is tried before a byte changes.
@@ -277,7 +277,7 @@ void OverwriteInPlace(const std::string& full, const std::string& target, int re
         ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
         CannotWrite();
-    stops.HoldStops();
+    stops.HoldSignals();
     WriteAllAt(fd.get(), bytes, true);
     if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) CannotWrite();
     if (::fsync(fd.get()) != 0 || !fd.Close()) CannotWrite();
@@ -294,7 +294,7 @@ void WriteInto(const std::string& full, const std::string& target, std::string_v
 } // namespace
 
 void WriteStandardOutput(std::string_view bytes) {
-    StopGuard stops; // a size limit on a redirected output is a write error
+    SignalGuard stops; // a size limit on a redirected output is a write error
     WriteAllAt(STDOUT_FILENO, bytes, false);
 }
 
@@ -399,7 +399,7 @@ struct FileReplacement::Pending {
     }
 
     std::string full;
-    StopGuard stops; // before the replacement, which removes its file by it
+    SignalGuard stops; // before the replacement, which removes its file by it
     std::string target;
     Way way = Way::Replace;
     int descriptor = -1;

@@ -57,13 +57,13 @@ void RestoreHandlers() {
 
 } // namespace
 
-StopGuard::StopGuard() {
+SignalGuard::SignalGuard() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &ignore, &gPreviousFileSize);
 }
 
-StopGuard::~StopGuard() {
+SignalGuard::~SignalGuard() {
     Forget();
     RestoreHandlers();
     ::sigaction(SIGXFSZ, &gPreviousFileSize, nullptr);
@@ -75,7 +75,7 @@ StopGuard::~StopGuard() {
     }
 }
 
-void StopGuard::RemoveOnStop(const std::string& path) {
+void SignalGuard::RemoveOnSignal(const std::string& path) {
     if (path.size() >= sizeof gPath) return;
     gArmed = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -85,12 +85,12 @@ void StopGuard::RemoveOnStop(const std::string& path) {
     InstallHandlers();
 }
 
-void StopGuard::Forget() {
+void SignalGuard::Forget() {
     gArmed = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void StopGuard::HoldStops() {
+void SignalGuard::HoldSignals() {
     gHeld = 1;
     InstallHandlers();
 }

@@ -10,20 +10,20 @@ namespace sigilano {
 
 // While a guard lives, going past the process's file size limit is a write
 // error rather than the end of the program. One guard at a time.
-class StopGuard {
+class SignalGuard {
 public:
-    StopGuard();
-    ~StopGuard(); // everything back as it was; a held stop takes effect now
-    StopGuard(const StopGuard&) = delete;
-    StopGuard& operator=(const StopGuard&) = delete;
+    SignalGuard();
+    ~SignalGuard(); // everything back as it was; a held stop takes effect now
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
 
     // A stop removes the file `path` before the program ends as it would
     // have. Another call changes the path; Forget ends it.
-    void RemoveOnStop(const std::string& path);
+    void RemoveOnSignal(const std::string& path);
     void Forget();
 
     // Stops wait until the guard ends.
-    void HoldStops();
+    void HoldSignals();
 };
 
 } // namespace sigilano
