@@ -7,12 +7,12 @@
 
 #include "cipher/AES.h"
 #include "cipher/BlockStream.h"
-#include "message/Envelope.h"
-#include "message/Locked.h"
-#include "message/Message.h"
-#include "message/Streams.h"
-#include "message/Text.h"
-#include "message/base64.h"
+#include "format/Envelope.h"
+#include "format/Message.h"
+#include "format/Streams.h"
+#include "format/base64.h"
+#include "secrets/Locked.h"
+#include "text/Text.h"
 
 #include "SampleText.h"
 
@@ -163,9 +163,9 @@ void BM_ThreadCost(benchmark::State& state) {
     const std::string in = Bytes(state.range(0));
     std::string out(in.size(), '\0');
     const AES::KeySchedule schedule = Schedule();
-    class Into final : public AES::ByteSink {
+    class BlockWriter final : public AES::ByteSink {
     public:
-        explicit Into(char* at) : at_(at) {}
+        explicit BlockWriter(char* at) : at_(at) {}
         void Write(const void* buffer, std::int64_t count) override {
             std::memcpy(at_, buffer, static_cast<std::size_t>(count));
             at_ += count;
@@ -177,7 +177,7 @@ void BM_ThreadCost(benchmark::State& state) {
     const auto half = [&](std::size_t begin, std::size_t end) {
         const sigilano::LockedStack stack; // as each range of the library's does
         sigilano::ReadOnlyStream source(std::string_view(in).substr(begin, end - begin));
-        Into sink(out.data() + begin);
+        BlockWriter sink(out.data() + begin);
         AES::EncryptStream(source, sink, schedule);
     };
     for (auto _ : state) {

@@ -17,7 +17,7 @@
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
 
-#include "message/base64.h"
+#include "format/base64.h"
 
 #include "SampleText.h"
 #include "WindowWait.h"

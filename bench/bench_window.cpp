@@ -13,7 +13,7 @@
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
 
-#include "message/Message.h"
+#include "format/Message.h"
 
 #include "SampleText.h"
 #include "WindowWait.h"

@@ -16,12 +16,12 @@
 #include "win/Unit1.h"
 #include "win/Unit2.h"
 
-#include "message/Message.h"
-#include "message/Text.h"
+#include "format/Message.h"
+#include "text/Text.h"
 
 #include "SampleText.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <commctrl.h>
 #include <objbase.h>

@@ -13,7 +13,13 @@ namespace AES {
 void Wipe(void* data, std::size_t size);
 
 // Test hook: when set, Wipe calls it with the bytes it has just wiped, while
-// they are still alive, so a test can see that each secret is zero.
+// they are still alive, so a test can see that each secret is zero. It stays
+// in the program because the secrets it shows are locals (the key, the round
+// keys, each thread's block and copy of the schedule) whose storage is gone
+// once the call returns: looking at it afterwards would read dead stack, which
+// the language leaves undefined and the sanitizers rightly refuse, and a
+// check of the result alone cannot tell a wiped copy from one never made.
+// Unset, it costs one load and one branch per wipe.
 extern void (*gWipeObserver)(const void* data, std::size_t size);
 
 // A fixed-size object (a key, a schedule, a block) in full.

@@ -3,9 +3,9 @@
 #include "cli/Terminal.h"
 
 #include "cipher/Wipe.h"
-#include "message/Errors.h"
-#include "message/Files.h"
-#include "message/Locked.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
+#include "secrets/Locked.h"
 #include "words/Words.h"
 
 namespace cli {

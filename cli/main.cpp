@@ -5,13 +5,13 @@
 #include "cli/Io.h"
 #include "cli/Terminal.h"
 
-#include "message/Armour.h"
-#include "message/Errors.h"
-#include "message/FileMessage.h"
-#include "message/Locked.h"
-#include "message/Message.h"
-#include "message/Process.h"
-#include "message/Text.h"
+#include "cli/FileMessage.h"
+#include "errors/Errors.h"
+#include "format/Armour.h"
+#include "format/Message.h"
+#include "secrets/Locked.h"
+#include "secrets/Process.h"
+#include "text/Text.h"
 #include "words/Words.h"
 
 #include <cstring>
@@ -32,13 +32,13 @@ struct Options {
 
 // A message or the usage, in words: to a console as characters, anywhere
 // else as the bytes they are.
-void Say(std::ostream& stream, const std::string& text) {
+void Print(std::ostream& stream, const std::string& text) {
     if (!cli::WriteToConsole(&stream == &std::cerr ? 2 : 1, text)) stream << text;
 }
 
 int UsageError(std::string_view problem, std::string_view detail = {}) {
-    Say(std::cerr, std::string(words::kToolName) + ": " + std::string(problem) +
-                       std::string(detail) + "\n" + std::string(words::kToolUsage));
+    Print(std::cerr, std::string(words::kToolName) + ": " + std::string(problem) +
+                         std::string(detail) + "\n" + std::string(words::kToolUsage));
     return 2;
 }
 
@@ -49,11 +49,11 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
     for (const std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--help" || arg == "-h") {
-            Say(std::cout, std::string(words::kToolUsage) + "\n" + std::string(words::kToolHelp));
+            Print(std::cout, std::string(words::kToolUsage) + "\n" + std::string(words::kToolHelp));
             return 0;
         }
         if (arg == "--version") {
-            Say(std::cout, std::string(words::kToolVersion));
+            Print(std::cout, std::string(words::kToolVersion));
             return 0;
         }
     }
@@ -155,8 +155,8 @@ std::string Decrypt(const Options& options, const std::string& input, const std:
 
 std::string Run(const Options& options, std::string& problem) {
     if (options.input == "-" && cli::StandardInputIsTerminal())
-        Say(std::cerr,
-            std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
+        Print(std::cerr,
+              std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
     std::string input = cli::ReadAll(options.input);
     if (!options.raw) input = AsWindowText(std::move(input), !options.encrypt);
 
@@ -217,11 +217,12 @@ int main(int argc, char** argv) {
         else
             cli::WriteAll(options.output, Run(options, problem), !options.raw);
     } catch (const sigilano::Exception& error) {
-        Say(std::cerr, words::ToolErrorLine(error.Kind(), error.Message()) + "\n");
-        if (!problem.empty()) Say(std::cerr, std::string(words::kToolName) + ": " + problem + "\n");
+        Print(std::cerr, words::ToolErrorLine(error.Kind(), error.Message()) + "\n");
+        if (!problem.empty())
+            Print(std::cerr, std::string(words::kToolName) + ": " + problem + "\n");
         return 1;
     } catch (const std::bad_alloc&) {
-        Say(std::cerr, words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) + "\n");
+        Print(std::cerr, words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) + "\n");
         return 1;
     }
     return 0;

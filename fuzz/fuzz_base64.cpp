@@ -3,9 +3,9 @@
 // set aside (the decoder accepts text without its padding). Base64Decoder on
 // the same text in pieces, cut where its first byte says and then a
 // character at a time, gives the same bytes or refuses it.
-#include "message/Errors.h"
-#include "message/Streams.h"
-#include "message/base64.h"
+#include "errors/Errors.h"
+#include "format/Streams.h"
+#include "format/base64.h"
 
 #include <cstdint>
 #include <cstdlib>

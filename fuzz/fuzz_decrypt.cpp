@@ -4,11 +4,11 @@
 // is negative). The text form is that result up to its first NUL.
 //
 // Input: one byte n, then n bytes of password (at most 40), then the text.
-#include "message/Errors.h"
-#include "message/Message.h"
-#include "message/Streams.h"
-#include "message/Text.h"
-#include "message/base64.h"
+#include "errors/Errors.h"
+#include "format/Message.h"
+#include "format/Streams.h"
+#include "text/Text.h"
+#include "format/base64.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // text, byte for byte, whatever the text and the password.
 //
 // Input: one byte n, then n bytes of password (at most 40), then the text.
-#include "message/Message.h"
+#include "format/Message.h"
 
 #include <cstdint>
 #include <cstdlib>

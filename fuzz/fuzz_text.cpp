@@ -4,8 +4,8 @@
 // out as CR LF only, the same the second time, with nothing else changed.
 // A loaded file read in two pieces, cut where the first byte says, reads as
 // the whole file does, or is refused in the same place.
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "text/Text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -74,9 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A loaded file, whole (memo::FileText) and read twice in two pieces.
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
-    const WindowText whole = Outcome([&] {
-        return std::string(CutAtNul(NormalizeLineBreaks(FileTextToAnsi(std::string(bytes)))));
-    });
+    const WindowText whole = Outcome([&] { return FileText(std::string(bytes)); });
     const WindowText pieces = Outcome([&] {
         FileTextInPieces text;
         text.Check(bytes.substr(0, cut));

@@ -2,13 +2,13 @@
 // no files of its own (the web page) leaves this out.
 #include "memo/Memo.h"
 
-#include "message/Errors.h"
-#include "message/Files.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
 #include "words/Words.h"
 
 namespace memo {
 
-Outcome Load(const std::string& path, const Memo8& memo) {
+Outcome Load(const std::string& path, const MemoBytes& memo) {
     std::string bytes;
     try {
         bytes = sigilano::ReadRegularFileBytes(path);
@@ -19,7 +19,7 @@ Outcome Load(const std::string& path, const Memo8& memo) {
     return LoadBytes(std::move(bytes), memo);
 }
 
-Outcome Save(const std::string& path, const Memo8& memo) {
+Outcome Save(const std::string& path, const MemoBytes& memo) {
     if (!memo.refusal.empty()) return SaveBytes(memo);
     sigilano::ReplaceFile(path, memo.text);
     return {};

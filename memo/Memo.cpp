@@ -1,9 +1,9 @@
 #include "memo/Memo.h"
 
-#include "message/Armour.h"
-#include "message/Errors.h"
-#include "message/Locked.h"
-#include "message/Message.h"
+#include "errors/Errors.h"
+#include "format/Armour.h"
+#include "format/Message.h"
+#include "secrets/Locked.h"
 #include "words/Words.h"
 
 namespace memo {
@@ -20,11 +20,11 @@ Outcome Replacing(const std::string& old, std::string text, bool undoable) {
 
 using Operation = std::string (*)(std::string_view, std::string_view);
 
-Outcome MemoRefusal(const Memo8& memo) {
+Outcome MemoRefusal(const MemoBytes& memo) {
     return Refusal(memo.refusal + std::string(words::kMemoRefusalAdvice));
 }
 
-Outcome Transform(const Memo8& memo, std::u16string_view password, Operation operation,
+Outcome Transform(const MemoBytes& memo, std::u16string_view password, Operation operation,
                   bool undoable) {
     if (password.empty()) return Refusal(std::string(words::kPasswordRequired), true);
     // A mail's emoji around the armour does not keep it from being read;
@@ -49,7 +49,7 @@ Outcome Transform(const Memo8& memo, std::u16string_view password, Operation ope
 
 } // namespace
 
-Memo8 ReadMemo(MemoText memo) {
+MemoBytes ReadMemo(MemoText memo) {
     try {
         return {sigilano::Utf16ToAnsi(memo.text, memo.ends), {}};
     } catch (const sigilano::EEncodingError& error) {
@@ -58,11 +58,11 @@ Memo8 ReadMemo(MemoText memo) {
     }
 }
 
-Outcome Encrypt(const Memo8& memo, std::u16string_view password) {
+Outcome Encrypt(const MemoBytes& memo, std::u16string_view password) {
     return Transform(memo, password, &sigilano::EncryptMessage, false);
 }
 
-Outcome Decrypt(const Memo8& memo, std::u16string_view password) {
+Outcome Decrypt(const MemoBytes& memo, std::u16string_view password) {
     return Transform(memo, password, &sigilano::DecryptMessageText, true);
 }
 
@@ -70,7 +70,7 @@ std::string FileText(std::string bytes) {
     return sigilano::FileText(std::move(bytes));
 }
 
-Outcome LoadBytes(std::string bytes, const Memo8& memo) {
+Outcome LoadBytes(std::string bytes, const MemoBytes& memo) {
     std::string text;
     try {
         text = FileText(std::move(bytes));
@@ -82,7 +82,7 @@ Outcome LoadBytes(std::string bytes, const Memo8& memo) {
     return {Outcome::Kind::NewText, std::move(text), false, true};
 }
 
-Outcome SaveBytes(const Memo8& memo) {
+Outcome SaveBytes(const MemoBytes& memo) {
     if (!memo.refusal.empty()) return MemoRefusal(memo);
     return {Outcome::Kind::NewText, memo.text, false};
 }

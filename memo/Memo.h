@@ -18,13 +18,13 @@
 //   the memo keeps its text.
 // - Every copy of the password is wiped on every way out: the 8-bit copy
 //   made here by the step itself; a wide copy the window makes to hand over
-//   (Win32's GetWindowTextW into a string) by the window, with WipeGuard. A
+//   (Win32's GetWindowTextW into a string) by the window, with SecretGuard. A
 //   window that hands over its field's own storage (Qt's implicitly shared
 //   QString) makes no copy: the field's text is the password field's own
 //   state, which lives until the user clears it.
 #pragma once
 
-#include "message/Text.h"
+#include "text/Text.h"
 
 #include <string>
 #include <string_view>
@@ -61,14 +61,14 @@ struct MemoText {
 // Reading it first, in a statement of its own, lets a window drop its copy
 // of the control's text (as large as the memo again) before the step's work
 // begins; each step below also takes a MemoText and reads it itself.
-struct Memo8 {
+struct MemoBytes {
     // With a refusal, the text with every character the set lacks as
     // sigilano::kSubstitute: only for finding armour in it, never shown,
     // saved or encrypted.
     std::string text;
     std::string refusal; // empty when the text could be read
 };
-Memo8 ReadMemo(MemoText memo);
+MemoBytes ReadMemo(MemoText memo);
 
 // The encrypt and decrypt buttons: an empty password is refused (focus to
 // the field), then a character of the memo or of the password that the
@@ -79,8 +79,8 @@ Memo8 ReadMemo(MemoText memo);
 // alone. Decryption gives the text up to its first NUL, all a memo holds,
 // and never builds the zero bytes a damaged length field asks for. Throws
 // what EncryptMessage and DecryptMessageText throw.
-Outcome Encrypt(const Memo8& memo, std::u16string_view password);
-Outcome Decrypt(const Memo8& memo, std::u16string_view password);
+Outcome Encrypt(const MemoBytes& memo, std::u16string_view password);
+Outcome Decrypt(const MemoBytes& memo, std::u16string_view password);
 
 // A file's bytes as memo text: sigilano::FileText (8-bit, a UTF-8 or UTF-16
 // letter converted, every kind of line end made CR LF, cut at the first
@@ -92,11 +92,11 @@ std::string FileText(std::string bytes);
 // dropped on the memo): the file's `bytes` become the memo's text. A
 // character the set lacks is refused, naming where it stands; a text equal
 // to the memo's is left alone.
-Outcome LoadBytes(std::string bytes, const Memo8& memo);
+Outcome LoadBytes(std::string bytes, const MemoBytes& memo);
 
 // The save button, once a name is chosen: NewText with the bytes the file
 // gets (the memo's 8-bit text), or a character the set lacks refused.
-Outcome SaveBytes(const Memo8& memo);
+Outcome SaveBytes(const MemoBytes& memo);
 
 // The same steps through the files themselves (sigilano::ReadRegularFileBytes
 // and sigilano::ReplaceFile, memo/Files.cpp): Load gives what LoadBytes
@@ -104,8 +104,8 @@ Outcome SaveBytes(const Memo8& memo);
 // nothing written. Both throw what the file calls throw; a file that is not a
 // regular one (a FIFO, a device) is EFOpenError with what it is in words
 // (words::NotRegularFileText), and nothing waits for it.
-Outcome Load(const std::string& path, const Memo8& memo);
-Outcome Save(const std::string& path, const Memo8& memo);
+Outcome Load(const std::string& path, const MemoBytes& memo);
+Outcome Save(const std::string& path, const MemoBytes& memo);
 
 // Puts a step's new text into the memo through `set`, the control's own
 // call, which either returns false or throws std::bad_alloc when the text

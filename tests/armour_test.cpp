@@ -1,10 +1,10 @@
 // Armour inside a mail: every form a mail program makes of it is read, and
 // nothing else is taken for it.
 
-#include "message/Armour.h"
-#include "message/Errors.h"
-#include "message/Message.h"
-#include "message/Text.h"
+#include "format/Armour.h"
+#include "errors/Errors.h"
+#include "format/Message.h"
+#include "text/Text.h"
 
 #include "MailForms.h"
 #include "TestUtil.h"

@@ -1,9 +1,9 @@
 // The armour layout, character for character, against the reference encoder,
 // and what the decoder accepts and refuses.
 
-#include "message/Errors.h"
-#include "message/Streams.h"
-#include "message/base64.h"
+#include "errors/Errors.h"
+#include "format/Streams.h"
+#include "format/base64.h"
 
 #include "Reference.h"
 #include "TestUtil.h"

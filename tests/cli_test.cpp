@@ -2,10 +2,10 @@
 // the exit statuses, and nothing written when it fails.
 
 #include "memo/Memo.h"
-#include "message/Message.h"
-#include "message/Streams.h"
-#include "message/Text.h"
-#include "message/base64.h"
+#include "format/Message.h"
+#include "format/Streams.h"
+#include "text/Text.h"
+#include "format/base64.h"
 
 #include "FileFixtures.h"
 #include "MailForms.h"

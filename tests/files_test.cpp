@@ -2,8 +2,8 @@
 // and group, its links, what it is), and faults: a full disk, a write that
 // stops part-way. The old file survives them, and no temporary is left.
 
-#include "message/Errors.h"
-#include "message/Files.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
 
 #include "FileFixtures.h"
 #include "TestUtil.h"

@@ -5,9 +5,9 @@
 // (their mapping's VmFlags hold "lo").
 
 #include "memo/Memo.h"
-#include "message/FileMessage.h"
-#include "message/Locked.h"
-#include "message/Message.h"
+#include "cli/FileMessage.h"
+#include "secrets/Locked.h"
+#include "format/Message.h"
 
 #include "cipher/AES.h"
 #include "cipher/Wipe.h"

@@ -3,9 +3,9 @@
 
 #include "memo/Memo.h"
 
-#include "message/Errors.h"
-#include "message/Message.h"
-#include "message/base64.h"
+#include "errors/Errors.h"
+#include "format/Message.h"
+#include "format/base64.h"
 #include "words/Words.h"
 
 #include "TestUtil.h"

@@ -1,11 +1,11 @@
 // The envelope and its armoured text: known answers made with openssl, the
 // layout table, and every damaged-input case.
 
-#include "message/Errors.h"
-#include "message/Message.h"
-#include "message/Streams.h"
-#include "message/Text.h"
-#include "message/base64.h"
+#include "errors/Errors.h"
+#include "format/Message.h"
+#include "format/Streams.h"
+#include "text/Text.h"
+#include "format/base64.h"
 
 #include "Reference.h"
 #include "TestUtil.h"

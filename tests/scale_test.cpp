@@ -4,8 +4,8 @@
 // longer file is refused before anything is written. Minutes of work and
 // 5 GiB of disk: labelled "scale", run alone by ctest -L scale.
 
-#include "message/Message.h"
-#include "message/base64.h"
+#include "format/Message.h"
+#include "format/base64.h"
 
 #include "TestUtil.h"
 

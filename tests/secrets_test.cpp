@@ -8,9 +8,9 @@
 #include "cipher/AESInner.h"
 #include "cipher/BlockStream.h"
 #include "cipher/Wipe.h"
-#include "message/Errors.h"
-#include "message/Message.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "format/Message.h"
+#include "text/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "message/Errors.h"
-#include "message/Streams.h"
+#include "errors/Errors.h"
+#include "format/Streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The 8-bit character set (Windows-1252 with the five gaps kept) and the
 // line-break helpers.
 
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "text/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -129,11 +129,6 @@ const FileTextCase kFileText[] = {
 };
 
 // What memo::FileText makes of a file, of these functions.
-std::string WholeFileText(const std::string& bytes) {
-    return std::string(
-        sigilano::CutAtNul(sigilano::NormalizeLineBreaks(sigilano::FileTextToAnsi(bytes))));
-}
-
 void ExpectFileText(const FileTextCase& row, const std::function<std::string()>& read) {
     try {
         EXPECT_EQ(read(), row.text);
@@ -147,7 +142,7 @@ void ExpectFileText(const FileTextCase& row, const std::function<std::string()>&
 TEST(FileText, AWholeFileReadsAsTheWindowLoadsIt) {
     for (const FileTextCase& row : kFileText) {
         SCOPED_TRACE(row.what);
-        ExpectFileText(row, [&] { return WholeFileText(row.bytes); });
+        ExpectFileText(row, [&] { return sigilano::FileText(row.bytes); });
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "words/Words.h"
 
-#include "message/Errors.h"
-#include "message/Message.h"
+#include "errors/Errors.h"
+#include "format/Message.h"
 
 #include "TestUtil.h"
 

@@ -1,6 +1,6 @@
 #include "ui/Application.h"
 
-#include "message/Errors.h"
+#include "errors/Errors.h"
 #include "ui/Controls.h"
 #include "ui/Look.h"
 #include "ui/WindowMove.h"

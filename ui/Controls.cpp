@@ -1,8 +1,8 @@
 #include "ui/Controls.h"
 
+#include "errors/Errors.h"
 #include "memo/Memo.h"
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "text/Text.h"
 #include "ui/Application.h"
 #include "words/Words.h"
 

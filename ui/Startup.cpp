@@ -6,8 +6,8 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include "message/Errors.h"
-#include "message/Process.h"
+#include "errors/Errors.h"
+#include "secrets/Process.h"
 #include "words/Words.h"
 
 #include <QMessageBox>

@@ -34,7 +34,7 @@ std::u16string_view Utf16(const QString& text) {
 // The memo's text read for a step; the copy of it Qt makes goes at once.
 // The document's raw text keeps no-break spaces as they are (toPlainText
 // would make them spaces) and separates paragraphs with U+2029.
-memo::Memo8 ReadMemo(const TMemo* control) {
+memo::MemoBytes ReadMemo(const TMemo* control) {
     // The control's text without the breaks it makes in a long line itself.
     return memo::ReadMemo({Utf16(control->RawText()), sigilano::LineEnds::Translate});
 }

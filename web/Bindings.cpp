@@ -12,8 +12,8 @@
 // The memo is a textarea, whose value ends every line in LF: its text goes
 // both ways with LineEnds::Translate, as Qt's memo's does.
 #include "memo/Memo.h"
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "text/Text.h"
 #include "words/Words.h"
 
 #include <emscripten/bind.h>

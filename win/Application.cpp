@@ -1,7 +1,7 @@
 #include "win/Application.h"
 
-#include "message/Errors.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "system/windows/Wide.h"
 #include "words/Words.h"
 
 const std::wstring& Title() {

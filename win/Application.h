@@ -3,7 +3,7 @@
 // dispatch that shows what escapes a handler.
 #pragma once
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "win/Application.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // component (WIC).
 #pragma once
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <string>
 

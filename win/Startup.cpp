@@ -5,9 +5,9 @@
 #include "win/Unit1.h"
 #include "win/Unit2.h"
 
-#include "message/Errors.h"
-#include "message/Process.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "secrets/Process.h"
+#include "system/windows/Wide.h"
 #include "words/Words.h"
 
 #include <commctrl.h>

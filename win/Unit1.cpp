@@ -5,11 +5,11 @@
 #include "win/Pictures.h"
 #include "win/Unit2.h"
 
+#include "errors/Errors.h"
+#include "files/Files.h"
 #include "memo/Memo.h"
-#include "message/Errors.h"
-#include "message/Files.h"
-#include "message/Locked.h"
-#include "message/windows/Wide.h"
+#include "secrets/Locked.h"
+#include "system/windows/Wide.h"
 #include "words/Words.h"
 
 #include <commctrl.h>
@@ -40,7 +40,6 @@ enum Id {
     kTexto,
 };
 
-// The title strip and the title text on it.
 // The window's size, which its strips and frame span.
 constexpr int kWidth = 798;
 constexpr int kHeight = 656;
@@ -52,7 +51,7 @@ std::u16string_view Utf16(const std::wstring& text) {
 
 // The memo's text read for a step; the copy of it the control gives goes at
 // once. The edit control keeps CR LF between lines.
-memo::Memo8 ReadMemo(HWND control) {
+memo::MemoBytes ReadMemo(HWND control) {
     return memo::ReadMemo({Utf16(ControlText(control)), sigilano::LineEnds::Keep});
 }
 

@@ -4,8 +4,8 @@
 #include "win/Controls.h"
 #include "win/Pictures.h"
 
-#include "message/Errors.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "system/windows/Wide.h"
 #include "words/Words.h"
 
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include "win/Controls.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <string>
 

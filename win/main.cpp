@@ -3,7 +3,7 @@
 
 #include "win/Startup.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     return RunProgram(showCommand);

@@ -1,7 +1,9 @@
 #include "words/Words.h"
 
-#include "message/Errors.h"
-#include "message/Text.h"
+#include "format/ArmourProblem.h"
+
+#include "errors/Errors.h"
+#include "text/Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,17 +16,9 @@ namespace {
 // The code point of the UTF-8 sequence at `at`, which moves past it. A byte
 // that starts no whole sequence stands for itself.
 char32_t NextCodePoint(std::string_view text, std::size_t& at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if (at + i >= text.size() || (byte(at + i) & 0xC0) != 0x80) {
-            ++at;
-            return lead;
-        }
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
+    char32_t code;
+    const std::size_t length = sigilano::Utf8SequenceAt(text, at, code);
+    if (length == 0) return static_cast<unsigned char>(text[at++]);
     at += length;
     return code;
 }
@@ -158,102 +152,46 @@ std::string ToolErrorLine(std::string_view kind, std::string_view message) {
 
 namespace {
 
-struct Line {
-    std::size_t number; // 1-based
-    std::string_view text;
-};
-
-std::vector<Line> Lines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-        lines.push_back({lines.size() + 1, text.substr(at, end - at)});
-        at = end;
-        if (at < text.size() && text[at] == '\r') ++at;
-        if (at < text.size() && text[at] == '\n') ++at;
-    }
-    return lines;
-}
-
-bool IsDigit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
-}
-
-std::string_view Trimmed(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
-}
-
-// A line as the armour has them: base64 digits, "=" only at its end.
-bool IsArmourLine(std::string_view line) {
-    line = Trimmed(line);
-    const std::size_t digits = line.find_last_not_of('=') + 1;
-    if (digits == 0 || line.size() - digits > 2) return false;
-    return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(digits), IsDigit);
-}
-
 // A line of text, shown as far as a reader needs to find it.
 std::string Quoted(std::string_view line) {
-    line = Trimmed(line);
     std::string shown = sigilano::AnsiToUtf8(line.substr(0, 40));
     if (line.size() > 40) shown += "…";
     return "«" + shown + "»";
 }
 
-std::string LineNamed(const Line& line) {
-    return "en la línea " + std::to_string(line.number) + " (" + Quoted(line.text) + ")";
+std::string LineNamed(std::size_t number, std::string_view text) {
+    return "en la línea " + std::to_string(number) + " (" + Quoted(text) + ")";
 }
 
 } // namespace
 
 std::string ArmourProblem(std::string_view text) {
-    std::vector<Line> lines;
-    for (const Line& line : Lines(text))
-        if (!Trimmed(line.text).empty()) lines.push_back(line);
-    if (lines.empty()) return {};
-
-    if (std::all_of(lines.begin(), lines.end(),
-                    [](const Line& line) { return Trimmed(line.text).front() == '>'; }))
+    using Kind = sigilano::ArmourProblem::Kind;
+    const sigilano::ArmourProblem problem = sigilano::FindArmourProblem(text);
+    switch (problem.kind) {
+    case Kind::None:
+        return {};
+    case Kind::Quoted:
         return "el texto armado está citado como en un correo: sus líneas empiezan por «>»; "
                "quite esas marcas y vuelva a intentarlo";
-
-    // The longest run of armoured lines, one after the other.
-    std::size_t best = 0, bestLength = 0;
-    for (std::size_t i = 0; i < lines.size();) {
-        std::size_t j = i;
-        while (j < lines.size() && IsArmourLine(lines[j].text) &&
-               (j == i || lines[j].number == lines[j - 1].number + 1))
-            ++j;
-        if (j - i > bestLength) best = i, bestLength = j - i;
-        i = std::max(j, i + 1);
-    }
-    if (bestLength > 0 && bestLength < lines.size()) {
+    case Kind::TextAround: {
         std::string said = "hay texto alrededor del texto armado (líneas " +
-                           std::to_string(lines[best].number) + " a " +
-                           std::to_string(lines[best + bestLength - 1].number) + "): ";
-        if (best > 0) said += "antes, " + LineNamed(lines[0]);
-        if (best + bestLength < lines.size()) {
-            if (best > 0) said += "; ";
-            said += "después, " + LineNamed(lines[best + bestLength]);
+                           std::to_string(problem.firstArmourLine) + " a " +
+                           std::to_string(problem.lastArmourLine) + "): ";
+        if (problem.lineBefore > 0)
+            said += "antes, " + LineNamed(problem.lineBefore, problem.textBefore);
+        if (problem.lineAfter > 0) {
+            if (problem.lineBefore > 0) said += "; ";
+            said += "después, " + LineNamed(problem.lineAfter, problem.textAfter);
         }
         return said + "; deje solo las líneas del texto armado";
     }
-
-    // The first character that is no digit, outside the padding.
-    for (const Line& line : lines) {
-        const std::string_view digits = line.text.substr(0, line.text.find_last_not_of("= \t") + 1);
-        for (std::size_t column = 0; column < digits.size(); ++column) {
-            const char c = digits[column];
-            if (IsDigit(c) || c == ' ' || c == '\t') continue;
-            const std::string character = sigilano::AnsiToUtf8(std::string_view(&c, 1));
-            return "la línea " + std::to_string(line.number) + ", columna " +
-                   std::to_string(column + 1) + " tiene «" + character +
-                   "», que no es un carácter del texto armado (A-Z, a-z, 0-9, + y /, con = al "
-                   "final)";
-        }
+    case Kind::NotADigit:
+        return "la línea " + std::to_string(problem.line) + ", columna " +
+               std::to_string(problem.column) + " tiene «" +
+               sigilano::AnsiToUtf8(std::string_view(&problem.character, 1)) +
+               "», que no es un carácter del texto armado (A-Z, a-z, 0-9, + y /, con = al "
+               "final)";
     }
     return {};
 }

@@ -1,8 +1,8 @@
 #include "cli/Terminal.h"
 
 #include "cipher/Wipe.h"
-#include "message/Errors.h"
-#include "message/Locked.h"
+#include "errors/Errors.h"
+#include "secrets/Locked.h"
 #include "words/Words.h"
 
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "cli/Arguments.h"
 
-#include "message/windows/Wide.h"
+#include "system/windows/Wide.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <shellapi.h>
 

@@ -2,12 +2,12 @@
 #include "cli/Terminal.h"
 
 #include "cipher/Wipe.h"
-#include "message/Errors.h"
-#include "message/Locked.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "secrets/Locked.h"
+#include "system/windows/Wide.h"
 #include "words/Words.h"
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <algorithm>
 

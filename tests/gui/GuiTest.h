@@ -12,9 +12,9 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include "message/Errors.h"
-#include "message/Message.h"
-#include "message/Text.h"
+#include "errors/Errors.h"
+#include "format/Message.h"
+#include "text/Text.h"
 #include "words/Words.h"
 
 #include "FileFixtures.h"

@@ -4,13 +4,13 @@
 // and replaced like any other, and a replaced file keeps its hidden and
 // system attributes.
 
-#include "message/Errors.h"
-#include "message/Files.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
+#include "system/windows/Wide.h"
 
 #include <gtest/gtest.h>
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <string>
 #include <vector>

@@ -2,13 +2,13 @@
 // API, a replacement that leaves the old file whole when it cannot be done,
 // the messages users see, and standard input from a pipe.
 
-#include "message/Errors.h"
-#include "message/Files.h"
-#include "message/windows/Wide.h"
+#include "errors/Errors.h"
+#include "files/Files.h"
+#include "system/windows/Wide.h"
 
 #include <gtest/gtest.h>
 
-#include "message/windows/System.h"
+#include "system/windows/System.h"
 
 #include <algorithm>
 #include <fcntl.h>

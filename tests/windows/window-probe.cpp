@@ -34,7 +34,7 @@
 //
 // Status 1 when there is no such window or file, 2 on a usage error.
 
-#include "message/windows/Wide.h"
+#include "system/windows/Wide.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // argument and the texts of its controls, one a line, in UTF-8: what a box
 // says, as the window tests read it. Status 1 when there is no such window.
 
-#include "message/windows/Wide.h"
+#include "system/windows/Wide.h"
 
 #include <windows.h>
 

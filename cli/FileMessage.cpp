@@ -1,0 +1,310 @@
+#include "cli/FileMessage.h"
+
+#include "errors/Errors.h"
+#include "format/Armour.h"
+#include "format/Envelope.h"
+#include "format/Message.h"
+#include "format/Pipeline.h"
+#include "secrets/Locked.h"
+#include "text/Text.h"
+
+#include "cipher/Wipe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace sigilano {
+namespace {
+
+constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
+
+// Message bytes encrypted at a time: whole blocks and whole armour lines
+// (48 bytes), so that the pieces' armour put end to end is the whole
+// message's. 3 MiB, and 4 MiB of armoured text read at a time to decrypt:
+// a piece's blocks take some 80 ms on two threads here, beside which its
+// thread's start (under 0.1 ms) and its reads and writes are nothing, and
+// the buffers stay some 12 MiB.
+constexpr std::int64_t kPiece = 3 << 20;
+constexpr std::size_t kTextPiece = 4 << 20;
+static_assert(kPiece % 48 == 0);
+
+// Room for `size` bytes, not cleared; EOutOfMemory when there is none.
+std::unique_ptr<unsigned char[]> Buffer(std::size_t size) {
+    try {
+        return std::unique_ptr<unsigned char[]>(new unsigned char[size]);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kOutOfMemory);
+    }
+}
+
+std::string_view View(const unsigned char* bytes, std::size_t count) {
+    return {reinterpret_cast<const char*>(bytes), count};
+}
+
+[[noreturn]] void TooLong() {
+    throw EInvalidOperation(kMessageTooLong);
+}
+
+// Reads exactly `count` bytes: a regular file that ends before the size it
+// had gives fewer, and its message is not the one its length field says.
+void ReadExactly(FileReader& reader, unsigned char* buffer, std::size_t count) {
+    if (reader.Read(buffer, count) != count) throw EReadError(kStreamReadError);
+}
+
+// The decrypted message into the file, as it is.
+class BytesOutput : public MessageOutput {
+public:
+    explicit BytesOutput(FileReplacement& out) : out_(out) {}
+    unsigned char* Room(std::size_t count) override {
+        if (room_.size() < count) room_.resize(count);
+        return room_.data();
+    }
+    void Keep(std::size_t count) override { out_.Write(View(room_.data(), count)); }
+    // The message's end.
+    virtual void End() {}
+
+protected:
+    FileReplacement& out_;
+    std::vector<unsigned char> room_;
+};
+
+// The decrypted text into the file as UTF-8, every CR LF made LF, also where
+// a piece ends between the two.
+class TextOutput final : public BytesOutput {
+public:
+    using BytesOutput::BytesOutput;
+    void Keep(std::size_t count) override {
+        std::string_view part = View(room_.data(), count);
+        if (heldCr_ && (part.empty() || part.front() != '\n')) out_.Write("\r");
+        heldCr_ = false;
+        if (!part.empty() && part.back() == '\r') {
+            heldCr_ = true;
+            part.remove_suffix(1);
+        }
+        out_.Write(AnsiToUtf8(part, LineEnds::Translate));
+    }
+    void End() override {
+        if (heldCr_) out_.Write("\r");
+        heldCr_ = false;
+    }
+
+private:
+    bool heldCr_ = false;
+};
+
+} // namespace
+
+FileMessage::FileMessage(const std::string& input, Operation operation, FileForm form)
+    : operation_(operation), form_(form), reader_(input) {
+    const std::int64_t size = reader_.Size();
+    if (form_ == FileForm::Bytes && size >= 0) {
+        // Read as it is encrypted or decrypted.
+        if (operation_ == Operation::Encrypt && size > kLongest) TooLong();
+        return;
+    }
+    try {
+        if (size >= 0) {
+            operation_ == Operation::Encrypt ? ReadText() : CheckArmour();
+            return;
+        }
+        // A file that says no size (a FIFO) is read once, whole.
+        held_ = true;
+        std::string bytes = ReadRest();
+        if (form_ == FileForm::Bytes) {
+            message_ = std::move(bytes);
+        } else if (operation_ == Operation::Encrypt) {
+            message_ = FileText(std::move(bytes));
+        } else {
+            message_ = ArmourFileText(std::move(bytes));
+        }
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kOutOfMemory);
+    }
+    if (operation_ == Operation::Encrypt && static_cast<std::int64_t>(message_.size()) > kLongest)
+        TooLong();
+}
+
+std::string FileMessage::ReadRest() {
+    std::string bytes;
+    auto piece = Buffer(kTextPiece);
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        bytes.append(View(piece.get(), n));
+        if (static_cast<std::int64_t>(bytes.size()) > kLongest &&
+            operation_ == Operation::Encrypt && form_ == FileForm::Bytes)
+            TooLong();
+    }
+    return bytes;
+}
+
+// The text as the window loads a file, read twice: the first time to find
+// out whether it is UTF-8, the second to convert it. Only the converted text
+// is held, in room for the most it can grow to (every LF made CR LF): pages
+// never written cost nothing.
+void FileMessage::ReadText() {
+    held_ = true;
+    const std::int64_t size = reader_.Size();
+    FileTextInPieces text;
+    auto piece = Buffer(kTextPiece);
+    std::int64_t seen = 0;
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        text.Check(View(piece.get(), n));
+        seen += static_cast<std::int64_t>(n);
+    }
+    if (seen != size) throw EReadError(kStreamReadError); // it changed meanwhile
+    reader_.Rewind();
+    if (text.IsUtf16()) {
+        message_ = FileText(ReadRest());
+        if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
+        return;
+    }
+    message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        if (!text.Convert(View(piece.get(), n), message_)) break;
+        if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
+    }
+    text.Finish(message_);
+}
+
+// Armour to decrypt, as the window loads a file: read once now to find out
+// whether it is UTF-8, and if it is once more for a character it refuses;
+// then as it is decrypted, converted as it goes.
+void FileMessage::CheckArmour() {
+    auto piece = Buffer(kTextPiece);
+    std::int64_t seen = 0;
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        text_.Check(View(piece.get(), n));
+        seen += static_cast<std::int64_t>(n);
+    }
+    if (seen != reader_.Size()) throw EReadError(kStreamReadError); // it changed meanwhile
+    reader_.Rewind();
+    if (text_.IsUtf16()) {
+        held_ = true;
+        message_ = ArmourFileText(ReadRest());
+        return;
+    }
+    if (!text_.IsUtf8()) return;
+    FileTextInPieces refusals = text_;
+    std::string converted;
+    try {
+        for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+            converted.clear();
+            refusals.Convert(View(piece.get(), n), converted);
+        }
+        refusals.Finish(converted);
+    } catch (const EEncodingError&) {
+        // Refused somewhere: a mail's emoji, perhaps, around the armour.
+        reader_.Rewind();
+        held_ = true;
+        message_ = ArmourFileText(ReadRest());
+        return;
+    }
+    reader_.Rewind();
+}
+
+void FileMessage::WriteTo(const std::string& output, std::string_view password) {
+    const LockedStack stack; // where the cipher keeps its copies of the key and the schedule
+    AES::KeySchedule schedule;
+    const SecretGuard scheduleGuard(schedule);
+    ExpandPassword(schedule, password);
+    if (operation_ == Operation::Encrypt) {
+        FileReplacement out(output);
+        return Encrypt(out, schedule);
+    }
+    if (!held_ && Decrypt(output, schedule)) return;
+    // Armour inside a mail: the whole text, searched and decrypted as in
+    // memory. Nothing has been written meanwhile.
+    FileReplacement out(output);
+    if (form_ == FileForm::Bytes) return out.Commit(DecryptMessage(message_, password));
+    out.Commit(AnsiToUtf8(DecryptMessageText(message_, password), LineEnds::Translate));
+}
+
+void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule) {
+    const std::int64_t n = held_ ? static_cast<std::int64_t>(message_.size()) : reader_.Size();
+    const std::int64_t most = std::min(n, kPiece);
+    auto plain = Buffer(held_ ? 0 : static_cast<std::size_t>(most));
+    auto armour = Buffer(Encryption::ArmourRoom(most));
+    auto* const characters = reinterpret_cast<char*>(armour.get());
+    Encryption encryption(schedule, static_cast<std::int32_t>(n), most);
+    const auto* inMemory = reinterpret_cast<const unsigned char*>(message_.data());
+    for (std::int64_t done = 0;;) {
+        const std::int64_t count = std::min(kPiece, n - done);
+        const unsigned char* bytes = held_ ? inMemory + done : plain.get();
+        if (!held_) ReadExactly(reader_, plain.get(), static_cast<std::size_t>(count));
+        const std::string_view armoured(characters, encryption.Take(bytes, count, characters));
+        done += count;
+        if (done < n) {
+            out.Write(armoured);
+            continue;
+        }
+        if (!held_ && reader_.Read(plain.get(), 1) != 0) throw EReadError(kStreamReadError);
+        return out.Commit(armoured);
+    }
+}
+
+// The armour read a piece at a time and decrypted as it comes. Returns false,
+// with the whole text in message_ and nothing written, when it did not decode
+// to one whole envelope and a mail's armour is found inside it instead.
+bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& schedule) {
+    auto read = Buffer(kTextPiece);
+    std::string converted;
+    bool more = true;
+    // The armour's next piece as the form reads it; empty at its end.
+    const auto next = [&]() -> std::string_view {
+        while (more) {
+            const std::size_t n = reader_.Read(read.get(), kTextPiece);
+            if (form_ == FileForm::Bytes) {
+                more = n > 0;
+                return View(read.get(), n);
+            }
+            converted.clear();
+            if (n > 0) {
+                more = text_.Convert(View(read.get(), n), converted);
+            } else {
+                text_.Finish(converted);
+                more = false;
+            }
+            if (!converted.empty()) return converted;
+        }
+        return {};
+    };
+
+    std::optional<FileReplacement> out(std::in_place, output);
+    std::unique_ptr<BytesOutput> message = form_ == FileForm::Bytes
+                                               ? std::make_unique<BytesOutput>(*out)
+                                               : std::make_unique<TextOutput>(*out);
+    Decryption decryption(schedule,
+                          form_ == FileForm::Bytes ? Decryption::Cut::StoredLength
+                                                   : Decryption::Cut::FirstNul,
+                          *message);
+    bool decoded = false;
+    try {
+        for (std::string_view piece; !(piece = next()).empty();)
+            decryption.Take(piece);
+        decryption.Finish();
+        decoded = true;
+    } catch (const EReadError&) {
+        // Not base64 as a whole (or the file could not be read: then it
+        // cannot be read again either, and says so below).
+    }
+    if (!decoded || !decryption.Whole()) {
+        reader_.Rewind();
+        message_ = form_ == FileForm::Bytes ? ReadRest() : ArmourFileText(ReadRest());
+        if (!FindArmour(message_).empty()) return false;
+        if (!decoded) throw EReadError(kStreamReadError);
+        std::string().swap(message_);
+        decryption.FillToLength();
+    }
+    message->End();
+    out->Commit();
+    return true;
+}
+
+} // namespace sigilano

@@ -1,0 +1,70 @@
+// A message from a file into a file, a piece of a few MiB at a time, so that
+// neither the message nor its armoured text is held whole: what the
+// command-line tool does when INPUT and OUTPUT are both named files.
+#pragma once
+
+#include "files/Files.h"
+#include "text/Text.h"
+
+#include "cipher/AES.h"
+
+#include <string>
+#include <string_view>
+
+namespace sigilano {
+
+// What the files hold: the tool's two modes.
+enum class FileForm {
+    Bytes, // the bytes as they are, both ways
+    Text,  // in, a text file as the window loads it (memo::FileText: 8-bit,
+           // UTF-8 converted where it is UTF-8, see FileTextInPieces), the
+           // message to encrypt or the armour to decrypt; out, the
+           // decrypted text up to its first NUL as UTF-8 with every CR LF
+           // made LF
+};
+
+class FileMessage {
+public:
+    enum class Operation { Encrypt, Decrypt };
+
+    // Opens `input`, and reads what must be known before a password is
+    // asked for, so that the refusals that need none come first:
+    // EFOpenError and EReadError as ReadFileBytes gives them, EEncodingError
+    // as FileTextToAnsi does (where in the file), and EInvalidOperation for
+    // a message longer than the length field can state (2^31 - 1 bytes),
+    // for bytes before they are read. Text to be encrypted is read and
+    // converted now (a regular file twice, once to find out whether it is
+    // UTF-8), and only its converted form is held until it is written;
+    // bytes to be encrypted are held whole only when the file does not say
+    // its size (a FIFO, a device), and so is text to be decrypted. Other
+    // text to be decrypted is read now to find out whether it is UTF-8
+    // (and, if it is, once more for what it refuses).
+    FileMessage(const std::string& input, Operation operation, FileForm form);
+
+    // Encrypts or decrypts the input into `output` under the 8-bit
+    // `password`. Writes what ReplaceFile(output, ...) would with
+    // EncryptMessage(message, password), DecryptMessage(input, password),
+    // or in text form AnsiToUtf8(DecryptMessageText(armour, password),
+    // LineEnds::Translate), the message or the armour read as FileForm
+    // says; keeps ReplaceFile's promise: a failure at any piece leaves
+    // `output` whole and nothing beside it. Throws what those throw; a
+    // regular file that is not the size it was when opened by the time it
+    // has been read is an EReadError.
+    void WriteTo(const std::string& output, std::string_view password);
+
+private:
+    std::string ReadRest();
+    void ReadText();
+    void CheckArmour();
+    void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
+    bool Decrypt(const std::string& output, const AES::KeySchedule& schedule);
+
+    Operation operation_;
+    FileForm form_;
+    FileReader reader_;
+    FileTextInPieces text_; // how text to decrypt is read, once checked
+    bool held_ = false;     // the message or armour was read whole first, into:
+    std::string message_;
+};
+
+} // namespace sigilano

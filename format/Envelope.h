@@ -1,0 +1,42 @@
+// What the message operations share, in memory and a piece at a time
+// (Pipeline.h): the envelope's length field, the key made from
+// the password, and the block work spread over the machine's cores.
+#pragma once
+
+#include "cipher/AES.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace sigilano {
+
+inline constexpr std::int64_t kLengthFieldSize = 4;
+
+// The bytes that ceil(n / 16) blocks take.
+inline std::int64_t BlockBytes(std::int64_t n) {
+    return (n + 15) / 16 * 16;
+}
+
+// The length field: n as a signed 32-bit little-endian integer.
+void PutLengthField(std::int32_t n, unsigned char* field);
+std::int32_t LengthFieldValue(const unsigned char* field);
+
+// Expands the password (its first 32 bytes, zero-filled: the key as it
+// stands) into `schedule`, leaving no other copy of the key.
+void ExpandPassword(AES::KeySchedule& schedule, std::string_view password);
+
+// The block loop (cipher/BlockStream.h) over the `count` bytes at `in`,
+// writing BlockBytes(count) bytes at `out`, the last block zero-filled. The
+// blocks are cut into contiguous ranges, one per thread (SetThreadCount in
+// Message.h), and each range goes through the unchanged loop into its own
+// part of `out`, so the bytes are the same whatever the number of threads.
+// Each loop takes its own copy of the schedule and wipes it, its round keys
+// and its block on the way out, as the loop always does, on a part of its
+// thread's stack locked meanwhile (LockedStack). `in` and `out` do not
+// overlap.
+void EncryptBlocks(const unsigned char* in, std::int64_t count, unsigned char* out,
+                   const AES::KeySchedule& schedule);
+void DecryptBlocks(const unsigned char* in, std::int64_t count, unsigned char* out,
+                   const AES::KeySchedule& schedule);
+
+} // namespace sigilano
