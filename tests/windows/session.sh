@@ -10,7 +10,7 @@
 # exit.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 run=$here/../../scripts/wine-run.sh
-export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$here/../../build/windows/wineprefix}
 work=$(mktemp -d)
 app= wm= xvfb=
 passed=0

@@ -23,7 +23,7 @@ texts=$4
 crash=$5
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
-export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$here/../../build/windows/wineprefix}
 work=$(mktemp -d)
 width=1280 height=1024
 
