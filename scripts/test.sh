@@ -86,7 +86,8 @@ stage_scale() {
 
 declare -A result seconds
 order=()
-skip_list=" ${SIGILANO_SKIP//,/ } "
+skip=${SIGILANO_SKIP:-}
+skip_list=" ${skip//,/ } "
 [[ ${SIGILANO_SKIP_SCALE:-} == 1 ]] && skip_list+=" scale "
 
 # run NAME [BUILD-STAGE]: runs stage NAME, or skips it when it is to be
