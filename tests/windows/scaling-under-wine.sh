@@ -41,8 +41,7 @@ measure() { # DPI
     probe settext TForm1 121 ""
     probe settext TForm1 120 ""
     xdotool mousemove 0 0
-    sleep 1
-    import -window "$window" "$work/$dpi.png"
+    settled_shot "$window" "$work/$dpi.png"
     click "$(scaled "$dpi" $((609 + 90)))" "$(scaled "$dpi" $((21 + 378 + 38)))" # Información del Programa
     local about
     about=$(find_window "^Acerca del programa$" 30) || fail "no About window at $dpi dots per inch"

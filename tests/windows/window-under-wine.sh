@@ -35,14 +35,6 @@ memo_holds() { # TEXT SECONDS
     local want=$1
     until_true "$2" '[[ $(memo) == "$want" ]]'
 }
-# Two shots of the window in a row alike: it has drawn what it shows.
-settled_shot() { # WINDOW FILE
-    local shot_of=$1
-    import -window "$shot_of" "rgb:$work/shot"
-    until_true 20 'mv "$work/shot" "$work/shot-before" && import -window "$shot_of" "rgb:$work/shot" &&
-        cmp -s "$work/shot" "$work/shot-before"' || fail "the window's picture goes on changing"
-    import -window "$shot_of" "$2"
-}
 # The name field of the system's file dialog (open or save) set to PATH and
 # confirmed, once the dialog is there.
 choose() { # WINDOWS-PATH
