@@ -7,7 +7,7 @@
 #   bench/web-speed.sh [MIB ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-page=${SIGILANO_PAGE:-$root/build-web/sigilano.html}
+page=${SIGILANO_PAGE:-$root/build/web/sigilano.html}
 cli=${SIGILANO_CLI:-$root/build/cli/sigilano-cli}
 for file in "$page" "$cli" "$root/tests/web/node_modules/playwright-core"; do
     [[ -e $file ]] || { echo "missing $file: see the comment at the top of $0" >&2; exit 1; }

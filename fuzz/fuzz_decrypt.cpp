@@ -7,8 +7,8 @@
 #include "errors/Errors.h"
 #include "format/Message.h"
 #include "format/Streams.h"
-#include "text/Text.h"
 #include "format/base64.h"
+#include "text/Text.h"
 
 #include <cstdint>
 #include <cstdlib>

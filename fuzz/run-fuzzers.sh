@@ -1,19 +1,25 @@
 #!/bin/bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer on) and runs each for SECONDS (default 60),
-# from the committed seeds, two at a time. New inputs go to a scratch folder,
-# never into the seeds; a crash is kept in build-fuzz/findings/.
+# from the committed seeds, $JOBS at a time (default: one per core); builds
+# with as many compilers. New inputs go to a scratch folder, never into the
+# seeds; a crash is kept in build/fuzz/findings/ ($BUILD_DIR/fuzz, or
+# $FUZZ_BUILD_DIR).
 #
 #   fuzz/run-fuzzers.sh [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+build=${FUZZ_BUILD_DIR:-${BUILD_DIR:-$root/build}/fuzz}
+jobs=${JOBS:-$(nproc)}
+
+command -v clang++-14 >/dev/null ||
+    { echo "fuzz/run-fuzzers.sh: clang++-14 is missing (Debian package clang-14; scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DSIGILANO_FUZZ=ON \
     -DSIGILANO_BUILD_UI=OFF -DSIGILANO_BUILD_TESTS=OFF -DSIGILANO_BUILD_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 
 findings=$build/findings
 mkdir -p "$findings"
@@ -33,11 +39,13 @@ run() { # target
 }
 failed=0
 targets=(base64 decrypt roundtrip text)
-for ((i = 0; i < ${#targets[@]}; i += 2)); do
-    run "${targets[i]}" & a=$!
-    run "${targets[i + 1]}" & b=$!
-    wait $a || failed=$((failed + 1))
-    wait $b || failed=$((failed + 1))
+for ((i = 0; i < ${#targets[@]}; i += jobs)); do
+    running=()
+    for target in "${targets[@]:i:jobs}"; do
+        run "$target" &
+        running+=($!)
+    done
+    for pid in "${running[@]}"; do wait "$pid" || failed=$((failed + 1)); done
 done
 echo "fuzz: $(( ${#targets[@]} - failed )) passed, $failed failed"
 [[ $failed == 0 ]]

@@ -1,11 +1,11 @@
 #!/bin/bash
-# Builds the web page with Debian's emscripten into build-web/ (or
-# $BUILD_DIR): build-web/sigilano.html, one file that holds the page, its
-# WebAssembly and its pictures. Installs what it needs first. Extra
-# arguments go to cmake.
+# Builds the web page with Debian's emscripten into build/web/
+# ($BUILD_DIR/web): build/web/sigilano.html, one file that holds the page,
+# its WebAssembly and its pictures, with $JOBS compilers at once (default:
+# one per core). Installs what it needs first. Extra arguments go to cmake.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-web}
+build=${BUILD_DIR:-$root/build}/web
 
 # The compiler, its WebAssembly optimiser, and node, which runs emscripten's
 # JavaScript tools and the page's assembler.
@@ -18,4 +18,4 @@ options=(-DCMAKE_BUILD_TYPE=Release)
 [[ ${CI:-} == true ]] && options+=(-DSIGILANO_WERROR=ON)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" \
     "${options[@]}" "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"

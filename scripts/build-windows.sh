@@ -1,11 +1,12 @@
 #!/bin/bash
 # Builds the Windows programs with Debian's MinGW-w64 cross compiler into
-# build-windows/ (or $BUILD_DIR): sigilano.exe, sigilano-cli.exe, the test
-# programs, and the installer sigilano-1.0.0-setup.exe. Installs what it needs
-# first. Extra arguments go to cmake.
+# build/windows/ ($BUILD_DIR/windows): sigilano.exe, sigilano-cli.exe, the
+# test programs, and the installer sigilano-1.0.0-setup.exe, with $JOBS
+# compilers at once (default: one per core). Installs what it needs first.
+# Extra arguments go to cmake.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$root/build-windows}
+build=${BUILD_DIR:-$root/build}/windows
 
 # The cross compiler, wine to run the tests (with its fonts, Tahoma among
 # them, and the TLS library behind its AES), the installer maker, the
@@ -19,4 +20,4 @@ options=()
 [[ ${CI:-} == true ]] && options+=(-DSIGILANO_WERROR=ON)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     "${options[@]}" "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"

@@ -1,13 +1,13 @@
 #!/bin/bash
 # Runs a Windows program under wine in the build's own wine prefix
-# ($WINEPREFIX, or build-windows/wineprefix), which it makes on first use.
+# ($WINEPREFIX, or build/windows/wineprefix), which it makes on first use.
 # Without a display unless the caller gives one. Exits with the program's
 # status.
 #
 #   wine-run.sh PROGRAM.exe [ARGUMENTS...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-${BUILD_DIR:-$root/build}/windows/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono, no Gecko: nothing here needs them, and asking for them would stop
 # the first start with a download prompt.

@@ -1,8 +1,8 @@
 // Armour inside a mail: every form a mail program makes of it is read, and
 // nothing else is taken for it.
 
-#include "format/Armour.h"
 #include "errors/Errors.h"
+#include "format/Armour.h"
 #include "format/Message.h"
 #include "text/Text.h"
 

@@ -1,11 +1,11 @@
 // sigilano-cli through the real executable: both modes, the password sources,
 // the exit statuses, and nothing written when it fails.
 
-#include "memo/Memo.h"
 #include "format/Message.h"
 #include "format/Streams.h"
-#include "text/Text.h"
 #include "format/base64.h"
+#include "memo/Memo.h"
+#include "text/Text.h"
 
 #include "FileFixtures.h"
 #include "MailForms.h"

@@ -4,10 +4,10 @@
 // The wipe hook sees each one; /proc/self/smaps says which pages are locked
 // (their mapping's VmFlags hold "lo").
 
-#include "memo/Memo.h"
 #include "cli/FileMessage.h"
-#include "secrets/Locked.h"
 #include "format/Message.h"
+#include "memo/Memo.h"
+#include "secrets/Locked.h"
 
 #include "cipher/AES.h"
 #include "cipher/Wipe.h"

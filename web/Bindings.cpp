@@ -11,8 +11,8 @@
 //
 // The memo is a textarea, whose value ends every line in LF: its text goes
 // both ways with LineEnds::Translate, as Qt's memo's does.
-#include "memo/Memo.h"
 #include "errors/Errors.h"
+#include "memo/Memo.h"
 #include "text/Text.h"
 #include "words/Words.h"
 

@@ -11,26 +11,33 @@
 #                                               and the main window's still at X,Y
 #   accessibility.py PID close                  presses "Cerrar"
 #
+# Each command waits until what it checks holds: the program's objects come
+# onto the bus and change (a window shows, a dialog closes, an object goes
+# while it is read) as the program runs, so a command that finds something
+# missing or otherwise looks again, from the program down, until a time-out
+# long enough for a loaded machine; then it fails with what it last found.
+#
 # Debian's python3 is named on purpose: pyatspi is installed for it.
 import sys
 import time
 
 import pyatspi
 
-deadline = time.monotonic() + 20
+TIME_OUT = 60
+
+
+class Mismatch(Exception):
+    """What the bus shows is not (yet) what is checked."""
 
 
 def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
+    raise Mismatch(message)
 
 
 def find_application(pid):
-    while time.monotonic() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == pid:
-                return app
-        time.sleep(0.1)
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == pid:
+            return app
     fail("the program does not show on the accessibility bus")
 
 
@@ -55,6 +62,12 @@ def by_name(app, role, name):
     if not found:
         fail(f"no {role} named {name!r}")
     return found[0]
+
+
+def first(nodes, what):
+    if not nodes:
+        fail(f"no {what}")
+    return nodes[0]
 
 
 def check(app, memo_file):
@@ -110,9 +123,9 @@ def main_window_at(app, x, y):
     main = window(app, "frame", MAIN_TITLE)
     expect_at(main, "the main window", (x, y, 798, 656))
     closer = [n for n in walk(main) if n.getRoleName() == "push button" and n.name == "Cerrar"]
-    expect_at(closer[0], "its close picture", (x + 777, y + 2, 16, 15))
+    expect_at(first(closer, "close picture in the main window"), "its close picture", (x + 777, y + 2, 16, 15))
     memo = [n for n in walk(main) if n.getRoleName() == "text" and n.name == "Mensaje"]
-    expect_at(memo[0], "the memo", (x + 3, y + 21 + 2, 599, 612))
+    expect_at(first(memo, "memo in the main window"), "the memo", (x + 3, y + 21 + 2, 599, 612))
 
 
 def places(app, x, y):
@@ -124,7 +137,8 @@ def about(app, ax, ay, x, y):
     dialog = window(app, "dialog", "Acerca del programa")
     expect_at(dialog, "the About window", (ax, ay, 468, 544))
     closer = [n for n in walk(dialog) if n.getRoleName() == "push button" and n.name == "Cerrar"]
-    expect_at(closer[0], "the About window's close picture", (ax + 449, ay + 2, 16, 15))
+    expect_at(first(closer, "close picture in the About window"), "the About window's close picture",
+              (ax + 449, ay + 2, 16, 15))
     main_window_at(app, x, y)
     print(f"the About window is a dialog at {ax},{ay}; the main window's controls still at {x},{y}")
 
@@ -134,19 +148,32 @@ def close(app):
     closer.doAction(actions(by_name(app, "push button", "Cerrar")).index("Press"))
 
 
+COMMANDS = {
+    "check": lambda app, args: check(app, args[0]),
+    "places": lambda app, args: places(app, int(args[0]), int(args[1])),
+    "about": lambda app, args: about(app, *(int(a) for a in args[:4])),
+    "close": lambda app, args: close(app),
+}
+
+
 def main():
     pid, command = int(sys.argv[1]), sys.argv[2]
-    app = find_application(pid)
-    if command == "check":
-        check(app, sys.argv[3])
-    elif command == "places":
-        places(app, int(sys.argv[3]), int(sys.argv[4]))
-    elif command == "about":
-        about(app, *(int(a) for a in sys.argv[3:7]))
-    elif command == "close":
-        close(app)
-    else:
-        fail("unknown command " + command)
+    if command not in COMMANDS:
+        print("FAIL: unknown command " + command, file=sys.stderr)
+        sys.exit(2)
+    deadline = time.monotonic() + TIME_OUT
+    while True:
+        try:
+            COMMANDS[command](find_application(pid), sys.argv[3:])
+            return
+        except Mismatch as mismatch:
+            last = str(mismatch)
+        except Exception as error:  # an object gone while it was read, a bus call refused
+            last = f"{type(error).__name__}: {error}"
+        if time.monotonic() > deadline:
+            print(f"FAIL: {last} (after {TIME_OUT} s)", file=sys.stderr)
+            sys.exit(1)
+        time.sleep(0.2)
 
 
 main()

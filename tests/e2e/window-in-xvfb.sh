@@ -150,8 +150,13 @@ read -r dx dy dw dh < <(geometry "$dialog")
 ((${dx} + dw / 2 - x - 399 <= 30 && x + 399 - dx - dw / 2 <= 30 &&
     dy + dh / 2 - y - 328 <= 30 && y + 328 - dy - dh / 2 <= 30)) ||
     fail "the save dialog at $dx,$dy (${dw}x${dh}) is not over the main window at $x,$y"
-sleep 0.5 # lets the folder's listing fill in, for the picture only
-import -window root -crop "${dw}x${dh}+$(geometry "$dialog" | awk '{print $1 "+" $2}')" "$out/file-dialog.png"
+# The picture once the folder's listing has filled in: two shots in a row
+# alike.
+shot() { import -window root -crop "${dw}x${dh}+$(geometry "$dialog" | awk '{print $1 "+" $2}')" "$1"; }
+shot "rgb:$work/shot"
+until_ok 20 eval 'mv "$work/shot" "$work/shot-before" && shot "rgb:$work/shot" && cmp -s "$work/shot" "$work/shot-before"' ||
+    fail "the save dialog's picture goes on changing"
+shot "$out/file-dialog.png"
 xdotool type --delay 10 "$work/mensaje.txt"
 until_ok 10 eval '[[ $(windows | wc -l) -ge 3 ]]' || fail "the name completer did not show"
 xdotool key Return
@@ -197,28 +202,33 @@ back_to_main "the second box"
 echo "no key or click lost after the dialogs; the focus came back after the boxes"
 
 # Dragging a title strip moves its window with the pointer, exactly, through
-# the window manager's move or the program's own: pressed at START-X,START-Y
-# of the screen, moved by +40,+30 in steps, let go. Prints where the window
-# came to rest.
-drag() { # WINDOW START-X START-Y
-    local id=$1 sx=$2 sy=$3 step
+# the window manager's move or the program's own: the window at X,Y pressed
+# at START-X,START-Y of the screen, the pointer moved by +40,+30 in steps.
+# The button is held until the window stands at X+40,Y+30 (a busy program or
+# window manager takes the last steps late, and one that took the move over
+# after the pointer had stopped hears of it at the next step: the pointer
+# steps off and back each second), then let go. Prints where the window
+# comes to rest: where it is read twice in a row a fifth of a second apart.
+drag() { # WINDOW X Y START-X START-Y
+    local id=$1 tx=$(($2 + 40)) ty=$(($3 + 30)) sx=$4 sy=$5 step
     xdotool mousemove "$sx" "$sy" mousedown 1
     for step in $(seq 20); do
         xdotool mousemove $((sx + step * 2)) $((sy + step * 3 / 2))
-        sleep 0.05
+        sleep 0.05 # the pointer's pace, not a wait
+    done
+    for _ in $(seq 60); do
+        until_ok 1 eval '[[ $(geometry "$id") == "$tx $ty "* ]]' && break
+        xdotool mousemove $((sx + 39)) $((sy + 30)) mousemove $((sx + 40)) $((sy + 30))
     done
     xdotool mouseup 1
-    stable() { read -r nx ny _ _ < <(geometry "$id"); sleep 0.1; [[ $(geometry "$id") == "$nx $ny "* ]]; }
-    until_ok 5 stable || fail "the window goes on moving after the button is let go"
+    stable() { read -r nx ny _ _ < <(geometry "$id"); sleep 0.2; [[ $(geometry "$id") == "$nx $ny "* ]]; }
+    until_ok 30 stable || fail "the window goes on moving after the button is let go"
     echo "$nx $ny"
 }
-# Whether a window dragged from X,Y by +40,+30 came to NX,NY. The pointer
-# goes in steps of two pixels; a slow program (a sanitizer build) may still
-# be taking the last step when the button is let go, so one step short
-# passes. The fault this catches throws the window hundreds of pixels away.
+# Whether a window dragged from X,Y by +40,+30 came to NX,NY. The fault this
+# catches throws the window hundreds of pixels away.
 followed() { # X Y NX NY
-    local dx=$(($3 - $1 - 40)) dy=$(($4 - $2 - 30))
-    ((dx >= -2 && dx <= 0 && dy >= -2 && dy <= 0))
+    [[ $3 == $(($1 + 40)) && $4 == $(($2 + 30)) ]]
 }
 
 # The About window, for its screenshot: where a screen reader finds it and
@@ -229,14 +239,14 @@ about=$(other_window "the About window")
 import -window "$about" "$out/about-window.png"
 read -r ax ay _ _ < <(geometry "$about")
 [[ $accessibility == yes ]] && accessible about "$ax" "$ay" "$x" "$y"
-read -r nx ny < <(drag "$about" $((ax + 200)) $((ay + 10)))
+read -r nx ny < <(drag "$about" "$ax" "$ay" $((ax + 200)) $((ay + 10)))
 followed "$ax" "$ay" "$nx" "$ny" ||
     fail "the About window at $ax,$ay dragged by +40,+30 came to $nx,$ny"
 ax=$nx ay=$ny
 click $((ax + 449 + 8)) $((ay + 2 + 7))
 back_to_main "the About window"
 
-read -r nx ny < <(drag "$window" $((x + 300)) $((y + 10)))
+read -r nx ny < <(drag "$window" "$x" "$y" $((x + 300)) $((y + 10)))
 followed "$x" "$y" "$nx" "$ny" ||
     fail "the main window at $x,$y dragged by +40,+30 came to $nx,$ny"
 echo "dragged with the pointer: the About window to $ax,$ay, the main window to $nx,$ny"
@@ -303,7 +313,9 @@ until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "without a session bus, 
 status=0
 wait "$app" || status=$?
 [[ $status == 0 ]] || fail "without a session bus: exit status $status"
-sleep 0.5 # a bus started on the way would be up by now
+# Whatever the program started, a bus or what starts one, is a process by
+# now: a child is there before its parent can end, and any process it
+# starts inherits HOME.
 started=$(grep -lsz "^HOME=$work/nobus-home\$" /proc/[0-9]*/environ | cut -d/ -f3 | xargs -r ps -o pid=,args= -p || true)
 [[ -z $started ]] || { kill $(awk '{print $1}' <<<"$started") 2>/dev/null; fail "without a session bus, the program left running: $started"; }
 left=$(find "$work/nobus-home" -mindepth 1)

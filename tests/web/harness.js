@@ -4,7 +4,7 @@
 // the Linux tool for the armour the page must equal.
 //
 // The tests take their files from the environment that ctest gives them:
-//   SIGILANO_PAGE   build-web/sigilano.html
+//   SIGILANO_PAGE   build/web/sigilano.html
 //   SIGILANO_CLI    the Linux sigilano-cli
 //   SIGILANO_OUT    where screenshots and saved files go
 'use strict';

@@ -9,7 +9,7 @@ setup=$1
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../../scripts/wine-run.sh
 vectors=$here/../data/vectors
-export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$here/../../build/windows/wineprefix}
 passed=0 failed=0
 check() { # description condition
     if eval "$2"; then passed=$((passed + 1)); echo "ok: $1"; else failed=$((failed + 1)); echo "FAIL: $1"; fi

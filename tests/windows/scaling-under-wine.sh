@@ -5,8 +5,9 @@
 # at 144), every control stands and measures in proportion, the fonts (the
 # memo's lines, the password field's characters) grow in proportion, the
 # About window too, and past 1.5 the buttons show the glyphs drawn at twice
-# their size. The scaled runs use a wine prefix of their own
-# (build-windows/wineprefix-dpi), whose display setting (LogPixels) they set.
+# their size. The scaled runs use a wine prefix of their own (the test
+# prefix's name with "-dpi" after it), whose display setting (LogPixels)
+# they set.
 # Leaves screenshots.
 #
 #   scaling-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe SCREENSHOT-PREFIX
@@ -15,7 +16,7 @@ program=$1 probe=$2 texts=$3 shots=$4
 source "$(dirname "$0")/session.sh"
 resources=$here/../../resources
 normal_prefix=$WINEPREFIX
-scaled_prefix=$here/../../build-windows/wineprefix-dpi
+scaled_prefix=$WINEPREFIX-dpi
 start_session 1800 1440
 
 # What the window shows at DPI dots per inch, into $work/<DPI>.*
@@ -40,8 +41,7 @@ measure() { # DPI
     probe settext TForm1 121 ""
     probe settext TForm1 120 ""
     xdotool mousemove 0 0
-    sleep 1
-    import -window "$window" "$work/$dpi.png"
+    settled_shot "$window" "$work/$dpi.png"
     click "$(scaled "$dpi" $((609 + 90)))" "$(scaled "$dpi" $((21 + 378 + 38)))" # Información del Programa
     local about
     about=$(find_window "^Acerca del programa$" 30) || fail "no About window at $dpi dots per inch"

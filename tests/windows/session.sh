@@ -10,7 +10,7 @@
 # exit.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 run=$here/../../scripts/wine-run.sh
-export WINEPREFIX=${WINEPREFIX:-$here/../../build-windows/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$here/../../build/windows/wineprefix}
 work=$(mktemp -d)
 app= wm= xvfb=
 passed=0
@@ -98,6 +98,16 @@ close_program() {
 }
 
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; } # in the main window
+
+# A picture of WINDOW into FILE once it has drawn what it shows: two shots
+# in a row alike.
+settled_shot() { # WINDOW FILE
+    local shot_of=$1
+    import -window "$shot_of" "rgb:$work/shot"
+    until_true 20 'mv "$work/shot" "$work/shot-before" && import -window "$shot_of" "rgb:$work/shot" &&
+        cmp -s "$work/shot" "$work/shot-before"' || fail "the window's picture goes on changing"
+    import -window "$shot_of" "$2"
+}
 
 # Waits for the program's box (caption "Sigilano"), keeps what it says in
 # $work/box, and closes it with Enter.

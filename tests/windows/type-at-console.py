@@ -1,10 +1,18 @@
 #!/usr/bin/python3
 """Runs a command with a terminal of its own (under wine, the program's
-console), types LINE into it once it has shown the password prompt, and exits with
-the command's exit status (1 if it does not end within a minute).
+console), types LINE into it once it has shown the password prompt and the
+console reads the terminal, and exits with the command's exit status (1 if
+it does not end within a minute).
+
+Wine's console sets its terminal up in a thread of its own, which it may
+start after the prompt shows, and now and then drops what was typed before
+it reads: the line is typed once the prompt shows and a process reads the
+terminal, and again every two seconds until the command ends (a line that
+arrives twice is read once).
 
     type-at-console.py LINE COMMAND [ARGUMENT...]
 """
+import glob
 import os
 import pty
 import select
@@ -16,22 +24,37 @@ line, command = sys.argv[1].encode(), sys.argv[2:]
 pid, terminal = pty.fork()
 if pid == 0:
     os.execvp(command[0], command)
+own_end = os.readlink(f"/proc/{pid}/fd/0")  # the terminal as the command has it
+
+
+def reading_terminal():
+    """Whether a process waits in read() on the command's terminal."""
+    for task in glob.glob("/proc/[0-9]*/task/[0-9]*"):
+        try:
+            call = open(f"{task}/syscall").read().split()
+            if call[0] == "0" and os.readlink(f"{task}/fd/{int(call[1], 16)}") == own_end:
+                return True
+        except (OSError, IndexError, ValueError):  # gone meanwhile, or not ours to read
+            pass
+    return False
+
 
 deadline = time.monotonic() + 60
 shown = b""
-typed = False
+typed = 0
+typed_at = None
 status = None
 while status is None and time.monotonic() < deadline:
-    ready, _, _ = select.select([terminal], [], [], 0.2)
+    ready, _, _ = select.select([terminal], [], [], 0.1)
     if ready:
         try:
             shown += os.read(terminal, 4096)
         except OSError:  # the command has gone, and the terminal with it
             pass
-    if not typed and b"password:" in shown:
-        time.sleep(0.2)  # the console reads keys once its prompt is out
+    if b"password:" in shown and (typed_at is None and reading_terminal() or
+                                  typed_at is not None and time.monotonic() - typed_at > 2):
         os.write(terminal, line)
-        typed = True
+        typed, typed_at = typed + 1, time.monotonic()
     ended, raw = os.waitpid(pid, os.WNOHANG)
     if ended:
         status = os.waitstatus_to_exitcode(raw)
@@ -41,4 +64,6 @@ if status is None:
     sys.exit(1)
 if not typed:
     print("no prompt was shown; the terminal showed", shown, file=sys.stderr)
+elif typed > 1:
+    print(f"the line was typed {typed} times before the command ended", file=sys.stderr)
 sys.exit(status if status >= 0 else 128 - status)
