@@ -18,4 +18,4 @@ options=(-DCMAKE_BUILD_TYPE=Release)
 [[ ${CI:-} == true ]] && options+=(-DSIGILANO_WERROR=ON)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/emscripten.cmake" \
     "${options[@]}" "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"

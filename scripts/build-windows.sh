@@ -19,4 +19,4 @@ options=()
 [[ ${CI:-} == true ]] && options+=(-DSIGILANO_WERROR=ON)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     "${options[@]}" "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"

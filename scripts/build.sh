@@ -7,4 +7,4 @@ build=${BUILD_DIR:-$root/build}
 options=()
 [[ ${CI:-} == true ]] && options+=(-DSIGILANO_WERROR=ON)
 cmake -S "$root" -B "$build" "${options[@]}" "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${JOBS:-$(nproc)}"
