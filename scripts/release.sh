@@ -80,8 +80,8 @@ buildinfo() {
     apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
             --no-breaks --no-replaces --no-enhances "${packages[@]}" 2>/dev/null |
         grep -v -e '^ ' -e '^<' | LC_ALL=C sort -u |
-        xargs dpkg-query -W -f='${binary:Package} (= ${Version}),\n' | LC_ALL=C sort -u |
-        sed -e 's/^/ /' -e '$ s/,$//'
+        { xargs dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package} (= ${Version}),\n' 2>/dev/null || true; } |
+        sed -n 's/^ii  */ /p' | LC_ALL=C sort -u | sed '$ s/,$//'
 }
 
 # Every time stamp the tools write is the commit's.
@@ -104,7 +104,10 @@ echo "Building the release of $commit (Sigilano $version) in $work"
 
 BUILD_DIR=$work/linux "$src/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" \
     >"$work/linux.log" 2>&1 || { cat "$work/linux.log"; exit 1; }
-(cd "$work/linux" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+# cpack gives the package's own members (debian-binary, control.tar.gz,
+# data.tar.gz) the modes of the files it wrote them from, which follow the
+# umask.
+(umask 022 && cd "$work/linux" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 cp "$work/linux/sigilano_${version}_amd64.deb" "$out/"
 echo "  the Debian package ($((SECONDS - started)) s)"
 

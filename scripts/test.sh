@@ -37,3 +37,4 @@ UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$root/build-sanitize" -LE packaging --output-on-failure -j "$jobs"
 
 "$root/fuzz/run-fuzzers.sh" "${SIGILANO_FUZZ_SECONDS:-60}"
+"$root/scripts/test-release.sh"
