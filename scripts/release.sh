@@ -46,8 +46,9 @@ done
 packages=(git cmake make g++ pkg-config qt6-base-dev dpkg-dev file
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis
           emscripten binaryen nodejs)
-[[ -n $key ]] && packages+=(gnupg)
 "$root/scripts/install-deps.sh" "${packages[@]}"
+# gpg signs what was built; it is not one of the build's tools (BUILDINFO).
+[[ -z $key ]] || "$root/scripts/install-deps.sh" gnupg
 
 commit=$(git -C "$root" rev-parse --verify "$rev^{commit}")
 if [[ $rev == HEAD && -n $(git -C "$root" status --porcelain --untracked-files=no) ]]; then

@@ -41,7 +41,7 @@ export GNUPGHOME=$work/gnupg
 mkdir -m 700 "$GNUPGHOME"
 gpg --batch --quiet --passphrase '' --quick-gen-key "Sigilano release test <release-test@example.invalid>" \
     ed25519 sign 1d 2>"$work/gpg.log" || { cat "$work/gpg.log"; fail "gpg could not make a key"; }
-key=$(gpg --batch --with-colons --list-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+key=$(gpg --batch --with-colons --list-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 [[ -n $key ]] || fail "the throwaway key has no fingerprint"
 
 one=$work/one
