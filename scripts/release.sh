@@ -120,6 +120,7 @@ echo "  the Windows programs and the installer ($((SECONDS - started)) s)"
 
 BUILD_DIR=$work/web "$src/scripts/build-web.sh" "${options[@]}" \
     >"$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
+# The page is one file; the web build makes no folder for a static host yet.
 cp "$work/web/sigilano.html" "$out/"
 echo "  the web page ($((SECONDS - started)) s)"
 
