@@ -10,6 +10,9 @@ Unicode true
 ; A 64-bit installer for 64-bit programs (and a wine without 32-bit support).
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; The files keep no date of their own in the installer (installed, they have
+; the time of the install), so the same programs give the same installer.
+SetDateSave off
 !include "MUI2.nsh"
 !include "nsDialogs.nsh"
 !include "LogicLib.nsh"

@@ -15,6 +15,7 @@
 #   sanitize-tests   its suite, all but the packaging and scale tests
 #   fuzz             every fuzz target for a minute ($SIGILANO_FUZZ_SECONDS),
 #                    built into $BUILD_DIR/fuzz
+#   release          a release built twice and compared, file by file
 #   scale            the format's largest message through the tool, in the
 #                    Linux and the sanitizer build (minutes, 5 GiB of disk)
 #
@@ -75,6 +76,9 @@ stage_sanitize_tests() {
         "${sanitizers[@]}" ctest --test-dir "$build/sanitize" -LE 'packaging|scale' --output-on-failure -j "$JOBS"
 }
 stage_fuzz() { "$root/fuzz/run-fuzzers.sh" "${SIGILANO_FUZZ_SECONDS:-60}"; }
+# Every file of a release built twice, in other folders, at other times,
+# with another umask and locale, and compared (scripts/test-release.sh).
+stage_release() { "$root/scripts/test-release.sh"; }
 stage_scale() {
     local status=0
     ctest --test-dir "$build" -L scale --output-on-failure || status=1
@@ -155,5 +159,6 @@ run web-tests web-build
 run sanitize-build
 run sanitize-tests sanitize-build
 run fuzz
+run release
 run scale linux-build
 table || exit 1
