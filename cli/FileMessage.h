@@ -16,7 +16,7 @@ namespace sigilano {
 // What the files hold: the tool's two modes.
 enum class FileForm {
     Bytes, // the bytes as they are, both ways
-    Text,  // in, a text file as the window loads it (memo::FileText: 8-bit,
+    Text,  // in, a text file as the window loads it (sigilano::FileText: 8-bit,
            // UTF-8 converted where it is UTF-8, see FileTextInPieces), the
            // message to encrypt or the armour to decrypt; out, the
            // decrypted text up to its first NUL as UTF-8 with every CR LF

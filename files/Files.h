@@ -1,7 +1,7 @@
 // Files in and out, whole or a piece at a time, with the error kinds and
 // messages users see. The windows and the command-line tool read and write
 // files through these alone; each platform supplies them (posix/ReadFile.cpp
-// and posix/ReplaceFile.cpp, windows/Files.cpp).
+// and posix/ReplaceFile.cpp, windows/ReadFile.cpp and windows/ReplaceFile.cpp).
 #pragma once
 
 #include <cstddef>
@@ -75,7 +75,7 @@ private:
 // a mixture; a failure, or a replacement destroyed without Commit, leaves
 // the old file whole and nothing beside it. What each adds (links, FIFOs and
 // devices, hard links, read-only files, its temporary's name) is said at the
-// top of its body: posix/ReplaceFile.cpp, windows/Files.cpp; on Windows a
+// top of its body: posix/ReplaceFile.cpp, windows/ReplaceFile.cpp; on Windows a
 // reserved device name or what is not a file on a disk is refused as above.
 // The constructor throws EFCreateError ("Cannot create file "<full path>".
 // <reason>"); Write and Commit throw EWriteError ("Stream write error") or

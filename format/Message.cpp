@@ -91,7 +91,7 @@ namespace {
 // markers before its lines, or a second message after it keep it from
 // decoding, or from decoding to a whole envelope: then the first whole
 // block inside the text counts (FindArmour). When there is none, what the
-// whole text decoded to counts, as it always has: damaged or cut armour
+// whole text decoded to counts, as the decoder reads it: damaged or cut armour
 // still gives what it holds, and text that is not base64 nothing.
 std::string Decrypt(std::string_view armoured, std::string_view password, Decryption::Cut cut) {
     const LockedStack stack; // where the cipher keeps its copies of the key and the schedule

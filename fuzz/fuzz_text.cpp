@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (NormalizeLineBreaks(lines) != lines) std::abort();
     if (WithoutBreaks(lines) != WithoutBreaks(bytes)) std::abort();
 
-    // A loaded file, whole (memo::FileText) and read twice in two pieces.
+    // A loaded file, whole (FileText) and read twice in two pieces.
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
     const WindowText whole = Outcome([&] { return FileText(std::string(bytes)); });
     const WindowText pieces = Outcome([&] {

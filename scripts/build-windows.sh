@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the Windows programs with Debian's MinGW-w64 cross compiler into
-# build/windows/ ($BUILD_DIR/windows): sigilano.exe, sigilano-cli.exe, the
+# build/windows/ ($BUILD_DIR/windows): Sigilano.exe, sigilano-cli.exe, the
 # test programs, and the installer sigilano-1.0.0-setup.exe, with $JOBS
 # compilers at once (default: one per core). Installs what it needs first.
 # Extra arguments go to cmake.

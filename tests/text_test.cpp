@@ -128,7 +128,7 @@ const FileTextCase kFileText[] = {
     {"a byte-order mark further on", "a\xEF\xBB\xBF", "", 1, 2},
 };
 
-// What memo::FileText makes of a file, of these functions.
+// What sigilano::FileText makes of a file, of these functions.
 void ExpectFileText(const FileTextCase& row, const std::function<std::string()>& read) {
     try {
         EXPECT_EQ(read(), row.text);

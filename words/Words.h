@@ -8,7 +8,7 @@
 // the program's title, the refusal of a character the 8-bit set lacks.
 //
 // The format's own error messages ("Stream read error", "Cannot open file
-// ...") are raised by message/ in the words every copy of the program uses,
+// ...") are raised by errors/, files/ and format/ in the words every copy of the program uses,
 // and are shown as they are.
 #pragma once
 

@@ -21,7 +21,7 @@
 //   one whose owner or group a new file could not have, one whose ACL or
 //   extended attributes the new file could not be given, and one in a
 //   folder where no new file may be made. Room for the bytes is checked first and
-//   stop requests (posix/Stops.h) wait until the write is done, so only a
+//   stop requests (posix/Signals.h) wait until the write is done, so only a
 //   failing disk or a kill leaves it part-written.
 #include "files/Files.h"
 
