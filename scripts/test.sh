@@ -17,7 +17,7 @@
 #                    built into $BUILD_DIR/fuzz
 #   release          a release built twice and compared, file by file
 #   scale            the format's largest message through the tool, in the
-#                    Linux and the sanitizer build (minutes, 5 GiB of disk)
+#                    Linux build (minutes, 5 GiB of disk)
 #
 # Every stage runs, whatever became of the ones before it, except one whose
 # build failed (its tests are then "skipped"). The command ends with a
@@ -79,14 +79,9 @@ stage_fuzz() { "$root/fuzz/run-fuzzers.sh" "${SIGILANO_FUZZ_SECONDS:-60}"; }
 # Every file of a release built twice, in other folders, at other times,
 # with another umask and locale, and compared (scripts/test-release.sh).
 stage_release() { "$root/scripts/test-release.sh"; }
-stage_scale() {
-    local status=0
-    ctest --test-dir "$build" -L scale --output-on-failure || status=1
-    if [[ ${result[sanitize-build]} == passed ]]; then
-        "${sanitizers[@]}" ctest --test-dir "$build/sanitize" -L scale --output-on-failure || status=1
-    fi
-    return $status
-}
+# In the Linux build: under AddressSanitizer the test cannot set the limit
+# on its address space it runs under, and skips itself.
+stage_scale() { ctest --test-dir "$build" -L scale --output-on-failure; }
 
 declare -A result seconds
 order=()

@@ -2,13 +2,14 @@
 """Runs a command with a terminal of its own (under wine, the program's
 console), types LINE into it once it has shown the password prompt and the
 console reads the terminal, and exits with the command's exit status (1 if
-it does not end within a minute).
+it does not end within two minutes).
 
 Wine's console sets its terminal up in a thread of its own, which it may
 start after the prompt shows, and now and then drops what was typed before
 it reads: the line is typed once the prompt shows and a process reads the
-terminal, and again every two seconds until the command ends (a line that
-arrives twice is read once).
+terminal (or two seconds after the prompt, should that read not be seen),
+and again every two seconds until the command ends (a line that arrives
+twice is read once).
 
     type-at-console.py LINE COMMAND [ARGUMENT...]
 """
@@ -39,7 +40,8 @@ def reading_terminal():
     return False
 
 
-deadline = time.monotonic() + 60
+deadline = time.monotonic() + 120
+prompt_at = None
 shown = b""
 typed = 0
 typed_at = None
@@ -51,8 +53,11 @@ while status is None and time.monotonic() < deadline:
             shown += os.read(terminal, 4096)
         except OSError:  # the command has gone, and the terminal with it
             pass
-    if b"password:" in shown and (typed_at is None and reading_terminal() or
-                                  typed_at is not None and time.monotonic() - typed_at > 2):
+    if prompt_at is None and b"password:" in shown:
+        prompt_at = time.monotonic()
+    if prompt_at is not None and (
+            typed_at is None and (reading_terminal() or time.monotonic() - prompt_at > 2) or
+            typed_at is not None and time.monotonic() - typed_at > 2):
         os.write(terminal, line)
         typed, typed_at = typed + 1, time.monotonic()
     ended, raw = os.waitpid(pid, os.WNOHANG)
@@ -60,7 +65,8 @@ while status is None and time.monotonic() < deadline:
         status = os.waitstatus_to_exitcode(raw)
 if status is None:
     os.kill(pid, signal.SIGKILL)
-    print("the command did not end; the terminal showed", shown, file=sys.stderr)
+    print(f"the command did not end (the line typed {typed} times); the terminal showed", shown,
+          file=sys.stderr)
     sys.exit(1)
 if not typed:
     print("no prompt was shown; the terminal showed", shown, file=sys.stderr)
