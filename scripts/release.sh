@@ -112,13 +112,14 @@ BUILD_DIR=$work/linux "$src/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cp "$work/linux/sigilano_${version}_amd64.deb" "$out/"
 echo "  the Debian package ($((SECONDS - started)) s)"
 
-BUILD_DIR=$work/windows "$src/scripts/build-windows.sh" "${options[@]}" \
+# The Windows and web builds go into $BUILD_DIR/windows and $BUILD_DIR/web.
+BUILD_DIR=$work "$src/scripts/build-windows.sh" "${options[@]}" \
     >"$work/windows.log" 2>&1 || { cat "$work/windows.log"; exit 1; }
 cp "$work/windows/win/Sigilano.exe" "$work/windows/cli/sigilano-cli.exe" \
     "$work/windows/sigilano-${version}-setup.exe" "$out/"
 echo "  the Windows programs and the installer ($((SECONDS - started)) s)"
 
-BUILD_DIR=$work/web "$src/scripts/build-web.sh" "${options[@]}" \
+BUILD_DIR=$work "$src/scripts/build-web.sh" "${options[@]}" \
     >"$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
 # The page is one file; the web build makes no folder for a static host yet.
 cp "$work/web/sigilano.html" "$out/"
