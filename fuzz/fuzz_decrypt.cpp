@@ -1,10 +1,14 @@
-// DecryptMessage on arbitrary armoured text and password: it fails with
-// "Stream read error" exactly when the text does not give the 4 bytes of the
-// length field, and otherwise returns exactly the stored length (0 when it
-// is negative). The text form is that result up to its first NUL.
+// DecryptMessage on arbitrary armoured text and password. The armour read is
+// the text itself when it decodes to one whole envelope, else the first
+// whole block FindArmour finds in it, else the text itself again; it fails
+// with "Stream read error" exactly when that armour does not give the 4
+// bytes of the length field, and otherwise returns exactly the stored
+// length (0 when it is negative). The text form is that result up to its
+// first NUL.
 //
 // Input: one byte n, then n bytes of password (at most 40), then the text.
 #include "errors/Errors.h"
+#include "format/Armour.h"
 #include "format/Message.h"
 #include "format/Streams.h"
 #include "format/base64.h"
@@ -21,11 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view password(reinterpret_cast<const char*>(data + 1), n);
     const std::string_view armoured(reinterpret_cast<const char*>(data + 1 + n), size - 1 - n);
 
-    sigilano::MemoryStream envelope;
-    sigilano::Base64ToStream(armoured, envelope);
+    const auto lengthOf = [](std::string_view text, std::int32_t& stored) {
+        sigilano::MemoryStream envelope;
+        sigilano::Base64ToStream(text, envelope);
+        if (envelope.Size() < 4) return std::int64_t{-1};
+        std::memcpy(&stored, envelope.Bytes().data(), 4);
+        return envelope.Size();
+    };
     std::int32_t stored = 0;
-    const bool hasLength = envelope.Size() >= 4;
-    if (hasLength) std::memcpy(&stored, envelope.Bytes().data(), 4);
+    const std::int64_t decoded = lengthOf(armoured, stored);
+    bool hasLength = decoded >= 0;
+    if (!(hasLength && sigilano::IsWholeEnvelope(stored, decoded))) {
+        const std::string block = sigilano::FindArmour(armoured);
+        if (!block.empty()) {
+            const std::int64_t blockSize = lengthOf(block, stored);
+            if (!sigilano::IsWholeEnvelope(stored, blockSize)) std::abort();
+            hasLength = true;
+        }
+    }
     // Lengths beyond a megabyte only make the fuzzer allocate; they take the
     // same path as small ones.
     if (stored > (1 << 20)) return 0;

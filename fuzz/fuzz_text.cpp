@@ -72,13 +72,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (NormalizeLineBreaks(lines) != lines) std::abort();
     if (WithoutBreaks(lines) != WithoutBreaks(bytes)) std::abort();
 
-    // A loaded file, whole (FileText) and read twice in two pieces.
+    // A loaded file, whole (FileText) and read twice in two pieces; one that
+    // starts as UTF-16 is read whole once the pieces have said so, as the
+    // tool does.
     const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
     const WindowText whole = Outcome([&] { return FileText(std::string(bytes)); });
     const WindowText pieces = Outcome([&] {
         FileTextInPieces text;
         text.Check(bytes.substr(0, cut));
         text.Check(bytes.substr(cut));
+        if (text.IsUtf16() != StartsAsUtf16(bytes)) std::abort();
+        if (text.IsUtf16()) return FileText(std::string(bytes));
         std::string out;
         if (text.Convert(bytes.substr(0, cut), out)) text.Convert(bytes.substr(cut), out);
         text.Finish(out);

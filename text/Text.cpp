@@ -375,9 +375,9 @@ std::string NormalizeLineBreaks(std::string_view text) {
 }
 
 void FileTextInPieces::Check(std::string_view piece) {
-    if (!firstSeen_ && !piece.empty()) {
-        firstSeen_ = true;
-        utf16_ = StartsAsUtf16(piece);
+    if (head_.size() < 2) {
+        head_.append(piece.substr(0, 2 - head_.size()));
+        utf16_ = StartsAsUtf16(head_);
     }
     if (!unfinished_.empty()) {
         const std::size_t wanted = SequenceLength(static_cast<unsigned char>(unfinished_[0]));

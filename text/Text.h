@@ -119,8 +119,8 @@ private:
     bool notUtf8_ = false;   // bytes that are not UTF-8 were seen
     bool multiByte_ = false; // and a sequence of more than one byte
     bool started_ = false;   // past where a byte-order mark could be
-    bool firstSeen_ = false; // the first piece has been checked
-    bool utf16_ = false;     // and it starts with a UTF-16 mark
+    std::string head_;       // the file's first two bytes, once seen
+    bool utf16_ = false;     // they are a UTF-16 mark
     bool cut_ = false;       // past the first NUL: nothing more goes out
     bool lastWasCr_ = false; // so that a CR LF cut in two stays one line end
     long long line_ = 1;     // where the next piece starts
