@@ -8,6 +8,7 @@
 #include "errors/Errors.h"
 #include "files/Files.h"
 #include "memo/Memo.h"
+#include "memo/Step.h"
 #include "secrets/Locked.h"
 #include "system/windows/Wide.h"
 #include "words/Words.h"
@@ -16,6 +17,7 @@
 #include <commdlg.h>
 
 #include <cwchar>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -397,20 +399,28 @@ void TForm1::CerrarClick() {
     ::SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-template <typename Step> void TForm1::RunStep(Step&& step) {
-    memo::Outcome outcome;
-    {
-        const BusyCursor busy;
-        outcome = step();
-        if (outcome.kind == memo::Outcome::Kind::NewText)
-            memo::SetMemoText(outcome.text, [&](const std::string& text) {
-                return SetMemoText8(Texto, text, outcome.undoable);
-            });
+// The main window as the memo's steps see it (memo/Step.h).
+class TForm1::StepHost : public memo::StepHost {
+public:
+    explicit StepHost(TForm1& form) : form_(form) {}
+    // The wait cursor, and back to the one before it.
+    void SetBusy(bool busy) override {
+        previous_ = ::SetCursor(busy ? ::LoadCursorW(nullptr, IDC_WAIT) : previous_);
     }
-    if (outcome.kind == memo::Outcome::Kind::Refused) {
-        ShowInformationBox(Utf8ToWide(outcome.text));
-        if (outcome.focusPassword) ::SetFocus(TPassword);
+    bool SetMemoText(const std::string& text, bool undoable) override {
+        return SetMemoText8(form_.Texto, text, undoable);
     }
+    void ShowRefusal(const std::string& text) override { ShowInformationBox(Utf8ToWide(text)); }
+    void FocusPassword() override { ::SetFocus(form_.TPassword); }
+
+private:
+    TForm1& form_;
+    HCURSOR previous_ = nullptr;
+};
+
+void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
+    StepHost host(*this);
+    memo::RunStep(host, step);
 }
 
 // Encrypts the memo's text in place.
