@@ -14,8 +14,8 @@
 #include "ui/Unit2.h"
 
 #include "errors/Errors.h"
-#include "layout/Windows.h"
 #include "format/Message.h"
+#include "layout/Windows.h"
 #include "text/Text.h"
 #include "words/Words.h"
 
