@@ -7,6 +7,7 @@
 
 #include "cli/FileMessage.h"
 #include "errors/Errors.h"
+#include "errors/Escaped.h"
 #include "format/Armour.h"
 #include "format/Message.h"
 #include "secrets/Locked.h"
@@ -216,13 +217,11 @@ int main(int argc, char** argv) {
             RunOnFiles(options, problem);
         else
             cli::WriteAll(options.output, Run(options, problem), !options.raw);
-    } catch (const sigilano::Exception& error) {
-        Print(std::cerr, words::ToolErrorLine(error.Kind(), error.Message()) + "\n");
+    } catch (...) {
+        const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
+        Print(std::cerr, words::ToolErrorLine(error.kind, error.message) + "\n");
         if (!problem.empty())
             Print(std::cerr, std::string(words::kToolName) + ": " + problem + "\n");
-        return 1;
-    } catch (const std::bad_alloc&) {
-        Print(std::cerr, words::ToolErrorLine("EOutOfMemory", sigilano::kOutOfMemory) + "\n");
         return 1;
     }
     return 0;

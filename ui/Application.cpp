@@ -1,6 +1,6 @@
 #include "ui/Application.h"
 
-#include "errors/Errors.h"
+#include "errors/Escaped.h"
 #include "ui/Controls.h"
 #include "ui/Look.h"
 #include "ui/WindowMove.h"
@@ -75,16 +75,10 @@ protected:
     }
 };
 
+// Called in a handler of the error that left an event handler.
 void ReportEscaped() {
-    try {
-        throw;
-    } catch (const sigilano::Exception& error) {
-        ShowErrorBox(QString::fromLatin1(error.Kind()), QString::fromStdString(error.Message()));
-    } catch (const std::bad_alloc&) {
-        ShowErrorBox(QStringLiteral("EOutOfMemory"), QString::fromLatin1(sigilano::kOutOfMemory));
-    } catch (const std::exception& error) {
-        ShowErrorBox(QStringLiteral("Exception"), QString::fromLocal8Bit(error.what()));
-    }
+    const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
+    ShowErrorBox(QString::fromStdString(error.kind), QString::fromLocal8Bit(error.message));
 }
 
 } // namespace
@@ -165,12 +159,11 @@ void ShowInformationBox(const QString& text) {
     box.exec();
 }
 
-BusyCursor::BusyCursor() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-BusyCursor::~BusyCursor() {
-    QGuiApplication::restoreOverrideCursor();
+void SetBusyCursor(bool busy) {
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void Dispatch(const std::function<void()>& handler) {

@@ -43,15 +43,9 @@ void ShowErrorBox(const QString& kind, const QString& message);
 // on the screen; returns once it is closed.
 void ShowInformationBox(const QString& text);
 
-// Shows the busy cursor over every window of the program while it lives.
-// A box opened meanwhile shows the usual pointer.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
+// The busy cursor over every window of the program, on, or off again. A
+// box opened meanwhile shows the usual pointer.
+void SetBusyCursor(bool busy);
 
 // Runs one event handler the way a window dispatches events: an error that
 // leaves it is shown in the error box, and the program goes on.

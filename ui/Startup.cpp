@@ -6,7 +6,7 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include "errors/Errors.h"
+#include "errors/Escaped.h"
 #include "secrets/Process.h"
 #include "words/Words.h"
 
@@ -52,11 +52,9 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
             const QString& file) {
     try {
         createWindows();
-    } catch (const sigilano::Exception& error) {
-        ShowApplicationError(error.Kind(), error.Message());
-        return 1;
-    } catch (const std::exception& error) {
-        ShowApplicationError("Exception", error.what());
+    } catch (...) {
+        const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
+        ShowApplicationError(error.kind, error.message);
         return 1;
     }
     Form1->show();

@@ -3,11 +3,14 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
+#include "ui/Layout.h"
 #include "ui/Look.h"
 #include "ui/Unit2.h"
 #include "ui/WindowMove.h"
 
+#include "layout/Windows.h"
 #include "memo/Memo.h"
+#include "memo/Step.h"
 #include "words/Words.h"
 
 #include <QCloseEvent>
@@ -19,13 +22,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-QFont Tahoma(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 std::u16string_view Utf16(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
@@ -43,82 +39,78 @@ memo::MemoBytes ReadMemo(const TMemo* control) {
 
 TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     Form1 = this; // set before the window is built, as the window variables are
+    const layout::Window& form = layout::kForm1;
+    const auto row = [&](std::string_view name) -> const layout::Control& {
+        return layout::Find(form, name);
+    };
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Say(words::kMainWindowTitle));
-    setFixedSize(798, 656);
-    setFont(Tahoma(11));
+    setFixedSize(form.place.width, form.place.height);
+    setFont(FontOf(form.font));
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
     setAutoFillBackground(true);
 
-    const QPixmap strip = LoadPicture(kTitleStripPicture);
+    const auto image = [&](QWidget* parent, std::string_view name, bool stretch) {
+        const layout::Control& control = row(name);
+        auto* made = new TImage(parent, Name(control), PictureOf(control), stretch);
+        Place(made, form, control, stretch);
+        if (!control.reader.empty()) made->SetButtonName(Say(control.reader));
+        return made;
+    };
+    const auto label = [&](std::string_view name) {
+        const layout::Control& control = row(name);
+        auto* made =
+            new TLabel(this, Name(control), Say(control.caption), FontOf(control.font), Qt::white);
+        Place(made, form, control, false);
+        return made;
+    };
 
     // Created in stacking order: later ones lie above earlier ones.
-    Status = new TImage(this, QStringLiteral("Status"), strip, true);
-    Status->setGeometry(0, 638, 798, 18);
-    Titulo = new TImage(this, QStringLiteral("Titulo"), strip, true);
-    Titulo->setGeometry(0, 0, 798, 21);
-    Minimizar = new TImage(this, QStringLiteral("Minimizar"), LoadPicture(kMinimisePicture), false);
-    Minimizar->move(759, 2);
-    Cerrar = new TImage(this, QStringLiteral("Cerrar"), LoadPicture(kClosePicture), false);
-    Cerrar->move(777, 2);
-    Minimizar->SetButtonName(Say(words::kMinimiseName));
-    Cerrar->SetButtonName(Say(words::kCloseName));
-    Label2 = new TLabel(this, QStringLiteral("Label2"), Say(words::kTitleText), Tahoma(11, true),
-                        Qt::white);
-    Label2->move(4, 3);
+    Status = image(this, "Status", true);
+    Titulo = image(this, "Titulo", true);
+    Minimizar = image(this, "Minimizar", false);
+    Cerrar = image(this, "Cerrar", false);
+    Label2 = label("Label2");
     Shape1 = new TShape(this, QStringLiteral("Shape1"), kMaroon);
-    Shape1->setGeometry(0, 21, 798, 617);
-    Label1 = new TLabel(this, QStringLiteral("Label1"), Say(words::kCreditsText), Tahoma(11, true),
-                        Qt::white);
-    Label1->move(3, 639);
+    Place(Shape1, form, row("Shape1"));
+    Label1 = label("Label1");
 
     Panel2 = new TPanel(this, QStringLiteral("Panel2"));
-    Panel2->setGeometry(0, 21, 798, 617);
+    Place(Panel2, form, row("Panel2"));
     Panel1 = new TPanel(Panel2, QStringLiteral("Panel1"));
-    Panel1->setGeometry(602, 0, 196, 617);
-    Image1 = new TImage(Panel1, QStringLiteral("Image1"), LoadPicture(kEmblemPicture), true);
-    Image1->setGeometry(16, 464, 161, 145);
-    GroupBox1 = new QGroupBox(Say(words::kPasswordGroup), Panel1);
+    Place(Panel1, form, row("Panel1"));
+    Image1 = image(Panel1, "Image1", true);
+    GroupBox1 = new QGroupBox(Say(row("GroupBox1").caption), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 3, 183, 45);
-    TPassword = new TEdit(GroupBox1, QStringLiteral("TPassword"));
-    TPassword->setGeometry(7, 16, 168, TPassword->sizeHint().height());
-    TPassword->setToolTip(Say(words::kPasswordHint));
-    TPassword->setAccessibleName(Say(words::kPasswordName));
+    Place(GroupBox1, form, row("GroupBox1"));
+    const layout::Control& password = row("TPassword");
+    TPassword = new TEdit(GroupBox1, Name(password));
+    // The field takes the height its style gives it.
+    const layout::Rect field = layout::InParent(form, password);
+    TPassword->setGeometry(field.left, field.top, field.width, TPassword->sizeHint().height());
+    TPassword->setToolTip(Say(password.hint));
+    TPassword->setAccessibleName(Say(password.reader));
 
-    struct ButtonRow {
-        TBitBtn** button;
-        const char* name;
-        std::string_view caption;
-        const QString& glyph;
-        int top;
-    } rows[] = {
-        {&BitBtn1, "BitBtn1", words::kEncryptCaption, kEncryptGlyph, 53},
-        {&BitBtn2, "BitBtn2", words::kDecryptCaption, kDecryptGlyph, 134},
-        {&BitBtn3, "BitBtn3", words::kOpenCaption, kOpenGlyph, 215},
-        {&BitBtn4, "BitBtn4", words::kSaveCaption, kSaveGlyph, 297},
-        {&BitBtn5, "BitBtn5", words::kAboutCaption, kAboutGlyph, 378},
+    const std::pair<std::string_view, TBitBtn**> buttons[] = {
+        {"BitBtn1", &BitBtn1}, {"BitBtn2", &BitBtn2}, {"BitBtn3", &BitBtn3},
+        {"BitBtn4", &BitBtn4}, {"BitBtn5", &BitBtn5},
     };
-    for (const ButtonRow& row : rows) {
-        *row.button = new TBitBtn(Panel1, QString::fromLatin1(row.name), Say(row.caption),
-                                  LoadPicture(row.glyph));
-        (*row.button)->setGeometry(7, row.top, 181, 77);
-        (*row.button)->setFont(Tahoma(11, true));
+    for (const auto& [name, button] : buttons) {
+        const layout::Control& control = row(name);
+        *button = new TBitBtn(Panel1, Name(control), Say(control.caption), PictureOf(control));
+        Place(*button, form, control);
+        (*button)->setFont(FontOf(control.font));
     }
 
-    Texto = new TMemo(Panel2, QStringLiteral("Texto"), Tahoma(13), false, true);
-    Texto->setGeometry(3, 2, 599, 612);
-    Texto->setToolTip(Say(words::kMemoHint));
-    Texto->setAccessibleName(Say(words::kMemoName));
+    const layout::Control& memo = row("Texto");
+    Texto = new TMemo(Panel2, Name(memo), FontOf(memo.font), false, true);
+    Place(Texto, form, memo);
+    Texto->setToolTip(Say(memo.hint));
+    Texto->setAccessibleName(Say(memo.reader));
 
-    setTabOrder(TPassword, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
-    setTabOrder(BitBtn3, BitBtn4);
-    setTabOrder(BitBtn4, BitBtn5);
-    setTabOrder(BitBtn5, Texto);
+    SetTabOrder(this, form);
 
     // Built when first asked for: nothing lists a folder before then.
     OpenDialog1 = new TFileDialog(this, QStringLiteral("OpenDialog1"), QFileDialog::AcceptOpen);
@@ -182,21 +174,25 @@ void TForm1::CerrarClick() {
     Form1->close();
 }
 
+// The main window as the memo's steps see it (memo/Step.h).
+class TForm1::StepHost : public memo::StepHost {
+public:
+    explicit StepHost(TForm1& form) : form_(form) {}
+    void SetBusy(bool busy) override { SetBusyCursor(busy); }
+    bool SetMemoText(const std::string& text, bool undoable) override {
+        form_.Texto->SetText8(text, undoable);
+        return true;
+    }
+    void ShowRefusal(const std::string& text) override { ShowInformationBox(Say(text)); }
+    void FocusPassword() override { form_.TPassword->setFocus(Qt::OtherFocusReason); }
+
+private:
+    TForm1& form_;
+};
+
 void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
-    memo::Outcome outcome;
-    {
-        BusyCursor busy;
-        outcome = step();
-        if (outcome.kind == memo::Outcome::Kind::NewText)
-            memo::SetMemoText(outcome.text, [&](const std::string& text) {
-                Texto->SetText8(text, outcome.undoable);
-                return true;
-            });
-    }
-    if (outcome.kind == memo::Outcome::Kind::Refused) {
-        ShowInformationBox(Say(outcome.text));
-        if (outcome.focusPassword) TPassword->setFocus(Qt::OtherFocusReason);
-    }
+    StepHost host(*this);
+    memo::RunStep(host, step);
 }
 
 // Encrypts the memo's text in place.

@@ -66,8 +66,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Runs one of the memo's steps under the busy cursor, then shows what it
-    // gave: the new text in the memo, or a refusal in the information box.
+    // Runs one of the memo's steps as every window does (memo::RunStep).
+    class StepHost;
     void RunStep(const std::function<memo::Outcome()>& step);
     void LoadFile(const QString& path);
     bool shownBefore_ = false;

@@ -2,6 +2,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
+#include "ui/Layout.h"
 #include "ui/Look.h"
 #include "ui/WindowMove.h"
 
@@ -13,42 +14,46 @@ TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     Form2 = this; // set before the window is built, as the window variables are
+    const layout::Window& form = layout::kForm2;
+    const auto row = [&](std::string_view name) -> const layout::Control& {
+        return layout::Find(form, name);
+    };
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(Say(words::kAboutWindowTitle));
-    setFixedSize(468, 544);
+    setFixedSize(form.place.width, form.place.height);
     setModal(true);
+    setFont(FontOf(form.font));
 
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
-    QFont labelFont(QStringLiteral("Tahoma"));
-    labelFont.setPixelSize(11);
-    labelFont.setBold(true);
+    const auto image = [&](std::string_view name, bool stretch) {
+        const layout::Control& control = row(name);
+        auto* made = new TImage(this, Name(control), PictureOf(control), stretch);
+        Place(made, form, control, stretch);
+        if (!control.reader.empty()) made->SetButtonName(Say(control.reader));
+        return made;
+    };
+    const auto memo = [&](std::string_view name, const std::string& text) {
+        const layout::Control& control = row(name);
+        auto* made = new TMemo(this, Name(control), FontOf(control.font), true, false);
+        Place(made, form, control);
+        made->setPlainText(Say(text));
+        made->setAccessibleName(Say(control.reader));
+        return made;
+    };
 
     // Created in drawing order: later ones lie above earlier ones.
-    Titulo = new TImage(this, QStringLiteral("Titulo"), LoadPicture(kTitleStripPicture), true);
-    Titulo->setGeometry(0, 0, 468, 21);
+    Titulo = image("Titulo", true);
     Shape1 = new TShape(this, QStringLiteral("Shape1"), kMaroon);
-    Shape1->setGeometry(0, 21, 468, 523);
-    Cerrar = new TImage(this, QStringLiteral("Cerrar"), LoadPicture(kClosePicture), false);
-    Cerrar->move(449, 2);
-    Cerrar->SetButtonName(Say(words::kCloseName));
-    Label2 = new TLabel(this, QStringLiteral("Label2"), Say(words::kAboutTitleText), labelFont,
-                        Qt::white);
-    Label2->move(5, 3);
-    Image1 = new TImage(this, QStringLiteral("Image1"), LoadPicture(kBannerPicture), true);
-    Image1->setGeometry(3, 484, 462, 55);
+    Place(Shape1, form, row("Shape1"));
+    Cerrar = image("Cerrar", false);
+    const layout::Control& title = row("Label2");
+    Label2 = new TLabel(this, Name(title), Say(title.caption), FontOf(title.font), Qt::white);
+    Place(Label2, form, title, false);
+    Image1 = image("Image1", true);
 
-    Memo1 = new TMemo(this, QStringLiteral("Memo1"), font, true, false);
-    Memo1->setGeometry(5, 25, 455, 392);
-    Memo1->setPlainText(Say(words::JoinLines(words::kAboutLines, "\n")));
-    Memo2 = new TMemo(this, QStringLiteral("Memo2"), font, true, false);
-    Memo2->setGeometry(5, 424, 455, 53);
-    Memo2->setPlainText(Say(words::JoinLines(words::kSampleLines, "\n")));
-    Memo1->setAccessibleName(Say(words::kAboutTextName));
-    Memo2->setAccessibleName(Say(words::kSampleName));
-    setTabOrder(Memo1, Memo2);
-    setTabOrder(Memo2, Memo1);
+    Memo1 = memo("Memo1", words::JoinLines(words::kAboutLines, "\n"));
+    Memo2 = memo("Memo2", words::JoinLines(words::kSampleLines, "\n"));
+    SetTabOrder(this, form);
+    setTabOrder(Memo2, Memo1); // and round again
 
     OnEvent(Titulo, &TImage::MouseDown, this, &TForm2::TituloMouseDown);
     OnEvent(Label2, &TLabel::MouseDown, this, &TForm2::Label2MouseDown);

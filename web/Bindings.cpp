@@ -11,7 +11,7 @@
 //
 // The memo is a textarea, whose value ends every line in LF: its text goes
 // both ways with LineEnds::Translate, as Qt's memo's does.
-#include "errors/Errors.h"
+#include "errors/Escaped.h"
 #include "memo/Memo.h"
 #include "text/Text.h"
 #include "words/Words.h"
@@ -123,12 +123,9 @@ val ErrorAnswer(std::string_view kind, std::string_view message) {
 template <typename Step> val Run(Step&& step) {
     try {
         return step();
-    } catch (const sigilano::Exception& error) {
-        return ErrorAnswer(error.Kind(), error.Message());
-    } catch (const std::bad_alloc&) {
-        return ErrorAnswer("EOutOfMemory", sigilano::kOutOfMemory);
-    } catch (const std::exception& error) {
-        return ErrorAnswer("Exception", error.what());
+    } catch (...) {
+        const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
+        return ErrorAnswer(error.kind, error.message);
     }
 }
 

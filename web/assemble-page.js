@@ -5,10 +5,14 @@
 // then names the hash of each inline script and style element, and nothing
 // else may run.
 //
-//   node assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js OUTPUT.html
+//   node assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js LAYOUT.css OUTPUT.html
+//
+// LAYOUT.css holds the controls' places, written from the windows' table
+// (layout/Windows.h) by layout-export.
 //
 // Markers in page.html and page.css:
 //   {{style}} {{script}} {{worker}} {{csp}}
+//   {{layout}}        (page.css) LAYOUT.css
 //   {{picture:NAME}}  resources/NAME as a data: address (a BMP becomes a PNG)
 //   {{glyph:NAME}}    the same, with the colour of the lower-left pixel
 //                     transparent, as a button's glyph is drawn
@@ -18,9 +22,9 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const [webDir, resourcesDir, modulePath, outputPath] = process.argv.slice(2);
+const [webDir, resourcesDir, modulePath, layoutPath, outputPath] = process.argv.slice(2);
 if (!outputPath) {
-    console.error('usage: assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js OUTPUT.html');
+    console.error('usage: assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js LAYOUT.css OUTPUT.html');
     process.exit(2);
 }
 
@@ -153,7 +157,10 @@ function read(name) {
     return fs.readFileSync(path.join(webDir, name), 'utf8');
 }
 
-const style = withPictures(read('page.css'));
+const sheet = read('page.css');
+if (sheet.split('{{layout}}').length !== 2) fail('page.css must hold {{layout}} once');
+const layout = fs.readFileSync(layoutPath, 'utf8');
+const style = withPictures(sheet.replace('{{layout}}', () => layout));
 if (/<\/style/i.test(style)) fail('page.css holds "</style"');
 const script = inlineable(read('page.js'), 'page.js');
 const worker = inlineable(

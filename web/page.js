@@ -159,14 +159,6 @@
     for (const box of [informationBox, errorBox])
         box.querySelector('.box-button').addEventListener('click', () => box.close());
 
-    async function showAnswer(answer) {
-        if (answer.kind === 'refused') {
-            await showBox(informationBox, answer.text);
-            if (answer.focusPassword) password.focus();
-        } else if (answer.kind === 'error') {
-            await showBox(errorBox, answer.text);
-        }
-    }
 
     // ---- The steps ---------------------------------------------------------------
 
@@ -265,25 +257,49 @@
         else if (from !== to) document.execCommand('delete');
     }
 
-    // Runs one step as a window runs a handler: its new text goes into the
-    // memo, then the busy cursor goes, then a refusal or an error shows in
-    // its box. A press that comes while a step runs is let go.
+    // ---- Running a step -------------------------------------------------------------
+
+    // The page runs a step by the windows' rule, memo::RunStep (memo/Step.h):
+    // busy from the call until the new text is in the memo, the text in
+    // undoable as the step's outcome says, a refusal shown once the busy
+    // state has ended, then the password field focused for a refusal of the
+    // password. It cannot call that code: the step runs in the worker, whose
+    // answer comes back while the page goes on (the busy state must last
+    // across the wait, where the C++ runs straight through), and the worker
+    // has no page to set. So the worker gives the step's outcome with its
+    // flags as they are (web/Bindings.cpp) and the page only carries it out,
+    // through the same four calls a window implements:
+    const host = Object.freeze({
+        setBusy,
+        setMemoText,
+        showRefusal: (text) => showBox(informationBox, text),
+        focusPassword: () => password.focus(),
+    });
+
+    // A press that comes while a step runs is let go. An error the step
+    // raises shows in the error box, once the busy state has ended, as a
+    // window's handler shows it.
     async function runStep(work) {
         if (busy) return;
-        setBusy(true);
+        host.setBusy(true);
         let answer;
         try {
             answer = await work();
-            if (answer.kind === 'text') setMemoText(answer.text, answer.undoable);
+            if (answer.kind === 'text') host.setMemoText(answer.text, answer.undoable);
         } catch (error) {
             // The worker's words for it, or, if the worker is gone, its own.
             answer = await steps
                 .errorText(error.name || 'Error', error.message)
                 .catch(() => ({ kind: 'error', text: error.message }));
         } finally {
-            setBusy(false);
+            host.setBusy(false);
         }
-        await showAnswer(answer);
+        if (answer.kind === 'refused') {
+            await host.showRefusal(answer.text);
+            if (answer.focusPassword) host.focusPassword();
+        } else if (answer.kind === 'error') {
+            await showBox(errorBox, answer.text);
+        }
     }
 
     // The name a save offers: that of the file last dropped on the memo (as

@@ -1,6 +1,6 @@
 #include "win/Application.h"
 
-#include "errors/Errors.h"
+#include "errors/Escaped.h"
 #include "system/windows/Wide.h"
 #include "words/Words.h"
 
@@ -42,13 +42,5 @@ void ShowInformationBox(const std::wstring& text) {
 }
 
 void ReportEscapedError() {
-    try {
-        throw;
-    } catch (const sigilano::Exception& error) {
-        ShowErrorBox(error.Message());
-    } catch (const std::bad_alloc&) {
-        ShowErrorBox(sigilano::kOutOfMemory);
-    } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
-    }
+    ShowErrorBox(sigilano::CatchEscaped(std::current_exception()).message);
 }

@@ -32,15 +32,3 @@ template <typename Handler> void Dispatch(Handler&& handler) {
         ReportEscapedError();
     }
 }
-
-// Shows the wait cursor while it lives.
-class BusyCursor {
-public:
-    BusyCursor() : previous_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~BusyCursor() { ::SetCursor(previous_); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    HCURSOR previous_;
-};

@@ -2,6 +2,8 @@
 
 #include "win/Pictures.h"
 
+#include "system/windows/Wide.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -56,6 +58,17 @@ void MoveToOfferedPlace(HWND window, LPARAM lParam) {
     const auto* offered = reinterpret_cast<const RECT*>(lParam);
     ::SetWindowPos(window, nullptr, offered->left, offered->top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HFONT MakeFont(const layout::Font& font, const Scale& scale) {
+    return MakeFont(sigilano::Utf8ToWide(font.face).c_str(), scale(font.pixels), font.bold);
+}
+
+std::wstring PictureResource(std::string_view picture) {
+    std::wstring name;
+    for (const char c : picture.substr(0, picture.find('.')))
+        name += static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    return name;
 }
 
 HFONT MakeFont(const wchar_t* face, int pixels, bool bold) {

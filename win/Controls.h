@@ -4,9 +4,11 @@
 
 #include "win/Application.h"
 
+#include "layout/Windows.h"
 #include "system/windows/System.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The windows are laid out in pixels of a display at 96 dots per inch; on
@@ -66,6 +68,15 @@ HWND CreateControl(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD 
 
 // A font by face and character height in pixels (at 96 dots per inch).
 HFONT MakeFont(const wchar_t* face, int pixels, bool bold);
+
+// The windows' table (layout/Windows.h) in Win32's terms: a place as a
+// RECT of the window's client area at 96 dots per inch; a font at `scale`;
+// a picture's resource, its file's name in capitals without the extension.
+constexpr RECT PlaceOf(const layout::Rect& place) {
+    return {place.left, place.top, place.right(), place.bottom()};
+}
+HFONT MakeFont(const layout::Font& font, const Scale& scale);
+std::wstring PictureResource(std::string_view picture);
 
 // The top-left corner that centres a window of `width` x `height` on the
 // desktop (the area spanning all monitors), never left of or above it.

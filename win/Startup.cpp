@@ -5,7 +5,7 @@
 #include "win/Unit1.h"
 #include "win/Unit2.h"
 
-#include "errors/Errors.h"
+#include "errors/Escaped.h"
 #include "secrets/Process.h"
 #include "system/windows/Wide.h"
 #include "words/Words.h"
@@ -57,11 +57,9 @@ int RunProgram(int showCommand) {
         gStartupStep = words::kCreatingAboutStep;
         about = std::make_unique<TForm2>(main->Handle());
         gStartupStep = words::kRunningStep;
-    } catch (const sigilano::Exception& error) {
-        ShowApplicationError(error.Kind(), error.Message());
-        return 1;
-    } catch (const std::exception& error) {
-        ShowApplicationError("Exception", error.what());
+    } catch (...) {
+        const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
+        ShowApplicationError(error.kind, error.message);
         return 1;
     }
 

@@ -8,6 +8,7 @@
 #include "errors/Errors.h"
 #include "files/Files.h"
 #include "memo/Memo.h"
+#include "memo/Step.h"
 #include "secrets/Locked.h"
 #include "system/windows/Wide.h"
 #include "words/Words.h"
@@ -16,6 +17,7 @@
 #include <commdlg.h>
 
 #include <cwchar>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -40,10 +42,15 @@ enum Id {
     kTexto,
 };
 
-// The window's size, which its strips and frame span.
-constexpr int kWidth = 798;
-constexpr int kHeight = 656;
-constexpr RECT kTitleArea{0, 0, kWidth, 21};
+// The window as the table describes it, its size and the places it paints
+// itself, at 96 dots per inch.
+const layout::Window& kForm = layout::kForm1;
+const layout::Control& Row(std::string_view name) {
+    return layout::Find(kForm, name);
+}
+const int kWidth = kForm.place.width;
+const int kHeight = kForm.place.height;
+const RECT kTitleArea = PlaceOf(Row("Titulo").place);
 
 std::u16string_view Utf16(const std::wstring& text) {
     return {reinterpret_cast<const char16_t*>(text.data()), text.size()};
@@ -106,20 +113,17 @@ std::optional<std::wstring> ChooseFile(HWND owner, std::wstring& last, bool save
     return name;
 }
 
-// The five buttons: what each does, its caption and glyph, and its top.
+// The five buttons: each one's variable and command id; the rest is the
+// table's.
 struct ButtonRow {
     HWND TForm1::*button;
     int id;
-    std::string_view caption;
-    const wchar_t* glyph;
-    int top;
+    std::string_view name;
 };
 constexpr ButtonRow kButtonRows[] = {
-    {&TForm1::BitBtn1, kBitBtn1, words::kEncryptCaption, L"ENCRIPTAR", 53},
-    {&TForm1::BitBtn2, kBitBtn2, words::kDecryptCaption, L"DESENCRIPTAR", 134},
-    {&TForm1::BitBtn3, kBitBtn3, words::kOpenCaption, L"ABRIR", 215},
-    {&TForm1::BitBtn4, kBitBtn4, words::kSaveCaption, L"GUARDAR", 297},
-    {&TForm1::BitBtn5, kBitBtn5, words::kAboutCaption, L"INFORMACION", 378},
+    {&TForm1::BitBtn1, kBitBtn1, "BitBtn1"}, {&TForm1::BitBtn2, kBitBtn2, "BitBtn2"},
+    {&TForm1::BitBtn3, kBitBtn3, "BitBtn3"}, {&TForm1::BitBtn4, kBitBtn4, "BitBtn4"},
+    {&TForm1::BitBtn5, kBitBtn5, "BitBtn5"},
 };
 
 // Gives `button` the glyph `name` above its caption at `scale`, its lower
@@ -170,29 +174,34 @@ TForm1::TForm1() {
             CreateControl(window_, kind, text.c_str(), style, 0, 0, 0, 0, nullptr, id, exStyle),
             place, font);
     };
-    Minimizar = control(L"STATIC", Utf8ToWide(words::kMinimiseName), SS_OWNERDRAW | SS_NOTIFY,
-                        {759, 2, 759 + 16, 2 + 15}, nullptr, kMinimizar);
-    Cerrar = control(L"STATIC", Utf8ToWide(words::kCloseName), SS_OWNERDRAW | SS_NOTIFY,
-                     {777, 2, 777 + 16, 2 + 15}, nullptr, kCerrar);
+    const auto picture = [&](std::string_view name, int id) {
+        const layout::Control& row = Row(name);
+        return control(L"STATIC", Utf8ToWide(row.reader), SS_OWNERDRAW | SS_NOTIFY,
+                       PlaceOf(row.place), nullptr, id);
+    };
+    Minimizar = picture("Minimizar", kMinimizar);
+    Cerrar = picture("Cerrar", kCerrar);
 
-    // The right-hand column (Panel1 at 602, 21) and the memo (in Panel2 at
-    // 0, 21), placed in the window itself; created in tab order.
-    control(L"BUTTON", Utf8ToWide(words::kPasswordGroup), BS_GROUPBOX,
-            {610, 24, 610 + 183, 24 + 45}, &font_);
+    // The right-hand column (Panel1) and the memo (in Panel2), placed in the
+    // window itself; created in tab order.
+    const layout::Control& group = Row("GroupBox1");
+    control(L"BUTTON", Utf8ToWide(group.caption), BS_GROUPBOX, PlaceOf(group.place), &font_);
     TPassword = control(L"EDIT", L"", WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL,
-                        {617, 40, 617 + 168, 40 + 21}, &font_, kTPassword, WS_EX_CLIENTEDGE);
+                        PlaceOf(Row("TPassword").place), &font_, kTPassword, WS_EX_CLIENTEDGE);
     ::SendMessageW(TPassword, EM_SETPASSWORDCHAR, L'*', 0);
     focus_.Keep(TPassword); // the first to have the focus
     ::SendMessageW(TPassword, EM_SETLIMITTEXT, 0, 0);
 
-    for (const ButtonRow& row : kButtonRows)
+    for (const ButtonRow& row : kButtonRows) {
+        const layout::Control& button = Row(row.name);
         this->*row.button =
-            control(L"BUTTON", Utf8ToWide(row.caption), WS_TABSTOP | BS_PUSHBUTTON,
-                    {609, 21 + row.top, 609 + 181, 21 + row.top + 77}, &boldFont_, row.id);
+            control(L"BUTTON", Utf8ToWide(button.caption), WS_TABSTOP | BS_PUSHBUTTON,
+                    PlaceOf(button.place), &boldFont_, row.id);
+    }
 
     Texto = control(L"EDIT", L"",
                     WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                    {3, 23, 3 + 599, 23 + 612}, &memoFont_, kTexto);
+                    PlaceOf(Row("Texto").place), &memoFont_, kTexto);
     ::SendMessageW(Texto, EM_SETLIMITTEXT, 0, 0); // no limit of the window's own
     MemoKeys(Texto);
 
@@ -201,8 +210,8 @@ TForm1::TForm1() {
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOFADE | TTS_NOANIMATE, 0, 0, 0, 0,
                               window_, nullptr, instance, nullptr);
     // The tooltip control keeps a pointer to each text: they live with the window.
-    passwordHint_ = Utf8ToWide(words::kPasswordHint);
-    memoHint_ = Utf8ToWide(words::kMemoHint);
+    passwordHint_ = Utf8ToWide(Row("TPassword").hint);
+    memoHint_ = Utf8ToWide(Row("Texto").hint);
     for (const auto& [field, hint] : {std::pair{TPassword, &passwordHint_}, {Texto, &memoHint_}}) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -220,9 +229,16 @@ void TForm1::TakeScale(const Scale& S) {
     // The fonts and pictures at the new scale first; the old ones go once
     // no control holds them.
     const bool twice = S.TwiceSizePictures();
-    const HBITMAP minimise = LoadScaledPicture(L"MINIMIZAR", S(16), S(15), twice);
-    const HBITMAP close = LoadScaledPicture(L"CERRAR", S(16), S(15), twice);
-    const HBITMAP emblem = LoadJpegPicture(L"EMBLEMA", S(161), S(145));
+    const auto scaled = [&](std::string_view name) {
+        const layout::Control& row = Row(name);
+        return LoadScaledPicture(PictureResource(row.picture).c_str(), S(row.place.width),
+                                 S(row.place.height), twice);
+    };
+    const HBITMAP minimise = scaled("Minimizar");
+    const HBITMAP close = scaled("Cerrar");
+    const layout::Control& emblemRow = Row("Image1");
+    const HBITMAP emblem = LoadJpegPicture(PictureResource(emblemRow.picture).c_str(),
+                                           S(emblemRow.place.width), S(emblemRow.place.height));
     if (!strip_ || !minimise || !close || !emblem) {
         for (const HBITMAP picture : {minimise, close, emblem})
             if (picture) ::DeleteObject(picture);
@@ -231,27 +247,29 @@ void TForm1::TakeScale(const Scale& S) {
     const HGDIOBJ old[] = {std::exchange(minimise_, minimise),
                            std::exchange(close_, close),
                            std::exchange(emblem_, emblem),
-                           std::exchange(font_, MakeFont(L"Tahoma", S(11), false)),
-                           std::exchange(boldFont_, MakeFont(L"Tahoma", S(11), true)),
-                           std::exchange(memoFont_, MakeFont(L"Tahoma", S(13), false))};
+                           std::exchange(font_, MakeFont(kForm.font, S)),
+                           std::exchange(boldFont_, MakeFont(Row("BitBtn1").font, S)),
+                           std::exchange(memoFont_, MakeFont(Row("Texto").font, S))};
     scale_ = S;
 
     ::SetWindowPos(window_, nullptr, 0, 0, S(kWidth), S(kHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     layout_.Place(S);
     for (const ButtonRow& row : kButtonRows)
-        SetGlyph(this->*row.button, row.glyph, S);
+        SetGlyph(this->*row.button, PictureResource(Row(row.name).picture).c_str(), S);
     ::SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, S(400));
 
     // The credits text presses like the title strip: where it is drawn.
-    const std::wstring credits = Utf8ToWide(words::kCreditsText);
+    const layout::Control& label = Row("Label1");
+    const std::wstring credits = Utf8ToWide(label.caption);
     const HDC dc = ::GetDC(window_);
     const HGDIOBJ font = ::SelectObject(dc, boldFont_);
     SIZE extent{};
     ::GetTextExtentPoint32W(dc, credits.c_str(), static_cast<int>(credits.size()), &extent);
     ::SelectObject(dc, font);
     ::ReleaseDC(window_, dc);
-    credits_ = {S(3), S(639), S(3) + extent.cx, S(639) + extent.cy};
+    credits_ = {S(label.place.left), S(label.place.top), S(label.place.left) + extent.cx,
+                S(label.place.top) + extent.cy};
 
     for (const HGDIOBJ object : old)
         if (object) ::DeleteObject(object);
@@ -376,13 +394,16 @@ void TForm1::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(window_, &paint);
     const Scale& S = scale_;
-    DrawPicture(dc, strip_, S(RECT{0, 638, kWidth, kHeight}));
-    PaintFrame(dc, strip_, S(kTitleArea), S(RECT{0, 21, kWidth, 638}), boldFont_,
-               Utf8ToWide(words::kTitleText).c_str(), {S(4), S(3)});
-    DrawPicture(dc, emblem_, S(RECT{618, 485, 618 + 161, 485 + 145}));
+    DrawPicture(dc, strip_, S(PlaceOf(Row("Status").place)));
+    const layout::Control& title = Row("Label2");
+    PaintFrame(dc, strip_, S(kTitleArea), S(PlaceOf(Row("Shape1").place)), boldFont_,
+               Utf8ToWide(title.caption).c_str(), {S(title.place.left), S(title.place.top)});
+    DrawPicture(dc, emblem_, S(PlaceOf(Row("Image1").place)));
     const HGDIOBJ old = ::SelectObject(dc, boldFont_);
-    const std::wstring credits = Utf8ToWide(words::kCreditsText);
-    ::TextOutW(dc, S(3), S(639), credits.c_str(), static_cast<int>(credits.size()));
+    const layout::Control& label = Row("Label1");
+    const std::wstring credits = Utf8ToWide(label.caption);
+    ::TextOutW(dc, S(label.place.left), S(label.place.top), credits.c_str(),
+               static_cast<int>(credits.size()));
     ::SelectObject(dc, old);
     ::EndPaint(window_, &paint);
 }
@@ -397,20 +418,28 @@ void TForm1::CerrarClick() {
     ::SendMessageW(window_, WM_CLOSE, 0, 0);
 }
 
-template <typename Step> void TForm1::RunStep(Step&& step) {
-    memo::Outcome outcome;
-    {
-        const BusyCursor busy;
-        outcome = step();
-        if (outcome.kind == memo::Outcome::Kind::NewText)
-            memo::SetMemoText(outcome.text, [&](const std::string& text) {
-                return SetMemoText8(Texto, text, outcome.undoable);
-            });
+// The main window as the memo's steps see it (memo/Step.h).
+class TForm1::StepHost : public memo::StepHost {
+public:
+    explicit StepHost(TForm1& form) : form_(form) {}
+    // The wait cursor, and back to the one before it.
+    void SetBusy(bool busy) override {
+        previous_ = ::SetCursor(busy ? ::LoadCursorW(nullptr, IDC_WAIT) : previous_);
     }
-    if (outcome.kind == memo::Outcome::Kind::Refused) {
-        ShowInformationBox(Utf8ToWide(outcome.text));
-        if (outcome.focusPassword) ::SetFocus(TPassword);
+    bool SetMemoText(const std::string& text, bool undoable) override {
+        return SetMemoText8(form_.Texto, text, undoable);
     }
+    void ShowRefusal(const std::string& text) override { ShowInformationBox(Utf8ToWide(text)); }
+    void FocusPassword() override { ::SetFocus(form_.TPassword); }
+
+private:
+    TForm1& form_;
+    HCURSOR previous_ = nullptr;
+};
+
+void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
+    StepHost host(*this);
+    memo::RunStep(host, step);
 }
 
 // Encrypts the memo's text in place.

@@ -5,8 +5,10 @@
 
 #include "win/Controls.h"
 
+#include "memo/Memo.h"
 #include "system/windows/System.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,9 +57,9 @@ private:
     // the window and places its controls.
     void TakeScale(const Scale& scale);
     void Paint();
-    // Runs one of the memo's steps under the busy cursor, then shows what it
-    // gave: the new text in the memo, or a refusal in the information box.
-    template <typename Step> void RunStep(Step&& step);
+    // Runs one of the memo's steps as every window does (memo::RunStep).
+    class StepHost;
+    void RunStep(const std::function<memo::Outcome()>& step);
 
     HWND window_ = nullptr;
     // In pixels at 96 dots per inch, scaled as the window is.

@@ -16,10 +16,15 @@ namespace {
 
 const wchar_t* const kClassName = L"TForm2";
 constexpr int kCerrarId = 110;
-// The window's size, and its title strip, at 96 dots per inch.
-constexpr int kWidth = 468;
-constexpr int kHeight = 544;
-constexpr RECT kTitleArea{0, 0, kWidth, 21};
+// The window as the table describes it, its size and the places it paints
+// itself, at 96 dots per inch.
+const layout::Window& kForm = layout::kForm2;
+const layout::Control& Row(std::string_view name) {
+    return layout::Find(kForm, name);
+}
+const int kWidth = kForm.place.width;
+const int kHeight = kForm.place.height;
+const RECT kTitleArea = PlaceOf(Row("Titulo").place);
 
 // The edit control breaks lines at CR LF.
 std::wstring Joined(const auto& lines) {
@@ -45,17 +50,19 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     if (!window_) throw sigilano::EInvalidOperation(std::string(words::kAboutWindowNotCreated));
 
     // Places at 96 dots per inch.
-    Cerrar = layout_.Keep(CreateControl(window_, L"STATIC",
-                                        sigilano::Utf8ToWide(words::kCloseName).c_str(),
-                                        SS_OWNERDRAW | SS_NOTIFY, 0, 0, 0, 0, nullptr, kCerrarId),
-                          {449, 2, 449 + 16, 2 + 15});
-    const DWORD memo = WS_TABSTOP | ES_MULTILINE | ES_READONLY;
-    Memo1 = layout_.Keep(CreateControl(window_, L"EDIT", Joined(words::kAboutLines).c_str(), memo,
-                                       0, 0, 0, 0, nullptr),
-                         {5, 25, 5 + 455, 25 + 392}, &font_);
-    Memo2 = layout_.Keep(CreateControl(window_, L"EDIT", Joined(words::kSampleLines).c_str(), memo,
-                                       0, 0, 0, 0, nullptr),
-                         {5, 424, 5 + 455, 424 + 53}, &font_);
+    const layout::Control& close = Row("Cerrar");
+    Cerrar =
+        layout_.Keep(CreateControl(window_, L"STATIC", sigilano::Utf8ToWide(close.reader).c_str(),
+                                   SS_OWNERDRAW | SS_NOTIFY, 0, 0, 0, 0, nullptr, kCerrarId),
+                     PlaceOf(close.place));
+    const auto memo = [&](std::string_view name, const std::wstring& text) {
+        return layout_.Keep(CreateControl(window_, L"EDIT", text.c_str(),
+                                          WS_TABSTOP | ES_MULTILINE | ES_READONLY, 0, 0, 0, 0,
+                                          nullptr),
+                            PlaceOf(Row(name).place), &font_);
+    };
+    Memo1 = memo("Memo1", Joined(words::kAboutLines));
+    Memo2 = memo("Memo2", Joined(words::kSampleLines));
     MemoKeys(Memo1);
     MemoKeys(Memo2);
     focus_.Keep(Memo1);
@@ -66,16 +73,21 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
 void TForm2::TakeScale(const Scale& S) {
     // The fonts and pictures at the new scale first; the old ones go once
     // no control holds them.
-    const HBITMAP close = LoadScaledPicture(L"CERRAR", S(16), S(15), S.TwiceSizePictures());
-    const HBITMAP banner = LoadJpegPicture(L"BANNER", S(462), S(55));
+    const layout::Control& closeRow = Row("Cerrar");
+    const layout::Control& bannerRow = Row("Image1");
+    const HBITMAP close =
+        LoadScaledPicture(PictureResource(closeRow.picture).c_str(), S(closeRow.place.width),
+                          S(closeRow.place.height), S.TwiceSizePictures());
+    const HBITMAP banner = LoadJpegPicture(PictureResource(bannerRow.picture).c_str(),
+                                           S(bannerRow.place.width), S(bannerRow.place.height));
     if (!strip_ || !close || !banner) {
         for (const HBITMAP picture : {close, banner})
             if (picture) ::DeleteObject(picture);
         throw sigilano::EInvalidOperation(std::string(words::kAboutPicturesMissing));
     }
     const HGDIOBJ old[] = {std::exchange(close_, close), std::exchange(banner_, banner),
-                           std::exchange(font_, MakeFont(L"MS Sans Serif", S(11), false)),
-                           std::exchange(labelFont_, MakeFont(L"Tahoma", S(11), true))};
+                           std::exchange(font_, MakeFont(Row("Memo1").font, S)),
+                           std::exchange(labelFont_, MakeFont(Row("Label2").font, S))};
     scale_ = S;
     ::SetWindowPos(window_, nullptr, 0, 0, S(kWidth), S(kHeight),
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -158,8 +170,10 @@ void TForm2::Paint() {
     PAINTSTRUCT paint;
     const HDC dc = ::BeginPaint(window_, &paint);
     const Scale& S = scale_;
-    PaintFrame(dc, strip_, S(kTitleArea), S(RECT{0, 21, kWidth, kHeight}), labelFont_,
-               sigilano::Utf8ToWide(words::kAboutTitleText).c_str(), {S(5), S(3)});
-    DrawPicture(dc, banner_, S(RECT{3, 484, 3 + 462, 484 + 55}));
+    const layout::Control& title = Row("Label2");
+    PaintFrame(dc, strip_, S(kTitleArea), S(PlaceOf(Row("Shape1").place)), labelFont_,
+               sigilano::Utf8ToWide(title.caption).c_str(),
+               {S(title.place.left), S(title.place.top)});
+    DrawPicture(dc, banner_, S(PlaceOf(Row("Image1").place)));
     ::EndPaint(window_, &paint);
 }

@@ -17,7 +17,12 @@
 # missing or otherwise looks again, from the program down, until a time-out
 # long enough for a loaded machine; then it fails with what it last found.
 #
+# The places checked are the windows' table's (layout/Windows.h), read from
+# the JSON that layout-export writes, named by SIGILANO_LAYOUT.
+#
 # Debian's python3 is named on purpose: pyatspi is installed for it.
+import json
+import os
 import sys
 import time
 
@@ -119,13 +124,28 @@ MAIN_TITLE = ("Sigilano                       Encriptación de Texto Segura - "
               "[Estandard AES - 256] Criptografía Simétrica")
 
 
+def layout():
+    path = os.environ.get("SIGILANO_LAYOUT")
+    if not path:
+        sys.exit("accessibility.py: SIGILANO_LAYOUT is not set (see tests/CMakeLists.txt)")
+    with open(path, encoding="utf-8") as table:
+        return json.load(table)
+
+
+def placed(form, name, x, y):
+    """The control's place in the table, on the desktop with its window at x, y."""
+    left, top, width, height = layout()[form]["controls"][name]["place"]
+    return (x + left, y + top, width, height)
+
+
 def main_window_at(app, x, y):
     main = window(app, "frame", MAIN_TITLE)
-    expect_at(main, "the main window", (x, y, 798, 656))
+    expect_at(main, "the main window", (x, y, *layout()["Form1"]["place"][2:]))
     closer = [n for n in walk(main) if n.getRoleName() == "push button" and n.name == "Cerrar"]
-    expect_at(first(closer, "close picture in the main window"), "its close picture", (x + 777, y + 2, 16, 15))
+    expect_at(first(closer, "close picture in the main window"), "its close picture",
+              placed("Form1", "Cerrar", x, y))
     memo = [n for n in walk(main) if n.getRoleName() == "text" and n.name == "Mensaje"]
-    expect_at(first(memo, "memo in the main window"), "the memo", (x + 3, y + 21 + 2, 599, 612))
+    expect_at(first(memo, "memo in the main window"), "the memo", placed("Form1", "Texto", x, y))
 
 
 def places(app, x, y):
@@ -135,10 +155,10 @@ def places(app, x, y):
 
 def about(app, ax, ay, x, y):
     dialog = window(app, "dialog", "Acerca del programa")
-    expect_at(dialog, "the About window", (ax, ay, 468, 544))
+    expect_at(dialog, "the About window", (ax, ay, *layout()["Form2"]["place"][2:]))
     closer = [n for n in walk(dialog) if n.getRoleName() == "push button" and n.name == "Cerrar"]
     expect_at(first(closer, "close picture in the About window"), "the About window's close picture",
-              (ax + 449, ay + 2, 16, 15))
+              placed("Form2", "Cerrar", ax, ay))
     main_window_at(app, x, y)
     print(f"the About window is a dialog at {ax},{ay}; the main window's controls still at {x},{y}")
 

@@ -20,24 +20,26 @@ void AboutWindowTest::aboutWindowLayoutAndText() {
     QVERIFY(Form2->windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(Form2->windowTitle(), QString("Acerca del programa"));
     QVERIFY(!Form2->isVisible());
+    // The places are the windows' table's (layout/Windows.h).
     struct Row {
         const char* name;
-        QRect geometry; // an empty size: the text's own
         QString caption;
         const char* family;
         bool bold;
-    } rows[] = {{"Titulo", {0, 0, 468, 21}, "", "MS Sans Serif", false},
-                {"Shape1", {0, 21, 468, 523}, "", "MS Sans Serif", false},
-                {"Cerrar", {449, 2, 16, 15}, "", "MS Sans Serif", false},
-                {"Label2", {5, 3, 0, 0}, "Acerca de Sigilano v1.0", "Tahoma", true},
-                {"Image1", {3, 484, 462, 55}, "", "MS Sans Serif", false},
-                {"Memo1", {5, 25, 455, 392}, "", "MS Sans Serif", false},
-                {"Memo2", {5, 424, 455, 53}, "", "MS Sans Serif", false}};
+    } rows[] = {{"Titulo", "", "MS Sans Serif", false},
+                {"Shape1", "", "MS Sans Serif", false},
+                {"Cerrar", "", "MS Sans Serif", false},
+                {"Label2", "Acerca de Sigilano v1.0", "Tahoma", true},
+                {"Image1", "", "MS Sans Serif", false},
+                {"Memo1", "", "MS Sans Serif", false},
+                {"Memo2", "", "MS Sans Serif", false}};
+    QCOMPARE(std::size(rows), layout::kForm2.controls.size());
     for (const Row& row : rows) {
+        const layout::Rect place = layout::Find(layout::kForm2, row.name).place;
         auto* widget = Form2->findChild<QWidget*>(row.name);
         QVERIFY2(widget, row.name);
-        QCOMPARE(widget->pos(), row.geometry.topLeft());
-        if (!row.geometry.isEmpty()) QCOMPARE(widget->size(), row.geometry.size());
+        QCOMPARE(widget->pos(), QPoint(place.left, place.top));
+        if (place.width > 0) QCOMPARE(widget->size(), QSize(place.width, place.height));
         const auto* label = qobject_cast<QLabel*>(widget);
         QCOMPARE(label ? label->text() : QString(), row.caption);
         QCOMPARE(widget->font().family(), QString(row.family));

@@ -7,6 +7,7 @@
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/FileDialog.h"
+#include "ui/Layout.h"
 #include "ui/Look.h"
 #include "ui/Startup.h"
 #include "ui/Unit1.h"
@@ -14,6 +15,7 @@
 
 #include "errors/Errors.h"
 #include "format/Message.h"
+#include "layout/Windows.h"
 #include "text/Text.h"
 #include "words/Words.h"
 

@@ -40,41 +40,46 @@ void MainWindowTest::mainWindowLayout() {
         "Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para "
         "realizar la acción seleccionada");
     const QString passwordHint = "El password de Cifrado/Descifrado debera ser siempre el mismo";
+    // The places are the windows' table's (layout/Windows.h), in the window.
     struct Row {
         const char* name;
-        const char* parent;
-        QRect geometry; // a width or height of 0: the control's own
         QString caption;
         QString hint;
         int pixels;
         bool bold;
     } rows[] = {
-        {"Status", "Form1", {0, 638, 798, 18}, "", "", 11, false},
-        {"Titulo", "Form1", {0, 0, 798, 21}, "", "", 11, false},
-        {"Minimizar", "Form1", {759, 2, 16, 15}, "", "", 11, false},
-        {"Cerrar", "Form1", {777, 2, 16, 15}, "", "", 11, false},
-        {"Label2", "Form1", {4, 3, 0, 0}, title, "", 11, true},
-        {"Shape1", "Form1", {0, 21, 798, 617}, "", "", 11, false},
-        {"Label1", "Form1", {3, 639, 0, 0}, credits, "", 11, true},
-        {"Panel2", "Form1", {0, 21, 798, 617}, "", "", 11, false},
-        {"Panel1", "Panel2", {602, 0, 196, 617}, "", "", 11, false},
-        {"Image1", "Panel1", {16, 464, 161, 145}, "", "", 11, false},
-        {"GroupBox1", "Panel1", {8, 3, 183, 45}, " Password - Cifrado/Descifrado ", "", 11, false},
-        {"TPassword", "GroupBox1", {7, 16, 168, 0}, "", passwordHint, 11, false},
-        {"BitBtn1", "Panel1", {7, 53, 181, 77}, "&Encriptar Mensaje", "", 11, true},
-        {"BitBtn2", "Panel1", {7, 134, 181, 77}, "&DesEncriptar Mensaje", "", 11, true},
-        {"BitBtn3", "Panel1", {7, 215, 181, 77}, "&Abrir Archivo Encriptado", "", 11, true},
-        {"BitBtn4", "Panel1", {7, 297, 181, 77}, "&Guardar Archivo Encriptado", "", 11, true},
-        {"BitBtn5", "Panel1", {7, 378, 181, 77}, "&Información del Programa", "", 11, true},
-        {"Texto", "Panel2", {3, 2, 599, 612}, "", memoHint, 13, false},
+        {"Status", "", "", 11, false},
+        {"Titulo", "", "", 11, false},
+        {"Minimizar", "", "", 11, false},
+        {"Cerrar", "", "", 11, false},
+        {"Label2", title, "", 11, true},
+        {"Shape1", "", "", 11, false},
+        {"Label1", credits, "", 11, true},
+        {"Panel2", "", "", 11, false},
+        {"Panel1", "", "", 11, false},
+        {"Image1", "", "", 11, false},
+        {"GroupBox1", " Password - Cifrado/Descifrado ", "", 11, false},
+        {"TPassword", "", passwordHint, 11, false},
+        {"BitBtn1", "&Encriptar Mensaje", "", 11, true},
+        {"BitBtn2", "&DesEncriptar Mensaje", "", 11, true},
+        {"BitBtn3", "&Abrir Archivo Encriptado", "", 11, true},
+        {"BitBtn4", "&Guardar Archivo Encriptado", "", 11, true},
+        {"BitBtn5", "&Información del Programa", "", 11, true},
+        {"Texto", "", memoHint, 13, false},
     };
+    QCOMPARE(std::size(rows), layout::kForm1.controls.size());
     for (const Row& row : rows) {
+        const layout::Control& control = layout::Find(layout::kForm1, row.name);
         auto* widget = Form1->findChild<QWidget*>(row.name);
         QVERIFY2(widget, row.name);
-        QCOMPARE(widget->parentWidget()->objectName(), QString(row.parent));
-        QCOMPARE(widget->pos(), row.geometry.topLeft());
-        if (row.geometry.width() > 0) QCOMPARE(widget->width(), row.geometry.width());
-        if (row.geometry.height() > 0) QCOMPARE(widget->height(), row.geometry.height());
+        QCOMPARE(widget->parentWidget()->objectName(),
+                 control.parent.empty() ? QString("Form1")
+                                        : Name(layout::Find(layout::kForm1, control.parent)));
+        QCOMPARE(widget->mapTo(Form1, QPoint(0, 0)), QPoint(control.place.left, control.place.top));
+        if (control.place.width > 0) QCOMPARE(widget->width(), control.place.width);
+        // The password field takes the height its style gives it.
+        if (control.place.height > 0 && control.kind != layout::Kind::Edit)
+            QCOMPARE(widget->height(), control.place.height);
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(widget)) caption = label->text();
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();

@@ -1,11 +1,13 @@
 // The page's layout: at 798 pixels and wider, the desktop window's, control
-// for control (the places and sizes of ui/Unit1.cpp and ui/Unit2.cpp); on a
+// for control (the places and sizes of the windows' table, layout/Windows.h,
+// as layout-export writes it to SIGILANO_LAYOUT); on a
 // phone, 360 x 740, one column with every control on the screen and no text
 // cut; on a screen of two dots a pixel, the pictures drawn twice as large in
 // the same places. Leaves the pictures of both layouts in SIGILANO_OUT
 // (those in docs/ come from here).
 'use strict';
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { controls, openPage, outDir } = require('./harness');
@@ -25,23 +27,16 @@ async function boxes(page, ids) {
     }, ids);
 }
 
-// Where the desktop window has them: [left, top, width, height].
-const desktop = {
-    Form1: [0, 0, 798, 656],
-    Titulo: [0, 0, 798, 21],
-    Minimizar: [759, 2, 16, 15],
-    Cerrar: [777, 2, 16, 15],
-    Panel2: [0, 21, 798, 617],
-    Texto: [3, 23, 599, 612],
-    GroupBox1: [610, 24, 183, 45],
-    BitBtn1: [609, 74, 181, 77],
-    BitBtn2: [609, 155, 181, 77],
-    BitBtn3: [609, 236, 181, 77],
-    BitBtn4: [609, 318, 181, 77],
-    BitBtn5: [609, 399, 181, 77],
-    Image1: [618, 485, 161, 145],
-    Status: [0, 638, 798, 18],
-};
+// Where the desktop windows have them: [left, top, width, height] in the
+// window.
+if (!process.env.SIGILANO_LAYOUT) throw new Error('SIGILANO_LAYOUT is not set (see tests/web/CMakeLists.txt)');
+const table = JSON.parse(fs.readFileSync(process.env.SIGILANO_LAYOUT, 'utf8'));
+const form1 = table.Form1.controls;
+const form2 = table.Form2.controls;
+const desktop = { Form1: table.Form1.place };
+for (const name of ['Titulo', 'Minimizar', 'Cerrar', 'Panel2', 'Texto', 'GroupBox1', 'BitBtn1', 'BitBtn2',
+    'BitBtn3', 'BitBtn4', 'BitBtn5', 'Image1', 'Status'])
+    desktop[name] = form1[name].place;
 
 test('at 798 pixels the page is the desktop window, control for control', async () => {
     const browser = await openPage({ viewport: { width: 798, height: 656 }, scrollbars: true });
@@ -50,12 +45,13 @@ test('at 798 pixels the page is the desktop window, control for control', async 
         assert.deepEqual(await boxes(page, Object.keys(desktop)), desktop);
         // The password field lies inside its group box, as wide as in the window.
         const field = (await boxes(page, ['TPassword'])).TPassword;
-        assert.deepEqual(field.slice(0, 3), [617, 40, 168]);
-        assert.ok(field[1] + field[3] <= 24 + 45, `the field at ${field} runs out of its group box`);
+        assert.deepEqual(field.slice(0, 3), form1.TPassword.place.slice(0, 3));
+        const group = form1.GroupBox1.place;
+        assert.ok(field[1] + field[3] <= group[1] + group[3], `the field at ${field} runs out of its group box`);
         // The strips' texts start where the labels do.
         const labels = await boxes(page, ['Label2', 'Label1']);
-        assert.deepEqual(labels.Label2.slice(0, 2), [4, 3]);
-        assert.deepEqual(labels.Label1.slice(0, 2), [3, 639]);
+        assert.deepEqual(labels.Label2.slice(0, 2), form1.Label2.place.slice(0, 2));
+        assert.deepEqual(labels.Label1.slice(0, 2), form1.Label1.place.slice(0, 2));
 
         await controls(page).memo.fill(letter);
         await controls(page).password.fill('clave secreta');
@@ -64,7 +60,7 @@ test('at 798 pixels the page is the desktop window, control for control', async 
         await controls(page).about.click();
         const about = page.getByRole('dialog', { name: 'Acerca del programa' });
         const aboutBox = await about.boundingBox();
-        assert.deepEqual([aboutBox.width, aboutBox.height], [468, 544]);
+        assert.deepEqual([aboutBox.width, aboutBox.height], table.Form2.place.slice(2));
         const inAbout = await page.evaluate(() => {
             const origin = document.getElementById('Form2').getBoundingClientRect();
             return ['Memo1', 'Memo2', 'Form2Image1', 'Form2Cerrar'].map((id) => {
@@ -72,12 +68,7 @@ test('at 798 pixels the page is the desktop window, control for control', async 
                 return [box.left - origin.left, box.top - origin.top, box.width, box.height];
             });
         });
-        assert.deepEqual(inAbout, [
-            [5, 25, 455, 392],
-            [5, 424, 455, 53],
-            [3, 484, 462, 55],
-            [449, 2, 16, 15],
-        ]);
+        assert.deepEqual(inAbout, ['Memo1', 'Memo2', 'Image1', 'Cerrar'].map((name) => form2[name].place));
         await page.screenshot({ path: path.join(outDir, 'web-about-window.png') });
         assert.deepEqual(browser.problems, []);
     } finally {

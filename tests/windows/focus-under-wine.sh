@@ -49,7 +49,7 @@ kill "$other" 2>/dev/null
 ok "back from another program, the password field has the focus"
 
 # The About window, opened by its button and closed by its close picture.
-click $((609 + 90)) $((21 + 378 + 38)) # Información del Programa
+click_control BitBtn5 # Información del Programa
 about=$(find_window "^Acerca del programa$" 30) || fail "the About window did not appear"
 read -r ax ay _ _ < <(geometry "$about")
 until_true 20 'xdotool mousemove $((ax + 449 + 8)) $((ay + 2 + 7)) click 1; sleep 0.5; ! visible "$about"' ||
@@ -58,13 +58,13 @@ has_focus 105 "after the About window"
 ok "after the About window, the button that opened it has the focus"
 
 # A file dialog cancelled (and the box that says so), then one confirmed.
-click $((609 + 90)) $((21 + 215 + 38)) # Abrir Archivo Encriptado
+click_control BitBtn3 # Abrir Archivo Encriptado
 until_true 30 'probe texts "#32770" | grep -q "^choice "' || fail "the open dialog did not appear"
 until_true 20 'xdotool key Escape; sleep 0.5; ! probe texts "#32770" | grep -q "^choice "' ||
     fail "Esc did not cancel the dialog"
 box_says "cancelling the open dialog"
 has_focus 103 "after a cancelled open dialog"
-click $((609 + 90)) $((21 + 297 + 38)) # Guardar Archivo Encriptado
+click_control BitBtn4 # Guardar Archivo Encriptado
 until_true 30 'probe choose "$(wine_path "$work")\\guardada.txt"' || fail "no save dialog"
 until_true 20 '[[ -e $work/guardada.txt ]]' || fail "the save dialog saved nothing"
 has_focus 104 "after a confirmed save dialog"

@@ -42,7 +42,9 @@ measure() { # DPI
     probe settext TForm1 120 ""
     xdotool mousemove 0 0
     settled_shot "$window" "$work/$dpi.png"
-    click "$(scaled "$dpi" $((609 + 90)))" "$(scaled "$dpi" $((21 + 378 + 38)))" # Información del Programa
+    local at
+    at=$(centre BitBtn5) || fail "no control BitBtn5 in the table"
+    click "$(scaled "$dpi" ${at% *})" "$(scaled "$dpi" ${at#* })" # Información del Programa
     local about
     about=$(find_window "^Acerca del programa$" 30) || fail "no About window at $dpi dots per inch"
     read -r _ _ w h < <(geometry "$about")

@@ -16,7 +16,7 @@ start_session
 start_program "$program"
 
 # The box's caption is the title the program takes from its file's name.
-click $((609 + 90)) $((21 + 53 + 38)) # Encriptar Mensaje, with no password
+click_control BitBtn1 # Encriptar Mensaje, with no password
 box_says "encrypting without a password"
 [[ $(head -1 "$work/box") == Sigilano ]] || fail "the box is titled '$(head -1 "$work/box")'"
 ok "a box is titled 'Sigilano', after the program file Sigilano.exe"
@@ -40,7 +40,7 @@ done < <(probe controls TForm1)
 ok "the buttons' captions are bold"
 
 # The open dialog's filter.
-click $((609 + 90)) $((21 + 215 + 38)) # Abrir Archivo Encriptado
+click_control BitBtn3 # Abrir Archivo Encriptado
 until_true 30 'probe texts "#32770" > "$work/dialog" && grep -q "^choice " "$work/dialog"' ||
     fail "the open dialog did not appear"
 grep -qx "choice Archivo de Texto" "$work/dialog" && ! grep -q "(\*.txt)" "$work/dialog" ||

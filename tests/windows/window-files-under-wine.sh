@@ -12,13 +12,13 @@ source "$(dirname "$0")/session.sh"
 start_session
 
 # Through the open or the save button and its dialog, as a user does.
-through_dialog() { # BUTTON-TOP PATH
+through_dialog() { # BUTTON PATH
     local chosen=$2
-    click $((609 + 90)) $((21 + $1 + 38))
+    click_control "$1"
     until_true 30 'probe choose "$chosen"' || fail "no file dialog to choose $chosen in"
 }
-open_file() { through_dialog 215 "$1"; }
-save_file() { through_dialog 297 "$1"; }
+open_file() { through_dialog BitBtn3 "$1"; }
+save_file() { through_dialog BitBtn4 "$1"; }
 memo() { probe gettext TForm1 121; }
 
 start_program "$program"

@@ -21,9 +21,8 @@ memo_is() { # TEXT WHAT
     local want=$1
     until_true 30 '[[ $(memo) == "$want" ]]' || fail "$2: the memo holds '$(memo)'"
 }
-button() { click $((609 + 90)) $((21 + $1 + 38)); } # by its top
-decrypt() { button 134; }
-encrypt() { button 53; }
+decrypt() { click_control BitBtn2; }
+encrypt() { click_control BitBtn1; }
 undo() { click 300 300 && xdotool key ctrl+z; } # in the memo, as a user does
 password() { probe settext TForm1 120 "$1" || fail "the password field took no text"; }
 
@@ -69,7 +68,7 @@ click 300 300
 xdotool type --delay 60 "borrador"
 memo_is "borrador" "a draft typed"
 printf 'la carta equivocada\r\n' > "$work/otra.txt"
-button 215 # Abrir Archivo Encriptado
+click_control BitBtn3 # Abrir Archivo Encriptado
 until_true 30 'probe choose "$(wine_path "$work/otra.txt")"' || fail "no open dialog"
 memo_is "la carta equivocada" "the file loaded"
 undo
@@ -98,7 +97,7 @@ ok "a reply with the armour quoted, a greeting and an emoji signature, pasted, d
 # ---- A letter saved as "Unicode" ---------------------------------------------------
 letter='Querida Ana:\r\nEl ca\xc3\xb1\xc3\xb3n de la Pe\xc3\xb1a, a\xc3\xb1o 2026: 8 \xe2\x82\xac.\r\n'
 { printf '\xff\xfe'; printf "$letter" | iconv -f UTF-8 -t UTF-16LE; } > "$work/unicode.txt"
-button 215
+click_control BitBtn3
 until_true 30 'probe choose "$(wine_path "$work/unicode.txt")"' || fail "no open dialog"
 memo_is "$(printf "$letter" | tr -d '\r')" "the Unicode letter loaded"
 password "clave"

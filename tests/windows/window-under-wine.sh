@@ -42,7 +42,7 @@ choose() { # WINDOWS-PATH
     until_true 30 'probe choose "$chosen"' || fail "no file dialog to choose $chosen in"
 }
 save_as() { # Windows path: through the save dialog
-    click $((609 + 90)) $((21 + 297 + 38)) # Guardar Archivo Encriptado
+    click_control BitBtn4 # Guardar Archivo Encriptado
     choose "$1"
 }
 saved() { # FILE: once the save dialog has written it
@@ -102,7 +102,7 @@ until_true 10 'cmp -s "$work/escrita.txt" "$work/carta.txt"' ||
 echo "the typed letter is in the memo as 8-bit text with CR LF (attempt $attempt)"
 
 # Without a password the encryption is refused, and the memo keeps the letter.
-click $((609 + 90)) $((21 + 53 + 38))  # Encriptar Mensaje
+click_control BitBtn1 # Encriptar Mensaje
 box_says "encrypting without a password"
 grep -qx "Se requiere de un password para continuar" "$work/box" ||
     fail "the refusal of an empty password says: $(cat "$work/box")"
@@ -128,7 +128,7 @@ memo_holds "$letter" 20 || fail "BackSpace did not take the x back out"
 # The pointer off the memo, so that its tooltip is not in the pictures.
 xdotool mousemove $((x + 700)) $((y + 560))
 settled_shot "$window" "$shots-message.png"
-click $((609 + 90)) $((21 + 53 + 38))  # Encriptar Mensaje
+click_control BitBtn1 # Encriptar Mensaje
 until_true 30 '[[ $(memo) != "$letter" && -n $(memo) ]]' || fail "the letter was not encrypted in the memo"
 settled_shot "$window" "$shots.png"
 echo "screenshots: $shots-message.png $shots.png"
@@ -144,7 +144,7 @@ until_true 10 'cmp -s "$work/mensaje.txt" "$work/linux.txt"' ||
 echo "the window's armour equals the Linux tool's ($(wc -c < "$work/linux.txt") bytes)"
 
 # The About window: centred, modal, closed by its own close picture.
-click $((609 + 90)) $((21 + 378 + 38))  # Información del Programa
+click_control BitBtn5 # Información del Programa
 about=$(find_window "^Acerca del programa$" 30) || fail "the About window did not appear"
 centred="$(( (width - 468) / 2 )) $(( (height - 544) / 2 )) 468 544"
 until_true 20 '[[ $(geometry "$about") == "$centred" ]]' ||
@@ -202,7 +202,7 @@ echo "closed with exit status 0"
 printf 'Caf\xc3\xa9 con le\xc3\xb1a\n' > "$work/utf8.txt"
 start_program "$program" "$(wine_path "$work")\\utf8.txt"
 memo_holds "Café con leña" 30 || fail "the UTF-8 letter given at start is not in the memo: '$(memo)'"
-click $((609 + 90)) $((21 + 297 + 38))  # Guardar Archivo Encriptado
+click_control BitBtn4 # Guardar Archivo Encriptado
 until_true 30 'probe texts "#32770" | grep -q "utf8"' || fail "the save dialog does not offer the letter's name"
 until_true 20 'probe press "#32770" Save' || fail "the save dialog's Save button could not be pressed"
 until_true 30 '[[ $(od -An -tx1 "$work/utf8.txt" | tr -d " \n") == 436166e920636f6e206c65f1610d0a ]]' ||
@@ -227,7 +227,7 @@ click 300 300
 until_true 20 'focus_is 121' || fail "a click in the memo did not give it the keyboard"
 xdotool type --delay 40 "hola"
 memo_holds hola 20 || fail "'hola' typed into the memo arrived as '$(memo)'"
-click $((609 + 90)) $((21 + 215 + 38))  # Abrir Archivo Encriptado
+click_control BitBtn3 # Abrir Archivo Encriptado
 choose "$(wine_path "$work")\\no-existe.txt"
 box_says "opening a file that is not there"
 grep -q '^Cannot open file ".*no-existe.txt"\.' "$work/box" ||

@@ -6,6 +6,8 @@
 #include "win/Unit1.h"
 #include "win/Unit2.h"
 
+#include "layout/Windows.h"
+
 #include <commctrl.h>
 #include <objbase.h>
 
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +132,50 @@ TEST_F(WindowScale, BothWindowsTakeTheScaleOfTheMonitorTheyAreMovedTo) {
     TForm2 about(main.Handle());
     SCOPED_TRACE("the About window");
     ExpectFollowsTheMonitorsScale(about.Handle(), {702, 816});
+}
+
+// At 96 dots per inch every control stands where the windows' table
+// (layout/Windows.h) places it in its window, as large, with its font.
+TEST_F(WindowScale, BothWindowsPlaceTheirControlsAsTheTableSays) {
+    TForm1 main;
+    TForm2 about(main.Handle());
+    const struct {
+        const layout::Window& window;
+        HWND handle;
+        std::vector<std::pair<const char*, HWND>> controls;
+    } windows[] = {
+        {layout::kForm1,
+         main.Handle(),
+         {{"Minimizar", main.Minimizar},
+          {"Cerrar", main.Cerrar},
+          {"TPassword", main.TPassword},
+          {"BitBtn1", main.BitBtn1},
+          {"BitBtn2", main.BitBtn2},
+          {"BitBtn3", main.BitBtn3},
+          {"BitBtn4", main.BitBtn4},
+          {"BitBtn5", main.BitBtn5},
+          {"Texto", main.Texto}}},
+        {layout::kForm2,
+         about.Handle(),
+         {{"Cerrar", about.Cerrar}, {"Memo1", about.Memo1}, {"Memo2", about.Memo2}}},
+    };
+    for (const auto& window : windows) {
+        RECT client{};
+        ::GetClientRect(window.handle, &client);
+        EXPECT_EQ(client.right, window.window.place.width);
+        EXPECT_EQ(client.bottom, window.window.place.height);
+        for (const auto& [name, control] : window.controls) {
+            SCOPED_TRACE(std::string(window.window.name) + "." + name);
+            const layout::Control& row = layout::Find(window.window, name);
+            RECT place{};
+            ::GetWindowRect(control, &place);
+            ::MapWindowPoints(nullptr, window.handle, reinterpret_cast<POINT*>(&place), 2);
+            const RECT want = PlaceOf(row.place);
+            EXPECT_TRUE(::EqualRect(&place, &want))
+                << place.left << "," << place.top << "," << place.right << "," << place.bottom;
+            if (row.kind != layout::Kind::Image) EXPECT_EQ(FontHeight(control), -row.font.pixels);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,183 @@
+// layout-export: the windows' table (layout/Windows.h) for what is no C++.
+//
+//   layout-export json FILE   every window and control, for the layout tests
+//   layout-export css FILE    the page's places of its controls (web/page.css
+//                             takes them in at build time)
+//
+// The rules the page gets have no weight (":where"): every rule of page.css,
+// the one-column layout of a phone among them, takes precedence over them.
+#include "layout/Windows.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using layout::Control;
+using layout::Kind;
+using layout::Rect;
+using layout::Window;
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            quoted += escape;
+        } else {
+            quoted += c; // the words are UTF-8, as JSON is
+        }
+    }
+    return quoted + "\"";
+}
+
+const char* KindName(Kind kind) {
+    switch (kind) {
+    case Kind::Image:
+        return "image";
+    case Kind::Label:
+        return "label";
+    case Kind::Shape:
+        return "shape";
+    case Kind::Panel:
+        return "panel";
+    case Kind::GroupBox:
+        return "groupbox";
+    case Kind::Edit:
+        return "edit";
+    case Kind::Memo:
+        return "memo";
+    case Kind::Button:
+        return "button";
+    }
+    return "";
+}
+
+std::string RectJson(const Rect& r) {
+    return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+           std::to_string(r.width) + ", " + std::to_string(r.height) + "]";
+}
+
+std::string FontJson(const layout::Font& font) {
+    return "{\"face\": " + Quoted(font.face) + ", \"pixels\": " + std::to_string(font.pixels) +
+           ", \"bold\": " + (font.bold ? "true" : "false") + "}";
+}
+
+void WriteJson(std::ostream& out) {
+    out << "{\n";
+    bool firstWindow = true;
+    for (const Window* window : layout::kWindows) {
+        out << (firstWindow ? "" : ",\n") << "  " << Quoted(window->name) << ": {\n"
+            << "    \"place\": " << RectJson(window->place) << ",\n"
+            << "    \"font\": " << FontJson(window->font) << ",\n"
+            << "    \"controls\": {\n";
+        firstWindow = false;
+        bool first = true;
+        for (const Control& c : window->controls) {
+            out << (first ? "" : ",\n") << "      " << Quoted(c.name) << ": {\"kind\": \""
+                << KindName(c.kind) << "\", \"parent\": " << Quoted(c.parent)
+                << ", \"place\": " << RectJson(c.place) << ", \"caption\": " << Quoted(c.caption)
+                << ", \"picture\": " << Quoted(c.picture) << ", \"font\": " << FontJson(c.font)
+                << ", \"tab\": " << c.tab << ", \"reader\": " << Quoted(c.reader)
+                << ", \"hint\": " << Quoted(c.hint) << "}";
+            first = false;
+        }
+        out << "\n    }\n  }";
+    }
+    out << "\n}\n";
+}
+
+// ---- The page ----------------------------------------------------------------
+
+// The page's element for a control: its id, and the element it is placed
+// in, where the page nests them otherwise than the windows do (the strips'
+// texts and pictures lie in their strips, the About window's texts in its
+// framed area). An empty id: the page has no element of its own for it.
+struct PageElement {
+    std::string id;
+    std::string container; // a control's name; "" for the window
+};
+
+PageElement OnPage(const Window& window, const Control& c) {
+    // The main window's frame is drawn as its Panel2's border, and the
+    // password field's place in its group box is the browser's (below the
+    // caption line): page.css places it.
+    if (window.name == "Form1" && (c.name == "Shape1" || c.name == "TPassword")) return {};
+    // An About window's control that shares its name with one of the main
+    // window is "Form2<name>" on the page, which has one id space.
+    bool shared = false;
+    if (window.name != "Form1")
+        for (const Control& other : layout::kForm1.controls)
+            shared = shared || other.name == c.name;
+    PageElement element{shared ? std::string(window.name) + std::string(c.name)
+                               : std::string(c.name),
+                        std::string(c.parent)};
+    if (c.kind == Kind::Label || c.name == "Minimizar" || c.name == "Cerrar")
+        element.container = c.place.top < 21 ? "Titulo" : "Status";
+    if (window.name == "Form2" && (c.kind == Kind::Memo || c.kind == Kind::Image) &&
+        c.name != "Titulo" && c.name != "Cerrar")
+        element.container = "Shape1";
+    return element;
+}
+
+// Where a container's children are measured from, in the window: its place,
+// inside the 1-pixel frame of a shape it stands for (a container at the
+// place of a shape is drawn with the shape's frame).
+std::pair<int, int> Origin(const Window& window, const std::string& name) {
+    if (name.empty()) return {0, 0};
+    const Rect place = layout::Find(window, name).place;
+    int frame = 0;
+    for (const Control& c : window.controls)
+        if (c.kind == Kind::Shape && c.place.left == place.left && c.place.top == place.top &&
+            c.place.width == place.width && c.place.height == place.height)
+            frame = 1;
+    return {place.left + frame, place.top + frame};
+}
+
+void WriteCss(std::ostream& out) {
+    out << "/* The windows' places, from layout/Windows.h (layout-export). */\n";
+    for (const Window* window : layout::kWindows) {
+        out << ":where(#" << window->name << ") { width: " << window->place.width
+            << "px; height: " << window->place.height << "px; }\n";
+        for (const Control& c : window->controls) {
+            const PageElement element = OnPage(*window, c);
+            if (element.id.empty()) continue;
+            const auto [x, y] = Origin(*window, element.container);
+            out << ":where(#" << element.id << ") { left: " << c.place.left - x
+                << "px; top: " << c.place.top - y << "px;";
+            if (c.place.width) out << " width: " << c.place.width << "px;";
+            if (c.place.height) out << " height: " << c.place.height << "px;";
+            out << " }\n";
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc == 3 ? argv[1] : "";
+    if (what != "json" && what != "css") {
+        std::cerr << "usage: layout-export json|css FILE\n";
+        return 2;
+    }
+    std::ostringstream text;
+    if (what == "json")
+        WriteJson(text);
+    else
+        WriteCss(text);
+    std::ofstream file(argv[2], std::ios::binary);
+    file << text.str();
+    file.close();
+    if (!file) {
+        std::cerr << "layout-export: cannot write " << argv[2] << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#include "layout/Windows.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace layout {
+
+const Control& Find(const Window& window, std::string_view name) {
+    for (const Control& control : window.controls)
+        if (control.name == name) return control;
+    throw std::logic_error(std::string(window.name) + " has no control " + std::string(name));
+}
+
+Rect InParent(const Window& window, const Control& control) {
+    Rect place = control.place;
+    if (!control.parent.empty()) {
+        const Rect parent = Find(window, control.parent).place;
+        place.left -= parent.left;
+        place.top -= parent.top;
+    }
+    return place;
+}
+
+} // namespace layout

@@ -1,0 +1,230 @@
+// The two windows, described once for every front-end: each control's name,
+// kind, place, caption, picture, font, tab order and screen-reader name.
+// The Qt window (ui/), the Win32 window (win/) and the page (web/, through
+// the rules layout-export writes at build time) place their controls from
+// here, and the layout tests read it (layout-export's JSON).
+//
+// Places are in pixels at 96 dots per inch, relative to the window's client
+// area (its top-left corner), whatever the control's parent; a window at
+// another scale multiplies them. A width or height of 0 is the control's
+// own size (a label's text). Controls are listed in stacking order: later
+// ones lie above earlier ones.
+#pragma once
+
+#include "words/Words.h"
+
+#include <span>
+#include <string_view>
+
+namespace layout {
+
+enum class Kind {
+    Image,    // a picture; one with a screen-reader name acts as a button
+    Label,    // a line of text on a strip
+    Shape,    // the maroon-framed white work area
+    Panel,    // a plain container
+    GroupBox, // a frame with a caption
+    Edit,     // the one-line password field
+    Memo,     // a multi-line text
+    Button,   // a push button with a glyph above its caption
+};
+
+struct Rect {
+    int left, top, width, height;
+    constexpr int right() const { return left + width; }
+    constexpr int bottom() const { return top + height; }
+};
+
+struct Font {
+    std::string_view face;
+    int pixels; // character height at 96 dots per inch
+    bool bold;
+};
+
+inline constexpr Font kTahoma{"Tahoma", 11, false};
+inline constexpr Font kTahomaBold{"Tahoma", 11, true};
+inline constexpr Font kMemoFont{"Tahoma", 13, false};
+inline constexpr Font kSansSerif{"MS Sans Serif", 11, false};
+
+struct Control {
+    std::string_view name; // the control's name, as the windows' code has it
+    Kind kind;
+    std::string_view parent; // the control it lies in; "" for the window
+    Rect place;
+    std::string_view caption; // words/: a caption or the text shown; "" for none
+    // The picture shown: a file in resources/ ("encriptar.bmp"); Win32's
+    // resource is its name in capitals without the extension.
+    std::string_view picture;
+    Font font;
+    int tab;                 // its place in the tab order from 1; 0 for none
+    std::string_view reader; // words/: the screen-reader name; "" for none
+    std::string_view hint;   // words/: the tooltip; "" for none
+};
+
+struct Window {
+    std::string_view name;
+    Rect place; // its size; left and top are 0
+    Font font;  // the window's own, that of every control that names none other
+    std::span<const Control> controls;
+};
+
+inline constexpr Control kForm1Controls[] = {
+    {"Status", Kind::Image, "", {0, 638, 798, 18}, "", "titulo.bmp", kTahoma, 0, "", ""},
+    {"Titulo", Kind::Image, "", {0, 0, 798, 21}, "", "titulo.bmp", kTahoma, 0, "", ""},
+    {"Minimizar",
+     Kind::Image,
+     "",
+     {759, 2, 16, 15},
+     "",
+     "minimizar.bmp",
+     kTahoma,
+     0,
+     words::kMinimiseName,
+     ""},
+    {"Cerrar",
+     Kind::Image,
+     "",
+     {777, 2, 16, 15},
+     "",
+     "cerrar.bmp",
+     kTahoma,
+     0,
+     words::kCloseName,
+     ""},
+    {"Label2", Kind::Label, "", {4, 3, 0, 0}, words::kTitleText, "", kTahomaBold, 0, "", ""},
+    {"Shape1", Kind::Shape, "", {0, 21, 798, 617}, "", "", kTahoma, 0, "", ""},
+    {"Label1", Kind::Label, "", {3, 639, 0, 0}, words::kCreditsText, "", kTahomaBold, 0, "", ""},
+    {"Panel2", Kind::Panel, "", {0, 21, 798, 617}, "", "", kTahoma, 0, "", ""},
+    {"Panel1", Kind::Panel, "Panel2", {602, 21, 196, 617}, "", "", kTahoma, 0, "", ""},
+    {"Image1", Kind::Image, "Panel1", {618, 485, 161, 145}, "", "emblema.jpg", kTahoma, 0, "", ""},
+    {"GroupBox1",
+     Kind::GroupBox,
+     "Panel1",
+     {610, 24, 183, 45},
+     words::kPasswordGroup,
+     "",
+     kTahoma,
+     0,
+     "",
+     ""},
+    // Qt's field takes the height its style gives it.
+    {"TPassword",
+     Kind::Edit,
+     "GroupBox1",
+     {617, 40, 168, 21},
+     "",
+     "",
+     kTahoma,
+     1,
+     words::kPasswordName,
+     words::kPasswordHint},
+    {"BitBtn1",
+     Kind::Button,
+     "Panel1",
+     {609, 74, 181, 77},
+     words::kEncryptCaption,
+     "encriptar.bmp",
+     kTahomaBold,
+     2,
+     "",
+     ""},
+    {"BitBtn2",
+     Kind::Button,
+     "Panel1",
+     {609, 155, 181, 77},
+     words::kDecryptCaption,
+     "desencriptar.bmp",
+     kTahomaBold,
+     3,
+     "",
+     ""},
+    {"BitBtn3",
+     Kind::Button,
+     "Panel1",
+     {609, 236, 181, 77},
+     words::kOpenCaption,
+     "abrir.bmp",
+     kTahomaBold,
+     4,
+     "",
+     ""},
+    {"BitBtn4",
+     Kind::Button,
+     "Panel1",
+     {609, 318, 181, 77},
+     words::kSaveCaption,
+     "guardar.bmp",
+     kTahomaBold,
+     5,
+     "",
+     ""},
+    {"BitBtn5",
+     Kind::Button,
+     "Panel1",
+     {609, 399, 181, 77},
+     words::kAboutCaption,
+     "informacion.bmp",
+     kTahomaBold,
+     6,
+     "",
+     ""},
+    {"Texto",
+     Kind::Memo,
+     "Panel2",
+     {3, 23, 599, 612},
+     "",
+     "",
+     kMemoFont,
+     7,
+     words::kMemoName,
+     words::kMemoHint},
+};
+
+inline constexpr Control kForm2Controls[] = {
+    {"Titulo", Kind::Image, "", {0, 0, 468, 21}, "", "titulo.bmp", kSansSerif, 0, "", ""},
+    {"Shape1", Kind::Shape, "", {0, 21, 468, 523}, "", "", kSansSerif, 0, "", ""},
+    {"Cerrar",
+     Kind::Image,
+     "",
+     {449, 2, 16, 15},
+     "",
+     "cerrar.bmp",
+     kSansSerif,
+     0,
+     words::kCloseName,
+     ""},
+    {"Label2", Kind::Label, "", {5, 3, 0, 0}, words::kAboutTitleText, "", kTahomaBold, 0, "", ""},
+    {"Image1", Kind::Image, "", {3, 484, 462, 55}, "", "banner.jpg", kSansSerif, 0, "", ""},
+    {"Memo1", Kind::Memo, "", {5, 25, 455, 392}, "", "", kSansSerif, 1, words::kAboutTextName, ""},
+    {"Memo2", Kind::Memo, "", {5, 424, 455, 53}, "", "", kSansSerif, 2, words::kSampleName, ""},
+};
+
+// The main window and the About window.
+inline constexpr Window kForm1{"Form1", {0, 0, 798, 656}, kTahoma, kForm1Controls};
+inline constexpr Window kForm2{"Form2", {0, 0, 468, 544}, kSansSerif, kForm2Controls};
+inline constexpr const Window* kWindows[] = {&kForm1, &kForm2};
+
+// The control `name` of `window`; std::logic_error for a name it lacks.
+const Control& Find(const Window& window, std::string_view name);
+
+// `control`'s place relative to its parent's (for a toolkit that nests them).
+Rect InParent(const Window& window, const Control& control);
+
+// The window's controls with a place in the tab order, in it.
+template <typename Each> void InTabOrder(const Window& window, Each&& each);
+
+// ---- Details -------------------------------------------------------------
+
+template <typename Each> void InTabOrder(const Window& window, Each&& each) {
+    for (int tab = 1;; ++tab) {
+        bool found = false;
+        for (const Control& control : window.controls)
+            if (control.tab == tab) {
+                each(control);
+                found = true;
+            }
+        if (!found) return;
+    }
+}
+
+} // namespace layout
