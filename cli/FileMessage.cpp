@@ -53,7 +53,7 @@ std::string_view View(const unsigned char* bytes, std::size_t count) {
 
 // Reads exactly `count` bytes: a regular file that ends before the size it
 // had gives fewer, and its message is not the one its length field says.
-void ReadExactly(FileReader& reader, unsigned char* buffer, std::size_t count) {
+void ReadExactly(SteadyReader& reader, unsigned char* buffer, std::size_t count) {
     if (reader.Read(buffer, count) != count) throw EReadError(kStreamReadError);
 }
 
@@ -98,7 +98,45 @@ private:
     bool heldCr_ = false;
 };
 
+// Mixes `count` bytes into `hash`, a byte at a time, so that how the bytes
+// were cut into pieces changes nothing.
+std::uint64_t Mix(std::uint64_t hash, const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3u;
+    return hash;
+}
+
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
+
 } // namespace
+
+std::size_t SteadyReader::Read(void* buffer, std::size_t count) {
+    const std::size_t n = file_.Read(buffer, count);
+    const std::int64_t size = file_.Size();
+    if (size < 0) return n; // a FIFO or a device is read once, as it comes
+    if (at_ == 0) hash_ = kHashStart;
+    hash_ = Mix(hash_, static_cast<const unsigned char*>(buffer), n);
+    at_ += static_cast<std::int64_t>(n);
+    if (at_ > size) throw EReadError(kStreamReadError); // it grew
+    if (n == count) return n;
+    // The end: where the file ended when it was opened, with the bytes the
+    // passes before gave.
+    if (at_ != size || (ended_ && hash_ != first_)) throw EReadError(kStreamReadError);
+    ended_ = true;
+    first_ = hash_;
+    return n;
+}
+
+void SteadyReader::Rewind() {
+    file_.Rewind();
+    at_ = 0;
+}
+
+void SteadyReader::ReadToEnd() {
+    auto piece = Buffer(kTextPiece);
+    while (Read(piece.get(), kTextPiece) == kTextPiece) {
+    }
+}
 
 FileMessage::FileMessage(const std::string& input, Operation operation, FileForm form)
     : operation_(operation), form_(form), reader_(input) {
@@ -153,12 +191,8 @@ void FileMessage::ReadText() {
     const std::int64_t size = reader_.Size();
     FileTextInPieces text;
     auto piece = Buffer(kTextPiece);
-    std::int64_t seen = 0;
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
         text.Check(View(piece.get(), n));
-        seen += static_cast<std::int64_t>(n);
-    }
-    if (seen != size) throw EReadError(kStreamReadError); // it changed meanwhile
     reader_.Rewind();
     if (text.IsUtf16()) {
         message_ = FileText(ReadRest());
@@ -167,7 +201,10 @@ void FileMessage::ReadText() {
     }
     message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
     for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
-        if (!text.Convert(View(piece.get(), n), message_)) break;
+        if (!text.Convert(View(piece.get(), n), message_)) {
+            reader_.ReadToEnd(); // the text ends at its NUL; the rest must be what was checked
+            break;
+        }
         if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
     }
     text.Finish(message_);
@@ -178,12 +215,8 @@ void FileMessage::ReadText() {
 // then as it is decrypted, converted as it goes.
 void FileMessage::CheckArmour() {
     auto piece = Buffer(kTextPiece);
-    std::int64_t seen = 0;
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
         text_.Check(View(piece.get(), n));
-        seen += static_cast<std::int64_t>(n);
-    }
-    if (seen != reader_.Size()) throw EReadError(kStreamReadError); // it changed meanwhile
     reader_.Rewind();
     if (text_.IsUtf16()) {
         held_ = true;
@@ -302,6 +335,7 @@ bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& sch
         std::string().swap(message_);
         decryption.FillToLength();
     }
+    reader_.ReadToEnd(); // a text cut at its NUL: the rest must still be what was checked
     message->End();
     out->Commit();
     return true;

@@ -774,6 +774,57 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
     }
 }
 
+// INPUT changed by another program while the tool reads it, at a chosen
+// read (the shim counts them): cut short, grown, or one byte changed between
+// the two passes text encryption makes. Each is a read error with OUTPUT as
+// it was, never a different result with status 0. The input is checked to
+// have changed, so that a row whose read never came fails too.
+TEST_F(CliTest, AFileChangingWhileItIsReadIsAReadError) {
+    std::mt19937 rng(5);
+    const std::string message = testutil::RandomBytes(rng, 12u << 20);
+    const std::string armour = sigilano::EncryptMessage(message, "clave");
+    const std::string text(16u << 20, 'a');
+    const std::size_t lineEnd = armour.find("\r\n", 8u << 20) + 2;
+    struct Row {
+        const char* what;
+        std::vector<std::string> mode; // the command and its form
+        const std::string& input;
+        std::string change; // SIGILANO_SHIM_CHANGE without the file
+    } rows[] = {
+        {"raw decryption, cut part-way", {"decrypt", "--raw"}, armour, "3:cut:8388608"},
+        {"raw decryption, cut to nothing", {"decrypt", "--raw"}, armour, "2:cut:0"},
+        {"text decryption, cut at a line end while decrypting",
+         {"decrypt"},
+         armour,
+         "9:cut:" + std::to_string(lineEnd)},
+        {"text encryption, changed between its two reads",
+         {"encrypt"},
+         text,
+         "7:flip:" + std::to_string(text.size() - 1)},
+        {"raw encryption, grown", {"encrypt", "--raw"}, message, "3:grow:100"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(Path("in"), row.input);
+        WriteFile(Path("out"), "old");
+        std::vector<std::string> args = row.mode;
+        for (const std::string& arg :
+             {std::string("--password-file"), Path("pw"), Path("in"), Path("out")})
+            args.push_back(arg);
+        const std::string change = row.change + ":" + Path("in");
+        const Result r = Run(args, "", [&change] {
+            ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+            ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+            ::setenv("SIGILANO_SHIM_CHANGE", change.c_str(), 1);
+        });
+        EXPECT_TRUE(ReadFile(Path("in")) != row.input) << "the shim never changed the input";
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("Stream read error"), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadFile(Path("out")) == "old") << "OUTPUT was written";
+        EXPECT_EQ(Names(), (std::set<std::string>{"in", "out", "pw", "stdin", "stdout", "stderr"}));
+    }
+}
+
 // Whether the file system makes unnamed files or refuses them (with
 // EOPNOTSUPP, or with EISDIR as older kernels do, when the named temporary
 // must serve), the new content is synced to the disk before it takes the
