@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
@@ -90,6 +92,67 @@ TEST_F(FullDisk, SavingMoreThanFitsFailsAndKeepsTheOldFile) {
         EXPECT_EQ(testutil::ReadFile(inPlace ? other : target), "la carta nueva");
         fs::remove(other);
     }
+}
+
+// A 16 MiB ext4 file system of its own, made in a file and mounted through
+// a loop device: ext4 keeps the blocks a failing fallocate did get, which
+// tmpfs does not show.
+class FullExt4 : public testing::Test {
+protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() / ("sigilano-ext4-" + std::to_string(::getpid()));
+        dir_ = base_ / "m";
+        fs::create_directories(dir_);
+        const std::string image = (base_ / "image").string();
+        const std::string make =
+            "truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1";
+        if (::geteuid() != 0 || std::system(make.c_str()) != 0) {
+            fs::remove_all(base_);
+            GTEST_SKIP() << "cannot make an ext4 image here (not root, or no mkfs.ext4)";
+        }
+        const std::string mount =
+            "mount -o loop '" + image + "' '" + dir_.string() + "' >/dev/null 2>&1";
+        if (std::system(mount.c_str()) != 0) {
+            fs::remove_all(base_);
+            GTEST_SKIP() << "cannot mount a loop device here (no loop devices, or a container "
+                            "that refuses mounts)";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount(dir_.c_str());
+        fs::remove_all(base_);
+    }
+    static unsigned long long FreeBlocks(const fs::path& dir) {
+        struct statvfs info {};
+        EXPECT_EQ(::statvfs(dir.c_str(), &info), 0);
+        return info.f_bfree;
+    }
+    fs::path base_, dir_;
+    bool mounted_ = false;
+};
+
+// A file with a second name is overwritten in place, its room asked for
+// first: refused for want of it, the file keeps its bytes and the disk its
+// free blocks, so the next small save still fits.
+TEST_F(FullExt4, AFailedSaveInPlaceGivesBackTheRoomItAskedFor) {
+    const std::string target = (dir_ / "out").string();
+    testutil::WriteFile(target, "old\n");
+    fs::create_hard_link(target, dir_ / "out.hl");
+    const unsigned long long before = FreeBlocks(dir_);
+    try {
+        sigilano::ReplaceFile(target, std::string(15u << 20, 'x'));
+        ADD_FAILURE() << "15 MiB fitted on a 16 MiB disk";
+    } catch (const sigilano::EWriteError& error) {
+        EXPECT_STREQ(error.what(), "Stream write error");
+    }
+    EXPECT_EQ(testutil::ReadFile(target), "old\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_LE(info.st_blocks * 512, 64 * 1024) << "blocks kept past the file's end";
+    EXPECT_GE(FreeBlocks(dir_) + 16, before);
+    sigilano::ReplaceFile((dir_ / "next").string(), std::string(1u << 20, 'y'));
+    EXPECT_EQ(fs::file_size(dir_ / "next"), 1u << 20);
 }
 
 class ReplaceFileTest : public testing::Test {

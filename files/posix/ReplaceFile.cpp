@@ -263,6 +263,17 @@ bool CopyAclAndUserAttributes(const std::string& target, int fd) {
     return hasAcl || ::fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP;
 }
 
+// Gives back the blocks reserved past the end of the file `fd` up to
+// `reserved` bytes from its start; the file's bytes stay as they are. A
+// truncation to the size it has is what frees them (a hole punched past the
+// end is ignored by ext4).
+void ReleasePastEnd(int fd, std::size_t reserved) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size >= static_cast<off_t>(reserved)) return;
+    while (::ftruncate(fd, info.st_size) != 0 && errno == EINTR) {
+    }
+}
+
 // Overwrites the regular file `target` where it is, as the file it is.
 void OverwriteInPlace(const std::string& full, const std::string& target, int refusal,
                       std::string_view bytes, SignalGuard& stops) {
@@ -275,11 +286,20 @@ void OverwriteInPlace(const std::string& full, const std::string& target, int re
         CannotWrite();
     if (!bytes.empty() &&
         ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        // A fallocate that fails for want of room may keep what it did get
+        // (ext4 does): past the file's end, those blocks would fill the disk.
+        ReleasePastEnd(fd.get(), bytes.size());
         CannotWrite();
+    }
     stops.HoldSignals();
-    WriteAllAt(fd.get(), bytes, true);
-    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) CannotWrite();
+    try {
+        WriteAllAt(fd.get(), bytes, true);
+        if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) CannotWrite();
+    } catch (...) {
+        ReleasePastEnd(fd.get(), bytes.size());
+        throw;
+    }
     if (::fsync(fd.get()) != 0 || !fd.Close()) CannotWrite();
 }
 
