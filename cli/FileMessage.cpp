@@ -5,6 +5,7 @@
 #include "format/Envelope.h"
 #include "format/Message.h"
 #include "format/Pipeline.h"
+#include "format/base64.h"
 #include "secrets/Locked.h"
 #include "text/Text.h"
 
@@ -153,7 +154,7 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
         }
         // A file that says no size (a FIFO) is read once, whole.
         held_ = true;
-        std::string bytes = ReadRest();
+        std::string bytes = operation_ == Operation::Decrypt ? ReadArmourStream() : ReadRest();
         if (form_ == FileForm::Bytes) {
             message_ = std::move(bytes);
         } else if (operation_ == Operation::Encrypt) {
@@ -161,6 +162,7 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
         } else {
             message_ = ArmourFileText(std::move(bytes));
         }
+        whole_ = operation_ == Operation::Decrypt;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kOutOfMemory);
     } catch (const std::length_error&) {
@@ -178,6 +180,56 @@ std::string FileMessage::ReadRest() {
         if (static_cast<std::int64_t>(bytes.size()) > kLongest &&
             operation_ == Operation::Encrypt && form_ == FileForm::Bytes)
             TooLong();
+    }
+    return bytes;
+}
+
+// Armour from a FIFO or a device, read once, as far as it can matter and no
+// further, so that an endless one (/dev/zero) is neither read for ever nor
+// held whole. Nothing longer than the longest armour (and a mail around it)
+// is read. In text form the text ends at its first NUL, as a loaded file's
+// does; in bytes, a line that holds a NUL can be no armour's line (nor decode
+// as base64), and is kept as that one NUL.
+std::string FileMessage::ReadArmourStream() {
+    static const std::int64_t most =
+        static_cast<std::int64_t>(ArmouredLength(kLengthFieldSize + BlockBytes(kLongest))) +
+        (64 << 20);
+    std::string bytes;
+    std::size_t lineStart = 0;
+    bool lineHasNul = false;
+    auto piece = Buffer(kTextPiece);
+    std::int64_t read = 0;
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        read += static_cast<std::int64_t>(n);
+        if (read > most) throw EReadError(kStreamReadError);
+        std::string_view part = View(piece.get(), n);
+        if (form_ == FileForm::Text && !StartsAsUtf16(bytes.empty() ? part : bytes)) {
+            const std::size_t nul = part.find('\0');
+            if (nul != std::string_view::npos) {
+                bytes.append(part.substr(0, nul));
+                return bytes;
+            }
+            bytes.append(part);
+            continue;
+        }
+        if (form_ == FileForm::Text) {
+            bytes.append(part);
+            continue;
+        }
+        for (const char c : part) {
+            if (lineHasNul && c != '\n') continue;
+            if (c == '\0') {
+                bytes.resize(lineStart);
+                bytes.push_back('\0');
+                lineHasNul = true;
+                continue;
+            }
+            bytes.push_back(c);
+            if (c == '\n') {
+                lineStart = bytes.size();
+                lineHasNul = false;
+            }
+        }
     }
     return bytes;
 }
@@ -221,6 +273,7 @@ void FileMessage::CheckArmour() {
     if (text_.IsUtf16()) {
         held_ = true;
         message_ = ArmourFileText(ReadRest());
+        whole_ = true;
         return;
     }
     if (!text_.IsUtf8()) return;
@@ -237,6 +290,7 @@ void FileMessage::CheckArmour() {
         reader_.Rewind();
         held_ = true;
         message_ = ArmourFileText(ReadRest());
+        whole_ = true;
         return;
     }
     reader_.Rewind();
@@ -330,6 +384,7 @@ bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& sch
     if (!decoded || !decryption.Whole()) {
         reader_.Rewind();
         message_ = form_ == FileForm::Bytes ? ReadRest() : ArmourFileText(ReadRest());
+        whole_ = true;
         if (!FindArmour(message_).empty()) return false;
         if (!decoded) throw EReadError(kStreamReadError);
         std::string().swap(message_);

@@ -76,8 +76,15 @@ public:
     // has been read is an EReadError.
     void WriteTo(const std::string& output, std::string_view password);
 
+    // The whole input as the form reads it, once it has been read whole to
+    // decrypt (a FIFO's, or armour that did not decode): what a failure is
+    // described from, since the input may not be read again (a FIFO, whose
+    // writer has gone). Null otherwise.
+    const std::string* WholeText() const { return whole_ ? &message_ : nullptr; }
+
 private:
     std::string ReadRest();
+    std::string ReadArmourStream();
     void ReadText();
     void CheckArmour();
     void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
@@ -87,6 +94,7 @@ private:
     FileForm form_;
     SteadyReader reader_;
     FileTextInPieces text_; // how text to decrypt is read, once checked
+    bool whole_ = false;    // the armour to decrypt is held whole in message_
     bool held_ = false;     // the message or armour was read whole first, into:
     std::string message_;
 };

@@ -1050,6 +1050,46 @@ TEST_F(CliTest, InputMayBeAFifo) {
     EXPECT_EQ(r.out, sigilano::EncryptMessage("secreto", "clave"));
 }
 
+// Damaged armour from a FIFO, whose writer has gone, and from /dev/zero,
+// which never ends: each a read error within a time limit (the alarm ends a
+// tool that hangs), /dev/zero under a 1 GiB address-space limit too, and
+// the FIFO's damage described from what was read.
+TEST_F(CliTest, DamagedArmourFromAFifoOrAnEndlessDeviceIsAReadError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit this test sets";
+#else
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw" : "text");
+        std::thread writer([&fifo] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            EXPECT_EQ(::write(fd, "AAAA#AAA\r\n", 10), 10);
+            ::close(fd);
+        });
+        std::vector<std::string> args = {"decrypt", "--password-file", Path("pw"), fifo,
+                                         Path("out")};
+        if (raw) args.insert(args.begin() + 1, "--raw");
+        const Result r = Run(args, "", [] { ::alarm(20); });
+        writer.join();
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("Stream read error"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("«#»"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(Path("out")));
+
+        args[args.size() - 2] = "/dev/zero";
+        const Result zero = Run(args, "", [] {
+            ::alarm(60);
+            rlimit limit{1u << 30, 1u << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        EXPECT_EQ(zero.status, 1) << zero.err;
+        EXPECT_EQ(zero.err, "sigilano-cli: error de lectura: Stream read error\n");
+        EXPECT_FALSE(fs::exists(Path("out")));
+    }
+#endif
+}
+
 TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
     const Result r =
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", "/dev/fd/99999999999"}, "x");
