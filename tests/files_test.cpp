@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -548,6 +549,59 @@ TEST_F(ReplaceFileTest, AWindowReadsOnlyRegularFilesAndWaitsForNothing) {
     });
     EXPECT_EQ(sigilano::ReadFileBytes(fifo), "por el tubo");
     writer.join();
+}
+
+// Names of the longest lengths the system takes, over an existing file and
+// as a new one: the temporary beside them has a short name of its own.
+TEST_F(ReplaceFileTest, NamesUpToTheLongestAreWritten) {
+    for (const std::size_t length : {249u, 250u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string target = Path(std::string(length, 'a'));
+        sigilano::ReplaceFile(target, "nuevo");
+        EXPECT_EQ(testutil::ReadFile(target), "nuevo");
+        sigilano::ReplaceFile(target, "otra vez");
+        EXPECT_EQ(testutil::ReadFile(target), "otra vez");
+        EXPECT_EQ(Names(dir_), std::vector<std::string>{std::string(length, 'a')});
+        fs::remove(target);
+    }
+    // 85 three-byte characters: 255 bytes.
+    std::string cjk;
+    for (int i = 0; i < 85; ++i)
+        cjk += "\xE6\xBC\xA2";
+    sigilano::ReplaceFile(Path(cjk), "漢");
+    EXPECT_EQ(testutil::ReadFile(Path(cjk)), "漢");
+}
+
+// A relative name in a working folder deeper than PATH_MAX: written there.
+TEST_F(ReplaceFileTest, ARelativeNameInAFolderDeeperThanPathMax) {
+    const int start = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(start, 0);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const std::string level(200, 'd');
+    int depth = 0;
+    for (; depth * 201 < PATH_MAX + 400; ++depth) {
+        ASSERT_EQ(::mkdir(level.c_str(), 0700), 0);
+        ASSERT_EQ(::chdir(level.c_str()), 0);
+    }
+    std::string error;
+    try {
+        sigilano::ReplaceFile("salida.txt", "al fondo");
+        sigilano::ReplaceFile("salida.txt", "al fondo, otra vez");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    const std::string kept = testutil::ReadFile("salida.txt");
+    const std::vector<std::string> names = Names(".");
+    ::unlink("salida.txt");
+    for (; depth > 0; --depth) {
+        EXPECT_EQ(::chdir(".."), 0);
+        EXPECT_EQ(::rmdir(level.c_str()), 0);
+    }
+    EXPECT_EQ(::fchdir(start), 0);
+    ::close(start);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(kept, "al fondo, otra vez");
+    EXPECT_EQ(names, std::vector<std::string>{"salida.txt"});
 }
 
 } // namespace

@@ -68,6 +68,7 @@ void WriteAllAt(int fd, std::string_view bytes, bool positioned) {
 
 std::string Folder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "."; // a name in the working folder
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -121,16 +122,27 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// A name beside `target` that nothing has yet, to try with O_EXCL or link.
+// A name beside `target` that nothing has yet, to try with O_EXCL or link:
+// ".sgl", ten letters or digits and ".tmp", whatever the target's own name,
+// so that it fits wherever a name of the longest length (NAME_MAX) does.
 std::string TemporaryName(const std::string& target, unsigned attempt) {
     static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     unsigned long long seed = static_cast<unsigned long long>(::getpid()) * 1000003u +
-                              static_cast<unsigned long long>(std::time(nullptr)) * 7919u +
+                              static_cast<unsigned long long>(now.tv_sec) * 7919u +
+                              static_cast<unsigned long long>(now.tv_nsec) * 31u +
                               attempt * 104729u + reinterpret_cast<std::uintptr_t>(&attempt);
-    std::string name = target + ".";
-    for (int i = 0; i < 6; ++i, seed /= 36)
+    for (const char c : target) // the target's name too: two saves beside each other differ
+        seed = (seed ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    const std::string folder = Folder(target);
+    std::string name = (folder == "." && target.find('/') == std::string::npos ? std::string()
+                        : folder == "/"                                        ? folder
+                                                                               : folder + "/") +
+                       ".sgl";
+    for (int i = 0; i < 10; ++i, seed /= 36)
         name += kDigits[seed % 36];
-    return name;
+    return name + ".tmp";
 }
 
 bool ProcHasDescriptors() {
@@ -327,7 +339,10 @@ struct FileReplacement::Pending {
     enum class Way { Replace, IntoDescriptor, Into, InPlace };
 
     explicit Pending(const std::string& path) : full(FullPath(path)) {
-        const Destination destination = FollowLinks(full);
+        // A relative name in a working folder deeper than PATH_MAX has no
+        // full path the system takes: it is used as given.
+        const bool usable = full.size() < PATH_MAX && full.front() == '/';
+        const Destination destination = FollowLinks(usable ? full : path);
         target = destination.path;
         // The shell's own redirection, as ">>" opened it: written to as it is.
         if (destination.descriptor >= 0) {
