@@ -280,10 +280,30 @@ TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
         fs::remove(file);
     }
     // A new file: what the umask leaves of 0666.
-    const mode_t mask = ::umask(027);
-    sigilano::ReplaceFile(Path("nueva.txt"), "x");
+    for (const mode_t umask : {027, 022, 002, 0}) {
+        SCOPED_TRACE(umask);
+        const mode_t mask = ::umask(umask);
+        sigilano::ReplaceFile(Path("nueva.txt"), "x");
+        ::umask(mask);
+        EXPECT_EQ(Stat(Path("nueva.txt")).st_mode & 07777, 0666 & ~umask);
+        fs::remove(Path("nueva.txt"));
+    }
+}
+
+// In a folder with a default ACL the umask does not count: a new file gets
+// the ACL and mode any program's new file gets there (touch's).
+TEST_F(ReplaceFileTest, ANewFileTakesItsFoldersDefaultAcl) {
+    if (const std::string why = testutil::NoAclOrAttributesIn(dir_.string()); !why.empty())
+        GTEST_SKIP() << "no ACLs or user extended attributes in " << dir_ << ": " << why;
+    testutil::Shell("setfacl -d -m u:nobody:rw,g::r,o::r " + testutil::Quoted(dir_.string()));
+    const mode_t mask = ::umask(077);
+    testutil::Shell("touch -- " + testutil::Quoted(Path("touched")));
+    sigilano::ReplaceFile(Path("written"), "x");
     ::umask(mask);
-    EXPECT_EQ(Stat(Path("nueva.txt")).st_mode & 07777, 0640);
+    EXPECT_NE(testutil::AclOf(Path("touched")).find("mask::rw-"), std::string::npos)
+        << testutil::AclOf(Path("touched"));
+    EXPECT_EQ(testutil::AclOf(Path("written")), testutil::AclOf(Path("touched")));
+    EXPECT_EQ(Stat(Path("written")).st_mode, Stat(Path("touched")).st_mode);
 }
 
 // The ACL and the user's extended attributes, set and read with the

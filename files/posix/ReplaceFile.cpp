@@ -116,12 +116,6 @@ Destination FollowLinks(const std::string& full) {
     return {path, -1}; // not there yet, or creating it says what is wrong
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // A name beside `target` that nothing has yet, to try with O_EXCL or link:
 // ".sgl", ten letters or digits and ".tmp", whatever the target's own name,
 // so that it fits wherever a name of the longest length (NAME_MAX) does.
@@ -162,12 +156,15 @@ public:
         }
     }
 
-    // Makes the file; gives 0, or the errno that stopped it.
-    int Create() {
+    // Makes the file with `mode` (0600 while it stands in for an existing
+    // file, whose mode it takes at the end; 0666 for a new one, of which
+    // the system then applies the umask or the folder's default ACL, as for
+    // any new file); gives 0, or the errno that stopped it.
+    int Create(mode_t mode) {
         const std::string folder = Folder(target_);
 #ifdef O_TMPFILE
         if (ProcHasDescriptors()) {
-            fd_.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            fd_.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
             if (fd_.get() >= 0) return 0;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
         }
@@ -175,7 +172,7 @@ public:
         for (unsigned attempt = 0;; ++attempt) {
             std::string name = TemporaryName(target_, attempt);
             stops_.RemoveOnSignal(name); // armed first: a stop right after the open finds it
-            fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (fd_.get() >= 0) {
                 name_ = std::move(name);
                 return 0;
@@ -361,7 +358,7 @@ struct FileReplacement::Pending {
             return;
         }
         replacement.emplace(target, stops);
-        if (const int error = replacement->Create()) {
+        if (const int error = replacement->Create(exists ? 0600 : 0666)) {
             replacement.reset();
             if (exists && (error == EACCES || error == EPERM)) {
                 way = Way::InPlace;
@@ -397,8 +394,7 @@ struct FileReplacement::Pending {
             // group bits).
             if (exists && !CopyAclAndUserAttributes(target, replacement->fd()))
                 return OverwriteInPlaceFrom(replacement->fd());
-            if (::fchmod(replacement->fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
-                CannotWrite();
+            if (exists && ::fchmod(replacement->fd(), old.st_mode & 07777) != 0) CannotWrite();
             return replacement->TakePlace(full);
         }
         // All at once: when nothing came before `last`, `last` itself.
