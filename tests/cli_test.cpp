@@ -1098,6 +1098,33 @@ TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
                      "\"/dev/fd/99999999999\". No such file or directory\n");
 }
 
+// /dev/fd/3 when the shell opened no descriptor 3: the number the tool's
+// own INPUT then gets is no OUTPUT; it is not there, as /dev/fd/4 is not.
+TEST_F(CliTest, ADescriptorTheShellDidNotOpenIsNoOutput) {
+    WriteFile(Path("in"), "secreto");
+    for (const char* output : {"/dev/fd/3", "/dev/fd/4"}) {
+        SCOPED_TRACE(output);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1), ::dup2(err, 2);
+            for (int fd = 3; fd < 1024; ++fd)
+                ::close(fd);
+            ::execl(SIGILANO_CLI, SIGILANO_CLI, "encrypt", "--raw", "--password-file",
+                    Path("pw").c_str(), Path("in").c_str(), output, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        EXPECT_EQ(ReadFile(Path("stderr")), std::string("sigilano-cli: no se puede crear el "
+                                                        "archivo: Cannot create file \"") +
+                                                output + "\". No such file or directory\n");
+        EXPECT_EQ(ReadFile(Path("in")), "secreto");
+    }
+}
+
 TEST_F(CliTest, UsageAndInformation) {
     EXPECT_EQ(Run({}).status, 2);
     EXPECT_EQ(Run({"scramble"}).status, 2);

@@ -72,19 +72,26 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr int kNotHandedOver = -2;
+
 // The descriptor a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N
-// stands for, or -1.
+// stands for, -1, or kNotHandedOver for one a FileReader of this program
+// holds.
 int NamedDescriptor(const std::string& path) {
     const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
     for (const std::string& prefix :
          {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
         if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
         // A number no descriptor has, or one this process has not open, is
-        // a path like any other (and the system then says it is not there).
+        // a path like any other (and the system then says it is not there);
+        // one a FileReader of this program holds (the tool's INPUT, where
+        // the shell opened no descriptor of that number) was never handed
+        // over: not there either, for the user.
         int fd = -1;
         const char* end = path.data() + path.size();
         const auto [stop, error] = std::from_chars(path.data() + prefix.size(), end, fd);
         if (error != std::errc() || stop != end || ::fcntl(fd, F_GETFD) < 0) return -1;
+        if (posix::IsReadersDescriptor(fd)) return kNotHandedOver;
         return fd;
     }
     return -1;
@@ -100,7 +107,9 @@ struct Destination {
 Destination FollowLinks(const std::string& full) {
     std::string path = full;
     for (int hops = 0; hops < 40; ++hops) {
-        if (const int fd = NamedDescriptor(path); fd >= 0) return {path, fd};
+        const int fd = NamedDescriptor(path);
+        if (fd == kNotHandedOver) CannotCreate(full, ENOENT);
+        if (fd >= 0) return {path, fd};
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
         if (n < 0) break; // not a link (or not there): the folders above may be
