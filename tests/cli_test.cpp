@@ -742,6 +742,39 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
 #endif
 }
 
+// From a file into a file the output is never held whole, also where it
+// is overwritten in place (a file with a second name): an armour claiming
+// 300 MiB of zero bytes decrypts under a 160 MiB address-space limit.
+TEST_F(CliTest, TheOutputIsNotHeldInMemoryForAnyFileOutput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit this test sets";
+#else
+    const std::uint32_t claimed = 300u << 20;
+    const unsigned char field[4] = {
+        static_cast<unsigned char>(claimed), static_cast<unsigned char>(claimed >> 8),
+        static_cast<unsigned char>(claimed >> 16), static_cast<unsigned char>(claimed >> 24)};
+    WriteFile(Path("claim"), sigilano::BytesToBase64(field, 4) + "\r\n");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a file with a second name" : "a plain file");
+        WriteFile(Path("out"), "old");
+        if (linked) fs::create_hard_link(Path("out"), Path("out.hl"));
+        const Result r =
+            Run({"decrypt", "--raw", "--password-file", Path("pw"), Path("claim"), Path("out")}, "",
+                [] {
+                    rlimit limit{160u << 20, 160u << 20};
+                    ::setrlimit(RLIMIT_AS, &limit);
+                });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::file_size(Path("out")), claimed);
+        if (linked) {
+            EXPECT_EQ(fs::file_size(Path("out.hl")), claimed);
+        }
+        fs::remove(Path("out"));
+        fs::remove(Path("out.hl"));
+    }
+#endif
+}
+
 // A 16 MiB message under address-space limits that each let the run get one
 // step further. Read whole from standard input: reading the input, the
 // envelope, the base64 text (encrypt); reading, the envelope, the decrypted
@@ -811,26 +844,33 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
     std::mt19937 rng(11);
     const std::string message = testutil::RandomBytes(rng, 1u << 20);
     const std::string armour = sigilano::EncryptMessage(message, "clave");
-    enum Temporary { Unnamed, Named, InPlace };
+    enum Temporary { Unnamed, Named, InPlace, InPlaceWhileHeld };
     struct Row {
         int signal;
         Temporary temporary;
         int status;
     } rows[] = {
-        {SIGTERM, Unnamed, 128 + SIGTERM}, {SIGINT, Unnamed, 128 + SIGINT},
-        {SIGHUP, Unnamed, 128 + SIGHUP},   {SIGKILL, Unnamed, 128 + SIGKILL},
-        {SIGTERM, Named, 128 + SIGTERM},   {SIGINT, Named, 128 + SIGINT},
-        {SIGHUP, Named, 128 + SIGHUP},     {SIGQUIT, Named, 128 + SIGQUIT},
+        {SIGTERM, Unnamed, 128 + SIGTERM},
+        {SIGINT, Unnamed, 128 + SIGINT},
+        {SIGHUP, Unnamed, 128 + SIGHUP},
+        {SIGKILL, Unnamed, 128 + SIGKILL},
+        {SIGTERM, Named, 128 + SIGTERM},
+        {SIGINT, Named, 128 + SIGINT},
+        {SIGHUP, Named, 128 + SIGHUP},
+        {SIGQUIT, Named, 128 + SIGQUIT},
         {SIGTERM, InPlace, 128 + SIGTERM},
+        // before then, while the temporary beside it takes the pieces
+        {SIGTERM, InPlaceWhileHeld, 128 + SIGTERM},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(strsignal(row.signal)) + " " +
-                     (row.temporary == Unnamed ? "unnamed"
-                      : row.temporary == Named ? "named"
-                                               : "in place"));
+                     (row.temporary == Unnamed   ? "unnamed"
+                      : row.temporary == Named   ? "named"
+                      : row.temporary == InPlace ? "in place"
+                                                 : "in place, while held"));
         WriteFile(Path("victim"), message);
         std::set<std::string> expected = {"pw", "stdin", "stdout", "stderr", "victim"};
-        if (row.temporary == InPlace) {
+        if (row.temporary == InPlace || row.temporary == InPlaceWhileHeld) {
             fs::create_hard_link(Path("victim"), Path("other-name"));
             expected.insert("other-name");
         }
@@ -842,6 +882,7 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
                     ::setenv("SIGILANO_SHIM_STOP", std::to_string(row.signal).c_str(), 1);
                     if (row.temporary == Named)
                         ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
+                    if (row.temporary == InPlace) ::setenv("SIGILANO_SHIM_STOP_AT_PWRITE", "1", 1);
                 });
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_TRUE(ReadFile(Path("victim")) == (row.temporary == InPlace ? armour : message));

@@ -9,6 +9,9 @@
 //                               half, then the process sends itself the
 //                               signal: a stop while the new content is
 //                               part-way out.
+//   SIGILANO_SHIM_STOP_AT_PWRITE=1
+//                               and only a positioned write (pwrite) counts:
+//                               a stop while a file is overwritten in place
 //   SIGILANO_SHIM_NO_XATTR=1    setting an extended attribute (an ACL too)
 //                               is refused with EPERM, as a security module
 //                               may refuse it
@@ -83,9 +86,10 @@ void NotePath(const char* call, int dir, const char* path, int flags) {
 
 // The size to write now; sends the stop once half of a large write is out.
 bool gStopped = false;
-std::size_t Part(int fd, std::size_t count) {
+std::size_t Part(int fd, std::size_t count, bool positioned) {
     const char* stop = std::getenv("SIGILANO_SHIM_STOP");
     if (!stop || gStopped || fd <= 2 || count < 65536) return count;
+    if (!positioned && std::getenv("SIGILANO_SHIM_STOP_AT_PWRITE")) return count;
     gStopped = true;
     return count / 2;
 }
@@ -159,7 +163,7 @@ int open64(const char* path, int flags, ...) {
 
 ssize_t write(int fd, const void* data, size_t count) {
     const bool first = !gStopped;
-    const size_t part = Part(fd, count);
+    const size_t part = Part(fd, count, false);
     const ssize_t n = Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, data, part);
     StopIfDue(first && gStopped);
     return n;
@@ -167,7 +171,7 @@ ssize_t write(int fd, const void* data, size_t count) {
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
     const bool first = !gStopped;
-    const size_t part = Part(fd, count);
+    const size_t part = Part(fd, count, true);
     const ssize_t n =
         Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, data, part, offset);
     StopIfDue(first && gStopped);

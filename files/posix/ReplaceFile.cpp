@@ -29,6 +29,7 @@
 #include "files/posix/Shared.h"
 #include "files/posix/Signals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -54,11 +56,11 @@ using posix::CannotCreate;
 using posix::CannotWrite;
 using posix::Descriptor;
 
-void WriteAllAt(int fd, std::string_view bytes, bool positioned) {
+void WriteAllAt(int fd, std::string_view bytes, bool positioned, off_t at = 0) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = positioned ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                                static_cast<off_t>(done))
+                                                at + static_cast<off_t>(done))
                                      : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) CannotWrite();
@@ -292,30 +294,54 @@ void ReleasePastEnd(int fd, std::size_t reserved) {
     }
 }
 
+// The new content as a whole: bytes in memory, or the first `size` bytes
+// of the file `from` (a temporary that took the pieces as they came).
+struct Content {
+    std::string_view bytes;
+    int from = -1;
+    std::size_t size = bytes.size();
+};
+
+// Writes `content` into `fd` from its start, a MiB at a time from a file.
+void WriteContent(int fd, const Content& content) {
+    if (content.from < 0) return WriteAllAt(fd, content.bytes, true);
+    constexpr std::size_t kPart = 1 << 20;
+    std::unique_ptr<char[]> part(new (std::nothrow) char[kPart]);
+    if (!part) throw EOutOfMemory(kOutOfMemory);
+    for (std::size_t at = 0; at < content.size;) {
+        const ssize_t n = ::pread(content.from, part.get(), std::min(kPart, content.size - at),
+                                  static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) CannotWrite();
+        WriteAllAt(fd, {part.get(), static_cast<std::size_t>(n)}, true, static_cast<off_t>(at));
+        at += static_cast<std::size_t>(n);
+    }
+}
+
 // Overwrites the regular file `target` where it is, as the file it is.
 void OverwriteInPlace(const std::string& full, const std::string& target, int refusal,
-                      std::string_view bytes, SignalGuard& stops) {
+                      const Content& content, SignalGuard& stops) {
+    const std::size_t size = content.size;
     Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0) CannotCreate(full, refusal ? refusal : errno);
     // Everything that can be known to fail is tried before a byte changes.
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        bytes.size() > limit.rlim_cur)
+        size > limit.rlim_cur)
         CannotWrite();
-    if (!bytes.empty() &&
-        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+    if (size > 0 && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         // A fallocate that fails for want of room may keep what it did get
         // (ext4 does): past the file's end, those blocks would fill the disk.
-        ReleasePastEnd(fd.get(), bytes.size());
+        ReleasePastEnd(fd.get(), size);
         CannotWrite();
     }
     stops.HoldSignals();
     try {
-        WriteAllAt(fd.get(), bytes, true);
-        if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) CannotWrite();
+        WriteContent(fd.get(), content);
+        if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) CannotWrite();
     } catch (...) {
-        ReleasePastEnd(fd.get(), bytes.size());
+        ReleasePastEnd(fd.get(), size);
         throw;
     }
     if (::fsync(fd.get()) != 0 || !fd.Close()) CannotWrite();
@@ -362,29 +388,26 @@ struct FileReplacement::Pending {
             way = Way::Into;
             return;
         }
-        if (exists && old.st_nlink > 1) {
-            way = Way::InPlace;
-            return;
-        }
+        if (exists && old.st_nlink > 1) way = Way::InPlace;
         replacement.emplace(target, stops);
         if (const int error = replacement->Create(exists ? 0600 : 0666)) {
             replacement.reset();
-            if (exists && (error == EACCES || error == EPERM)) {
+            if (exists && (error == EACCES || error == EPERM || way == Way::InPlace)) {
                 way = Way::InPlace;
-                refusal = error;
+                refusal = error == EACCES || error == EPERM ? error : 0;
                 return;
             }
             CannotCreate(full, error);
         }
+        // What is overwritten in place keeps the temporary only to hold the
+        // pieces until they are complete, so that they need no memory.
+        if (way == Way::InPlace) return;
         // Owner and group first: changing them clears the set-ID bits.
-        if (exists && ::fchown(replacement->fd(), old.st_uid, old.st_gid) != 0) {
-            replacement.reset();
-            way = Way::InPlace;
-        }
+        if (exists && ::fchown(replacement->fd(), old.st_uid, old.st_gid) != 0) way = Way::InPlace;
     }
 
     void Write(std::string_view piece) {
-        if (way == Way::Replace) return WriteAllAt(replacement->fd(), piece, false);
+        if (replacement) return WriteAllAt(replacement->fd(), piece, false);
         try {
             held.append(piece);
         } catch (const std::bad_alloc&) {
@@ -406,6 +429,10 @@ struct FileReplacement::Pending {
             if (exists && ::fchmod(replacement->fd(), old.st_mode & 07777) != 0) CannotWrite();
             return replacement->TakePlace(full);
         }
+        if (replacement) {
+            Write(last);
+            return OverwriteInPlaceFrom(replacement->fd());
+        }
         // All at once: when nothing came before `last`, `last` itself.
         if (!held.empty()) Write(last);
         const std::string_view bytes = held.empty() ? last : std::string_view(held);
@@ -415,27 +442,17 @@ struct FileReplacement::Pending {
         case Way::Into:
             return WriteInto(full, target, bytes);
         default:
-            return OverwriteInPlace(full, target, refusal, bytes, stops);
+            return OverwriteInPlace(full, target, refusal, Content{bytes}, stops);
         }
     }
 
-    // A file that cannot take the old one's ACL or attributes gets the new
-    // content in place instead, from the temporary that holds it whole.
+    // The new content in place, from the temporary that holds it whole: a
+    // file with several names, or one that cannot take the old one's owner,
+    // ACL or attributes.
     void OverwriteInPlaceFrom(int fd) {
         const off_t size = ::lseek(fd, 0, SEEK_END);
         if (size < 0) CannotWrite();
-        if (size == 0) return OverwriteInPlace(full, target, 0, {}, stops);
-        void* bytes = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
-        if (bytes == MAP_FAILED) CannotWrite();
-        try {
-            OverwriteInPlace(full, target, 0,
-                             {static_cast<const char*>(bytes), static_cast<std::size_t>(size)},
-                             stops);
-        } catch (...) {
-            ::munmap(bytes, static_cast<std::size_t>(size));
-            throw;
-        }
-        ::munmap(bytes, static_cast<std::size_t>(size));
+        OverwriteInPlace(full, target, 0, Content{{}, fd, static_cast<std::size_t>(size)}, stops);
     }
 
     std::string full;
