@@ -523,7 +523,11 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
         const char* typed;
         const char* password;
     } rows[] = {{"no-lo-muestres\n", "no-lo-muestres"},
-                {"termina en espacio \n", "termina en espacio "}}; // a space is a character
+                {"termina en espacio \n", "termina en espacio "}, // a space is a character
+                // a CR typed literally (Ctrl+V) before the line end, as a
+                // terminal sending CR LF gives it: the line end's, not the
+                // password's
+                {"termina-en-cr\x16\r\n", "termina-en-cr"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         const OnTerminal run =
@@ -888,6 +892,34 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
         EXPECT_TRUE(ReadFile(Path("victim")) == (row.temporary == InPlace ? armour : message));
         EXPECT_EQ(Names(), expected);
         fs::remove(Path("other-name"));
+    }
+}
+
+// Armour that decodes to fewer than the length field's 4 bytes holds no
+// message: a read error on both roads, file to file too, with OUTPUT as it
+// was; 4 bytes are a length field, and the empty message.
+TEST_F(CliTest, ArmourTooShortForTheLengthFieldIsAReadError) {
+    struct Row {
+        const char* armour;
+        int status;
+    } rows[] = {{"AA==\r\n", 1}, {"AAA=\r\n", 1}, {"AAAA\r\n", 1}, {"AAAAAA==\r\n", 0}};
+    for (const Row& row : rows) {
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(std::string(row.armour) + (raw ? " raw" : " text"));
+            WriteFile(Path("in"), row.armour);
+            WriteFile(Path("out"), "old");
+            std::vector<std::string> args = {"decrypt", "--password-file", Path("pw"), Path("in")};
+            if (raw) args.insert(args.begin() + 1, "--raw");
+            const Result piped = Run(args);
+            args.push_back(Path("out"));
+            const Result r = Run(args);
+            EXPECT_EQ(r.status, row.status) << r.err;
+            EXPECT_EQ(piped.status, row.status) << piped.err;
+            EXPECT_EQ(ReadFile(Path("out")), row.status ? "old" : "");
+            if (row.status) {
+                EXPECT_NE(r.err.find("Stream read error"), std::string::npos) << r.err;
+            }
+        }
     }
 }
 
