@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <grp.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -88,6 +90,7 @@ TEST_F(Threads, EveryThreadCountGivesTheReferenceBytes) {
     }
 }
 
+#ifndef _WIN32
 // No thread to be had (a user's process limit, RLIMIT_NPROC, already
 // reached): the calling thread does every range itself, and the bytes are
 // the reference's. In a child process, as "nobody" when the tests run as
@@ -119,6 +122,7 @@ TEST_F(Threads, AThreadThatCannotStartLeavesItsRangeToTheCaller) {
     EXPECT_EQ(WEXITSTATUS(raw), 0) << "1: other bytes than the reference's; 101-103: the child "
                                       "could not be set up";
 }
+#endif
 
 // A damaged envelope, decrypted on every count of threads: a remainder that
 // is not a whole block ends the last range and is zero-filled there, and a
