@@ -5,6 +5,7 @@
 #include "format/Envelope.h"
 #include "format/Message.h"
 #include "format/Pipeline.h"
+#include "format/base64.h"
 #include "secrets/Locked.h"
 #include "text/Text.h"
 
@@ -53,7 +54,7 @@ std::string_view View(const unsigned char* bytes, std::size_t count) {
 
 // Reads exactly `count` bytes: a regular file that ends before the size it
 // had gives fewer, and its message is not the one its length field says.
-void ReadExactly(FileReader& reader, unsigned char* buffer, std::size_t count) {
+void ReadExactly(SteadyReader& reader, unsigned char* buffer, std::size_t count) {
     if (reader.Read(buffer, count) != count) throw EReadError(kStreamReadError);
 }
 
@@ -98,7 +99,45 @@ private:
     bool heldCr_ = false;
 };
 
+// Mixes `count` bytes into `hash`, a byte at a time, so that how the bytes
+// were cut into pieces changes nothing.
+std::uint64_t Mix(std::uint64_t hash, const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3u;
+    return hash;
+}
+
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
+
 } // namespace
+
+std::size_t SteadyReader::Read(void* buffer, std::size_t count) {
+    const std::size_t n = file_.Read(buffer, count);
+    const std::int64_t size = file_.Size();
+    if (size < 0) return n; // a FIFO or a device is read once, as it comes
+    if (at_ == 0) hash_ = kHashStart;
+    hash_ = Mix(hash_, static_cast<const unsigned char*>(buffer), n);
+    at_ += static_cast<std::int64_t>(n);
+    if (at_ > size) throw EReadError(kStreamReadError); // it grew
+    if (n == count) return n;
+    // The end: where the file ended when it was opened, with the bytes the
+    // passes before gave.
+    if (at_ != size || (ended_ && hash_ != first_)) throw EReadError(kStreamReadError);
+    ended_ = true;
+    first_ = hash_;
+    return n;
+}
+
+void SteadyReader::Rewind() {
+    file_.Rewind();
+    at_ = 0;
+}
+
+void SteadyReader::ReadToEnd() {
+    auto piece = Buffer(kTextPiece);
+    while (Read(piece.get(), kTextPiece) == kTextPiece) {
+    }
+}
 
 FileMessage::FileMessage(const std::string& input, Operation operation, FileForm form)
     : operation_(operation), form_(form), reader_(input) {
@@ -115,7 +154,7 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
         }
         // A file that says no size (a FIFO) is read once, whole.
         held_ = true;
-        std::string bytes = ReadRest();
+        std::string bytes = operation_ == Operation::Decrypt ? ReadArmourStream() : ReadRest();
         if (form_ == FileForm::Bytes) {
             message_ = std::move(bytes);
         } else if (operation_ == Operation::Encrypt) {
@@ -123,6 +162,7 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
         } else {
             message_ = ArmourFileText(std::move(bytes));
         }
+        whole_ = operation_ == Operation::Decrypt;
     } catch (const std::bad_alloc&) {
         throw EOutOfMemory(kOutOfMemory);
     } catch (const std::length_error&) {
@@ -144,6 +184,56 @@ std::string FileMessage::ReadRest() {
     return bytes;
 }
 
+// Armour from a FIFO or a device, read once, as far as it can matter and no
+// further, so that an endless one (/dev/zero) is neither read for ever nor
+// held whole. Nothing longer than the longest armour (and a mail around it)
+// is read. In text form the text ends at its first NUL, as a loaded file's
+// does; in bytes, a line that holds a NUL can be no armour's line (nor decode
+// as base64), and is kept as that one NUL.
+std::string FileMessage::ReadArmourStream() {
+    static const std::int64_t most =
+        static_cast<std::int64_t>(ArmouredLength(kLengthFieldSize + BlockBytes(kLongest))) +
+        (64 << 20);
+    std::string bytes;
+    std::size_t lineStart = 0;
+    bool lineHasNul = false;
+    auto piece = Buffer(kTextPiece);
+    std::int64_t read = 0;
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        read += static_cast<std::int64_t>(n);
+        if (read > most) throw EReadError(kStreamReadError);
+        std::string_view part = View(piece.get(), n);
+        if (form_ == FileForm::Text && !StartsAsUtf16(bytes.empty() ? part : bytes)) {
+            const std::size_t nul = part.find('\0');
+            if (nul != std::string_view::npos) {
+                bytes.append(part.substr(0, nul));
+                return bytes;
+            }
+            bytes.append(part);
+            continue;
+        }
+        if (form_ == FileForm::Text) {
+            bytes.append(part);
+            continue;
+        }
+        for (const char c : part) {
+            if (lineHasNul && c != '\n') continue;
+            if (c == '\0') {
+                bytes.resize(lineStart);
+                bytes.push_back('\0');
+                lineHasNul = true;
+                continue;
+            }
+            bytes.push_back(c);
+            if (c == '\n') {
+                lineStart = bytes.size();
+                lineHasNul = false;
+            }
+        }
+    }
+    return bytes;
+}
+
 // The text as the window loads a file, read twice: the first time to find
 // out whether it is UTF-8, the second to convert it. Only the converted text
 // is held, in room for the most it can grow to (every LF made CR LF): pages
@@ -153,12 +243,8 @@ void FileMessage::ReadText() {
     const std::int64_t size = reader_.Size();
     FileTextInPieces text;
     auto piece = Buffer(kTextPiece);
-    std::int64_t seen = 0;
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
         text.Check(View(piece.get(), n));
-        seen += static_cast<std::int64_t>(n);
-    }
-    if (seen != size) throw EReadError(kStreamReadError); // it changed meanwhile
     reader_.Rewind();
     if (text.IsUtf16()) {
         message_ = FileText(ReadRest());
@@ -167,7 +253,10 @@ void FileMessage::ReadText() {
     }
     message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
     for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
-        if (!text.Convert(View(piece.get(), n), message_)) break;
+        if (!text.Convert(View(piece.get(), n), message_)) {
+            reader_.ReadToEnd(); // the text ends at its NUL; the rest must be what was checked
+            break;
+        }
         if (static_cast<std::int64_t>(message_.size()) > kLongest) TooLong();
     }
     text.Finish(message_);
@@ -178,16 +267,13 @@ void FileMessage::ReadText() {
 // then as it is decrypted, converted as it goes.
 void FileMessage::CheckArmour() {
     auto piece = Buffer(kTextPiece);
-    std::int64_t seen = 0;
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
         text_.Check(View(piece.get(), n));
-        seen += static_cast<std::int64_t>(n);
-    }
-    if (seen != reader_.Size()) throw EReadError(kStreamReadError); // it changed meanwhile
     reader_.Rewind();
     if (text_.IsUtf16()) {
         held_ = true;
         message_ = ArmourFileText(ReadRest());
+        whole_ = true;
         return;
     }
     if (!text_.IsUtf8()) return;
@@ -204,6 +290,7 @@ void FileMessage::CheckArmour() {
         reader_.Rewind();
         held_ = true;
         message_ = ArmourFileText(ReadRest());
+        whole_ = true;
         return;
     }
     reader_.Rewind();
@@ -297,11 +384,13 @@ bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& sch
     if (!decoded || !decryption.Whole()) {
         reader_.Rewind();
         message_ = form_ == FileForm::Bytes ? ReadRest() : ArmourFileText(ReadRest());
+        whole_ = true;
         if (!FindArmour(message_).empty()) return false;
         if (!decoded) throw EReadError(kStreamReadError);
         std::string().swap(message_);
         decryption.FillToLength();
     }
+    reader_.ReadToEnd(); // a text cut at its NUL: the rest must still be what was checked
     message->End();
     out->Commit();
     return true;

@@ -8,6 +8,7 @@
 
 #include "cipher/AES.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,29 @@ enum class FileForm {
            // message to encrypt or the armour to decrypt; out, the
            // decrypted text up to its first NUL as UTF-8 with every CR LF
            // made LF
+};
+
+// The input, read a piece at a time as FileReader reads it, one pass after
+// another (Rewind starts the next). A regular file must read as the size it
+// had when it was opened, and every pass that reaches its end must give the
+// same bytes as the first that did: a file cut short, grown or changed
+// meanwhile is an EReadError, never a different message.
+class SteadyReader {
+public:
+    explicit SteadyReader(const std::string& path) : file_(path) {}
+    std::int64_t Size() const { return file_.Size(); }
+    std::size_t Read(void* buffer, std::size_t count);
+    void Rewind();
+    // Reads the rest of the pass, so that a pass that needed only part of
+    // the file is checked all the same.
+    void ReadToEnd();
+
+private:
+    FileReader file_;
+    std::int64_t at_ = 0;     // bytes read in this pass
+    std::uint64_t hash_ = 0;  // of them
+    bool ended_ = false;      // a pass reached the end, and gave:
+    std::uint64_t first_ = 0; // the hash of its bytes
 };
 
 class FileMessage {
@@ -52,8 +76,15 @@ public:
     // has been read is an EReadError.
     void WriteTo(const std::string& output, std::string_view password);
 
+    // The whole input as the form reads it, once it has been read whole to
+    // decrypt (a FIFO's, or armour that did not decode): what a failure is
+    // described from, since the input may not be read again (a FIFO, whose
+    // writer has gone). Null otherwise.
+    const std::string* WholeText() const { return whole_ ? &message_ : nullptr; }
+
 private:
     std::string ReadRest();
+    std::string ReadArmourStream();
     void ReadText();
     void CheckArmour();
     void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
@@ -61,8 +92,9 @@ private:
 
     Operation operation_;
     FileForm form_;
-    FileReader reader_;
+    SteadyReader reader_;
     FileTextInPieces text_; // how text to decrypt is read, once checked
+    bool whole_ = false;    // the armour to decrypt is held whole in message_
     bool held_ = false;     // the message or armour was read whole first, into:
     std::string message_;
 };

@@ -178,7 +178,7 @@ std::string Run(const Options& options, std::string& problem) {
 
 // A file into a file, a piece at a time: the message is never held whole.
 // Only when its armour cannot be decoded is the file read whole again, to
-// say what it holds.
+// look for a mail's armour and to say what it holds.
 void RunOnFiles(const Options& options, std::string& problem) {
     using sigilano::FileMessage;
     std::optional<FileMessage> message;
@@ -195,11 +195,10 @@ void RunOnFiles(const Options& options, std::string& problem) {
     try {
         message->WriteTo(options.output, password);
     } catch (const sigilano::EReadError&) {
-        if (!options.encrypt) {
-            std::string input = cli::ReadAll(options.input);
-            problem =
-                words::ArmourProblem(options.raw ? input : AsWindowText(std::move(input), true));
-        }
+        // Described from the text as it was read: a FIFO cannot be opened
+        // again, and a file that changed is not the one that was read.
+        if (const std::string* text = message->WholeText(); text && !options.encrypt)
+            problem = words::ArmourProblem(*text);
         throw;
     }
 }

@@ -34,7 +34,12 @@ unsigned Threads(std::int64_t count) {
     unsigned wanted = gThreadCount.load(std::memory_order_relaxed);
     if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
     const std::int64_t most = std::max<std::int64_t>(1, count / kLeastBytesPerThread);
-    return static_cast<unsigned>(std::min<std::int64_t>(wanted, most));
+    const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, most));
+    // No more than can lock their stacks (a user's limit on locked memory
+    // is often 64 KiB): a thread whose copies of the key could be swapped
+    // out is not worth its speed.
+    return threads == 1 ? 1u
+                        : static_cast<unsigned>(std::min<std::size_t>(threads, LockableStacks()));
 }
 
 // Takes the loop's blocks into a part of a buffer sized for them already.

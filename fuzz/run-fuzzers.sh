@@ -38,7 +38,7 @@ run() { # target
     fi
 }
 failed=0
-targets=(base64 decrypt roundtrip text)
+targets=(base64 decrypt roundtrip text file)
 for ((i = 0; i < ${#targets[@]}; i += jobs)); do
     running=()
     for target in "${targets[@]:i:jobs}"; do

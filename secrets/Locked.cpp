@@ -1,5 +1,8 @@
 #include "secrets/Locked.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -76,6 +79,13 @@ const void* LockedStack::Cleared(const void* frame) {
 }
 
 // The operation's own frame lies above the object, within a page.
+std::size_t LockableStacks() {
+    const std::size_t spare = LockableBytes();
+    // A stack's part, the frame that makes it and a page either side.
+    const std::size_t each = kLockedStackBytes + 3 * PageSize();
+    return spare == SIZE_MAX ? SIZE_MAX : std::max<std::size_t>(1, spare / each);
+}
+
 LockedStack::LockedStack() : lock_(Cleared(this), kLockedStackBytes + PageSize()) {}
 
 LockedStack::~LockedStack() {

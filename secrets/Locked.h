@@ -85,9 +85,19 @@ private:
     LockedMemory lock_;
 };
 
+// How many LockedStacks, one per thread, the process can still lock now:
+// at least 1 (the calling thread's, locked or not), and no more than the
+// limit on locked memory leaves room for. Work spread over threads takes no
+// more than this, so that every thread's copies of the key lie on locked
+// pages.
+std::size_t LockableStacks();
+
 // ---- What each platform supplies (posix/Locked.cpp, windows/Locked.cpp) ----
 
 std::size_t PageSize();
+// Bytes the process may still lock; SIZE_MAX when there is no limit (or the
+// right to pass it).
+std::size_t LockableBytes();
 // Whole pages; false when the system refuses.
 bool LockPages(std::uintptr_t first, std::size_t size);
 void UnlockPages(std::uintptr_t first, std::size_t size);

@@ -523,7 +523,11 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
         const char* typed;
         const char* password;
     } rows[] = {{"no-lo-muestres\n", "no-lo-muestres"},
-                {"termina en espacio \n", "termina en espacio "}}; // a space is a character
+                {"termina en espacio \n", "termina en espacio "}, // a space is a character
+                // a CR typed literally (Ctrl+V) before the line end, as a
+                // terminal sending CR LF gives it: the line end's, not the
+                // password's
+                {"termina-en-cr\x16\r\n", "termina-en-cr"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         const OnTerminal run =
@@ -585,6 +589,82 @@ TEST_F(CliTest, ThePromptLeavesTheTerminalAsItFoundIt) {
         EXPECT_EQ(run.after.c_cflag, run.before.c_cflag);
         EXPECT_EQ(std::memcmp(run.after.c_cc, run.before.c_cc, sizeof run.before.c_cc), 0);
     }
+}
+
+// Reads what the terminal shows into `shown` until it holds `awaited` past
+// `from`; false when it ends or shows nothing more for 10 s first.
+bool AwaitShown(int master, std::string& shown, const std::string& awaited, std::size_t from = 0) {
+    char buffer[4096];
+    while (shown.find(awaited, from) == std::string::npos) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0) return false;
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Ctrl+Z at the prompt, then fg, under a small shell with job control: the
+// tool in a process group of its own in the foreground, the shell taking
+// the terminal back while it is stopped and turning echo on for itself, as
+// shells do. Going on, the tool turns echo off again and asks once more:
+// the password typed then is not shown.
+TEST_F(CliTest, AStopAtThePromptTurnsEchoOffAgainWhenItGoesOn) {
+    WriteFile(Path("in"), "hola");
+    int master = -1, terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    const std::string in = Path("in"), out = Path("out"), pw = "fuera-de-la-vista";
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+        ::close(master);
+        ::login_tty(terminal);
+        ::alarm(60);
+        std::signal(SIGTTOU, SIG_IGN); // the shell sets the terminal from the background
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::setpgid(0, 0);
+            std::signal(SIGTTOU, SIG_DFL);
+            ::execl(SIGILANO_CLI, SIGILANO_CLI, "encrypt", "--raw", in.c_str(), out.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::setpgid(job, job);
+        ::tcsetpgrp(0, job);
+        int status = 0;
+        ::waitpid(job, &status, WUNTRACED);
+        if (!WIFSTOPPED(status)) ::_exit(100);
+        ::tcsetpgrp(0, ::getpgrp());
+        termios own{};
+        ::tcgetattr(0, &own);
+        own.c_lflag |= ECHO | ICANON;
+        ::tcsetattr(0, TCSANOW, &own);
+        const char stopped[] = "[detenido]\n";
+        [[maybe_unused]] ssize_t n = ::write(1, stopped, sizeof stopped - 1);
+        char line[16];
+        n = ::read(0, line, sizeof line); // "fg"
+        ::tcsetpgrp(0, job);
+        ::kill(-job, SIGCONT);
+        ::waitpid(job, &status, 0);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
+    }
+    ::close(terminal);
+    std::string shown;
+    ASSERT_TRUE(AwaitShown(master, shown, kPrompt)) << shown;
+    ASSERT_EQ(::write(master, "\x1a", 1), 1); // Ctrl+Z
+    ASSERT_TRUE(AwaitShown(master, shown, "[detenido]")) << shown;
+    const std::size_t resumed = shown.size();
+    ASSERT_EQ(::write(master, "fg\n", 3), 3);
+    EXPECT_TRUE(AwaitShown(master, shown, kPrompt, resumed)) << "no prompt after fg: " << shown;
+    const std::string typed = pw + "\n";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    AwaitShown(master, shown, "\x01never"); // to the end
+    int raw = 0;
+    ::waitpid(shell, &raw, 0);
+    ::close(master);
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << shown;
+    EXPECT_EQ(shown.find(pw), std::string::npos) << "the password was shown: " << shown;
+    EXPECT_EQ(ReadFile(out), sigilano::EncryptMessage("hola", pw));
 }
 
 TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
@@ -666,6 +746,39 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
 #endif
 }
 
+// From a file into a file the output is never held whole, also where it
+// is overwritten in place (a file with a second name): an armour claiming
+// 300 MiB of zero bytes decrypts under a 160 MiB address-space limit.
+TEST_F(CliTest, TheOutputIsNotHeldInMemoryForAnyFileOutput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit this test sets";
+#else
+    const std::uint32_t claimed = 300u << 20;
+    const unsigned char field[4] = {
+        static_cast<unsigned char>(claimed), static_cast<unsigned char>(claimed >> 8),
+        static_cast<unsigned char>(claimed >> 16), static_cast<unsigned char>(claimed >> 24)};
+    WriteFile(Path("claim"), sigilano::BytesToBase64(field, 4) + "\r\n");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a file with a second name" : "a plain file");
+        WriteFile(Path("out"), "old");
+        if (linked) fs::create_hard_link(Path("out"), Path("out.hl"));
+        const Result r =
+            Run({"decrypt", "--raw", "--password-file", Path("pw"), Path("claim"), Path("out")}, "",
+                [] {
+                    rlimit limit{160u << 20, 160u << 20};
+                    ::setrlimit(RLIMIT_AS, &limit);
+                });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::file_size(Path("out")), claimed);
+        if (linked) {
+            EXPECT_EQ(fs::file_size(Path("out.hl")), claimed);
+        }
+        fs::remove(Path("out"));
+        fs::remove(Path("out.hl"));
+    }
+#endif
+}
+
 // A 16 MiB message under address-space limits that each let the run get one
 // step further. Read whole from standard input: reading the input, the
 // envelope, the base64 text (encrypt); reading, the envelope, the decrypted
@@ -735,26 +848,33 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
     std::mt19937 rng(11);
     const std::string message = testutil::RandomBytes(rng, 1u << 20);
     const std::string armour = sigilano::EncryptMessage(message, "clave");
-    enum Temporary { Unnamed, Named, InPlace };
+    enum Temporary { Unnamed, Named, InPlace, InPlaceWhileHeld };
     struct Row {
         int signal;
         Temporary temporary;
         int status;
     } rows[] = {
-        {SIGTERM, Unnamed, 128 + SIGTERM}, {SIGINT, Unnamed, 128 + SIGINT},
-        {SIGHUP, Unnamed, 128 + SIGHUP},   {SIGKILL, Unnamed, 128 + SIGKILL},
-        {SIGTERM, Named, 128 + SIGTERM},   {SIGINT, Named, 128 + SIGINT},
-        {SIGHUP, Named, 128 + SIGHUP},     {SIGQUIT, Named, 128 + SIGQUIT},
+        {SIGTERM, Unnamed, 128 + SIGTERM},
+        {SIGINT, Unnamed, 128 + SIGINT},
+        {SIGHUP, Unnamed, 128 + SIGHUP},
+        {SIGKILL, Unnamed, 128 + SIGKILL},
+        {SIGTERM, Named, 128 + SIGTERM},
+        {SIGINT, Named, 128 + SIGINT},
+        {SIGHUP, Named, 128 + SIGHUP},
+        {SIGQUIT, Named, 128 + SIGQUIT},
         {SIGTERM, InPlace, 128 + SIGTERM},
+        // before then, while the temporary beside it takes the pieces
+        {SIGTERM, InPlaceWhileHeld, 128 + SIGTERM},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(strsignal(row.signal)) + " " +
-                     (row.temporary == Unnamed ? "unnamed"
-                      : row.temporary == Named ? "named"
-                                               : "in place"));
+                     (row.temporary == Unnamed   ? "unnamed"
+                      : row.temporary == Named   ? "named"
+                      : row.temporary == InPlace ? "in place"
+                                                 : "in place, while held"));
         WriteFile(Path("victim"), message);
         std::set<std::string> expected = {"pw", "stdin", "stdout", "stderr", "victim"};
-        if (row.temporary == InPlace) {
+        if (row.temporary == InPlace || row.temporary == InPlaceWhileHeld) {
             fs::create_hard_link(Path("victim"), Path("other-name"));
             expected.insert("other-name");
         }
@@ -766,11 +886,91 @@ TEST_F(CliTest, AStopPartWayLeavesTheOldFileAndNothingBesideIt) {
                     ::setenv("SIGILANO_SHIM_STOP", std::to_string(row.signal).c_str(), 1);
                     if (row.temporary == Named)
                         ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
+                    if (row.temporary == InPlace) ::setenv("SIGILANO_SHIM_STOP_AT_PWRITE", "1", 1);
                 });
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_TRUE(ReadFile(Path("victim")) == (row.temporary == InPlace ? armour : message));
         EXPECT_EQ(Names(), expected);
         fs::remove(Path("other-name"));
+    }
+}
+
+// Armour that decodes to fewer than the length field's 4 bytes holds no
+// message: a read error on both roads, file to file too, with OUTPUT as it
+// was; 4 bytes are a length field, and the empty message.
+TEST_F(CliTest, ArmourTooShortForTheLengthFieldIsAReadError) {
+    struct Row {
+        const char* armour;
+        int status;
+    } rows[] = {{"AA==\r\n", 1}, {"AAA=\r\n", 1}, {"AAAA\r\n", 1}, {"AAAAAA==\r\n", 0}};
+    for (const Row& row : rows) {
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(std::string(row.armour) + (raw ? " raw" : " text"));
+            WriteFile(Path("in"), row.armour);
+            WriteFile(Path("out"), "old");
+            std::vector<std::string> args = {"decrypt", "--password-file", Path("pw"), Path("in")};
+            if (raw) args.insert(args.begin() + 1, "--raw");
+            const Result piped = Run(args);
+            args.push_back(Path("out"));
+            const Result r = Run(args);
+            EXPECT_EQ(r.status, row.status) << r.err;
+            EXPECT_EQ(piped.status, row.status) << piped.err;
+            EXPECT_EQ(ReadFile(Path("out")), row.status ? "old" : "");
+            if (row.status) {
+                EXPECT_NE(r.err.find("Stream read error"), std::string::npos) << r.err;
+            }
+        }
+    }
+}
+
+// INPUT changed by another program while the tool reads it, at a chosen
+// read (the shim counts them): cut short, grown, or one byte changed between
+// the two passes text encryption makes. Each is a read error with OUTPUT as
+// it was, never a different result with status 0. The input is checked to
+// have changed, so that a row whose read never came fails too.
+TEST_F(CliTest, AFileChangingWhileItIsReadIsAReadError) {
+    std::mt19937 rng(5);
+    const std::string message = testutil::RandomBytes(rng, 12u << 20);
+    const std::string armour = sigilano::EncryptMessage(message, "clave");
+    const std::string text(16u << 20, 'a');
+    const std::size_t lineEnd = armour.find("\r\n", 8u << 20) + 2;
+    struct Row {
+        const char* what;
+        std::vector<std::string> mode; // the command and its form
+        const std::string& input;
+        std::string change; // SIGILANO_SHIM_CHANGE without the file
+    } rows[] = {
+        {"raw decryption, cut part-way", {"decrypt", "--raw"}, armour, "3:cut:8388608"},
+        {"raw decryption, cut to nothing", {"decrypt", "--raw"}, armour, "2:cut:0"},
+        {"text decryption, cut at a line end while decrypting",
+         {"decrypt"},
+         armour,
+         "9:cut:" + std::to_string(lineEnd)},
+        {"text encryption, changed between its two reads",
+         {"encrypt"},
+         text,
+         "7:flip:" + std::to_string(text.size() - 1)},
+        {"raw encryption, grown", {"encrypt", "--raw"}, message, "3:grow:100"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(Path("in"), row.input);
+        WriteFile(Path("out"), "old");
+        std::vector<std::string> args = row.mode;
+        for (const std::string& arg :
+             {std::string("--password-file"), Path("pw"), Path("in"), Path("out")})
+            args.push_back(arg);
+        const std::string change = row.change + ":" + Path("in");
+        const Result r = Run(args, "", [&change] {
+            ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+            ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+            ::setenv("SIGILANO_SHIM_CHANGE", change.c_str(), 1);
+        });
+        EXPECT_TRUE(ReadFile(Path("in")) != row.input) << "the shim never changed the input";
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("Stream read error"), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadFile(Path("out")) == "old") << "OUTPUT was written";
+        EXPECT_EQ(Names(), (std::set<std::string>{"in", "out", "pw", "stdin", "stdout", "stderr"}));
     }
 }
 
@@ -923,12 +1123,79 @@ TEST_F(CliTest, InputMayBeAFifo) {
     EXPECT_EQ(r.out, sigilano::EncryptMessage("secreto", "clave"));
 }
 
+// Damaged armour from a FIFO, whose writer has gone, and from /dev/zero,
+// which never ends: each a read error within a time limit (the alarm ends a
+// tool that hangs), /dev/zero under a 1 GiB address-space limit too, and
+// the FIFO's damage described from what was read.
+TEST_F(CliTest, DamagedArmourFromAFifoOrAnEndlessDeviceIsAReadError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit this test sets";
+#else
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const bool raw : {true, false}) {
+        SCOPED_TRACE(raw ? "raw" : "text");
+        std::thread writer([&fifo] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            EXPECT_EQ(::write(fd, "AAAA#AAA\r\n", 10), 10);
+            ::close(fd);
+        });
+        std::vector<std::string> args = {"decrypt", "--password-file", Path("pw"), fifo,
+                                         Path("out")};
+        if (raw) args.insert(args.begin() + 1, "--raw");
+        const Result r = Run(args, "", [] { ::alarm(20); });
+        writer.join();
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("Stream read error"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("«#»"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(Path("out")));
+
+        args[args.size() - 2] = "/dev/zero";
+        const Result zero = Run(args, "", [] {
+            ::alarm(60);
+            rlimit limit{1u << 30, 1u << 30};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
+        EXPECT_EQ(zero.status, 1) << zero.err;
+        EXPECT_EQ(zero.err, "sigilano-cli: error de lectura: Stream read error\n");
+        EXPECT_FALSE(fs::exists(Path("out")));
+    }
+#endif
+}
+
 TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
     const Result r =
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", "/dev/fd/99999999999"}, "x");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "sigilano-cli: no se puede crear el archivo: Cannot create file "
                      "\"/dev/fd/99999999999\". No such file or directory\n");
+}
+
+// /dev/fd/3 when the shell opened no descriptor 3: the number the tool's
+// own INPUT then gets is no OUTPUT; it is not there, as /dev/fd/4 is not.
+TEST_F(CliTest, ADescriptorTheShellDidNotOpenIsNoOutput) {
+    WriteFile(Path("in"), "secreto");
+    for (const char* output : {"/dev/fd/3", "/dev/fd/4"}) {
+        SCOPED_TRACE(output);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1), ::dup2(err, 2);
+            for (int fd = 3; fd < 1024; ++fd)
+                ::close(fd);
+            ::execl(SIGILANO_CLI, SIGILANO_CLI, "encrypt", "--raw", "--password-file",
+                    Path("pw").c_str(), Path("in").c_str(), output, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int raw = 0;
+        ::waitpid(pid, &raw, 0);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        EXPECT_EQ(ReadFile(Path("stderr")), std::string("sigilano-cli: no se puede crear el "
+                                                        "archivo: Cannot create file \"") +
+                                                output + "\". No such file or directory\n");
+        EXPECT_EQ(ReadFile(Path("in")), "secreto");
+    }
 }
 
 TEST_F(CliTest, UsageAndInformation) {

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
@@ -90,6 +93,67 @@ TEST_F(FullDisk, SavingMoreThanFitsFailsAndKeepsTheOldFile) {
         EXPECT_EQ(testutil::ReadFile(inPlace ? other : target), "la carta nueva");
         fs::remove(other);
     }
+}
+
+// A 16 MiB ext4 file system of its own, made in a file and mounted through
+// a loop device: ext4 keeps the blocks a failing fallocate did get, which
+// tmpfs does not show.
+class FullExt4 : public testing::Test {
+protected:
+    void SetUp() override {
+        base_ = fs::temp_directory_path() / ("sigilano-ext4-" + std::to_string(::getpid()));
+        dir_ = base_ / "m";
+        fs::create_directories(dir_);
+        const std::string image = (base_ / "image").string();
+        const std::string make =
+            "truncate -s 16M '" + image + "' && mkfs.ext4 -q -F '" + image + "' >/dev/null 2>&1";
+        if (::geteuid() != 0 || std::system(make.c_str()) != 0) {
+            fs::remove_all(base_);
+            GTEST_SKIP() << "cannot make an ext4 image here (not root, or no mkfs.ext4)";
+        }
+        const std::string mount =
+            "mount -o loop '" + image + "' '" + dir_.string() + "' >/dev/null 2>&1";
+        if (std::system(mount.c_str()) != 0) {
+            fs::remove_all(base_);
+            GTEST_SKIP() << "cannot mount a loop device here (no loop devices, or a container "
+                            "that refuses mounts)";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount(dir_.c_str());
+        fs::remove_all(base_);
+    }
+    static unsigned long long FreeBlocks(const fs::path& dir) {
+        struct statvfs info {};
+        EXPECT_EQ(::statvfs(dir.c_str(), &info), 0);
+        return info.f_bfree;
+    }
+    fs::path base_, dir_;
+    bool mounted_ = false;
+};
+
+// A file with a second name is overwritten in place, its room asked for
+// first: refused for want of it, the file keeps its bytes and the disk its
+// free blocks, so the next small save still fits.
+TEST_F(FullExt4, AFailedSaveInPlaceGivesBackTheRoomItAskedFor) {
+    const std::string target = (dir_ / "out").string();
+    testutil::WriteFile(target, "old\n");
+    fs::create_hard_link(target, dir_ / "out.hl");
+    const unsigned long long before = FreeBlocks(dir_);
+    try {
+        sigilano::ReplaceFile(target, std::string(15u << 20, 'x'));
+        ADD_FAILURE() << "15 MiB fitted on a 16 MiB disk";
+    } catch (const sigilano::EWriteError& error) {
+        EXPECT_STREQ(error.what(), "Stream write error");
+    }
+    EXPECT_EQ(testutil::ReadFile(target), "old\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_LE(info.st_blocks * 512, 64 * 1024) << "blocks kept past the file's end";
+    EXPECT_GE(FreeBlocks(dir_) + 16, before);
+    sigilano::ReplaceFile((dir_ / "next").string(), std::string(1u << 20, 'y'));
+    EXPECT_EQ(fs::file_size(dir_ / "next"), 1u << 20);
 }
 
 class ReplaceFileTest : public testing::Test {
@@ -216,10 +280,30 @@ TEST_F(ReplaceFileTest, AReplacedFileKeepsItsModeOwnerAndGroup) {
         fs::remove(file);
     }
     // A new file: what the umask leaves of 0666.
-    const mode_t mask = ::umask(027);
-    sigilano::ReplaceFile(Path("nueva.txt"), "x");
+    for (const mode_t umask : {027, 022, 002, 0}) {
+        SCOPED_TRACE(umask);
+        const mode_t mask = ::umask(umask);
+        sigilano::ReplaceFile(Path("nueva.txt"), "x");
+        ::umask(mask);
+        EXPECT_EQ(Stat(Path("nueva.txt")).st_mode & 07777, 0666 & ~umask);
+        fs::remove(Path("nueva.txt"));
+    }
+}
+
+// In a folder with a default ACL the umask does not count: a new file gets
+// the ACL and mode any program's new file gets there (touch's).
+TEST_F(ReplaceFileTest, ANewFileTakesItsFoldersDefaultAcl) {
+    if (const std::string why = testutil::NoAclOrAttributesIn(dir_.string()); !why.empty())
+        GTEST_SKIP() << "no ACLs or user extended attributes in " << dir_ << ": " << why;
+    testutil::Shell("setfacl -d -m u:nobody:rw,g::r,o::r " + testutil::Quoted(dir_.string()));
+    const mode_t mask = ::umask(077);
+    testutil::Shell("touch -- " + testutil::Quoted(Path("touched")));
+    sigilano::ReplaceFile(Path("written"), "x");
     ::umask(mask);
-    EXPECT_EQ(Stat(Path("nueva.txt")).st_mode & 07777, 0640);
+    EXPECT_NE(testutil::AclOf(Path("touched")).find("mask::rw-"), std::string::npos)
+        << testutil::AclOf(Path("touched"));
+    EXPECT_EQ(testutil::AclOf(Path("written")), testutil::AclOf(Path("touched")));
+    EXPECT_EQ(Stat(Path("written")).st_mode, Stat(Path("touched")).st_mode);
 }
 
 // The ACL and the user's extended attributes, set and read with the
@@ -485,6 +569,59 @@ TEST_F(ReplaceFileTest, AWindowReadsOnlyRegularFilesAndWaitsForNothing) {
     });
     EXPECT_EQ(sigilano::ReadFileBytes(fifo), "por el tubo");
     writer.join();
+}
+
+// Names of the longest lengths the system takes, over an existing file and
+// as a new one: the temporary beside them has a short name of its own.
+TEST_F(ReplaceFileTest, NamesUpToTheLongestAreWritten) {
+    for (const std::size_t length : {249u, 250u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string target = Path(std::string(length, 'a'));
+        sigilano::ReplaceFile(target, "nuevo");
+        EXPECT_EQ(testutil::ReadFile(target), "nuevo");
+        sigilano::ReplaceFile(target, "otra vez");
+        EXPECT_EQ(testutil::ReadFile(target), "otra vez");
+        EXPECT_EQ(Names(dir_), std::vector<std::string>{std::string(length, 'a')});
+        fs::remove(target);
+    }
+    // 85 three-byte characters: 255 bytes.
+    std::string cjk;
+    for (int i = 0; i < 85; ++i)
+        cjk += "\xE6\xBC\xA2";
+    sigilano::ReplaceFile(Path(cjk), "漢");
+    EXPECT_EQ(testutil::ReadFile(Path(cjk)), "漢");
+}
+
+// A relative name in a working folder deeper than PATH_MAX: written there.
+TEST_F(ReplaceFileTest, ARelativeNameInAFolderDeeperThanPathMax) {
+    const int start = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(start, 0);
+    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    const std::string level(200, 'd');
+    int depth = 0;
+    for (; depth * 201 < PATH_MAX + 400; ++depth) {
+        ASSERT_EQ(::mkdir(level.c_str(), 0700), 0);
+        ASSERT_EQ(::chdir(level.c_str()), 0);
+    }
+    std::string error;
+    try {
+        sigilano::ReplaceFile("salida.txt", "al fondo");
+        sigilano::ReplaceFile("salida.txt", "al fondo, otra vez");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    const std::string kept = testutil::ReadFile("salida.txt");
+    const std::vector<std::string> names = Names(".");
+    ::unlink("salida.txt");
+    for (; depth > 0; --depth) {
+        EXPECT_EQ(::chdir(".."), 0);
+        EXPECT_EQ(::rmdir(level.c_str()), 0);
+    }
+    EXPECT_EQ(::fchdir(start), 0);
+    ::close(start);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(kept, "al fondo, otra vez");
+    EXPECT_EQ(names, std::vector<std::string>{"salida.txt"});
 }
 
 } // namespace

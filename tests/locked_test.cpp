@@ -18,10 +18,13 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -169,6 +172,41 @@ TEST_F(KeptOutOfSwap, EveryThreadKeepsItsCopiesLocked) {
             EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), text);
         });
     }
+}
+
+// Under a user's common limit on locked memory (64 KiB) and without the
+// right to pass it, a long text on 8 threads: no more threads are taken than
+// can lock their stacks, and every copy still lies on locked pages. In a
+// child process, as "nobody" when the tests run as root.
+TEST_F(KeptOutOfSwap, NoMoreThreadsThanCanLockTheirStacks) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(101);
+        ::prctl(PR_SET_DUMPABLE, 1); // its own /proc/self/smaps readable again
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (::setrlimit(RLIMIT_MEMLOCK, &limit) != 0) ::_exit(102);
+        sigilano::SetThreadCount(8);
+        const std::string text(4096 * 64, 't');
+        gWiped.clear();
+        const std::string armoured = sigilano::EncryptMessage(text, "clave");
+        const bool back = sigilano::DecryptMessage(armoured, "clave") == text;
+        std::size_t unlocked = 0;
+        for (const Wiped& wiped : gWiped)
+            unlocked += !wiped.locked;
+        std::printf("%zu of %zu copies unlocked\n", unlocked, gWiped.size());
+        std::fflush(stdout);
+        ::_exit(!back                ? 103
+                : gWiped.size() < 12 ? 104
+                : unlocked > 100     ? 100
+                                     : static_cast<int>(unlocked));
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "copies on unlocked pages (100: 100 or more; 101-104: the "
+                                      "child could not be set up, or decrypted wrongly)";
 }
 
 // From a file into a file, the same.

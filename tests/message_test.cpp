@@ -12,6 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using sigilano::DecryptMessage;
@@ -81,6 +89,40 @@ TEST_F(Threads, EveryThreadCountGivesTheReferenceBytes) {
         }
     }
 }
+
+#ifndef _WIN32
+// No thread to be had (a user's process limit, RLIMIT_NPROC, already
+// reached): the calling thread does every range itself, and the bytes are
+// the reference's. In a child process, as "nobody" when the tests run as
+// root (whose process limit does not count).
+TEST_F(Threads, AThreadThatCannotStartLeavesItsRangeToTheCaller) {
+    std::mt19937 rng(23);
+    const std::string text = testutil::RandomBytes(rng, 4096 * 7 + 33);
+    const std::string expected = ReferenceArmour(text, "clave");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(101);
+        const rlimit limit{0, 0};
+        if (::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(102);
+        // Proof that no thread starts now.
+        pthread_t probe;
+        if (::pthread_create(
+                &probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+            ::_exit(103);
+        sigilano::SetThreadCount(7);
+        const bool same =
+            EncryptMessage(text, "clave") == expected && DecryptMessage(expected, "clave") == text;
+        ::_exit(same ? 0 : 1);
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << "1: other bytes than the reference's; 101-103: the child "
+                                      "could not be set up";
+}
+#endif
 
 // A damaged envelope, decrypted on every count of threads: a remainder that
 // is not a whole block ends the last range and is zero-filled there, and a

@@ -9,12 +9,22 @@
 //                               half, then the process sends itself the
 //                               signal: a stop while the new content is
 //                               part-way out.
+//   SIGILANO_SHIM_STOP_AT_PWRITE=1
+//                               and only a positioned write (pwrite) counts:
+//                               a stop while a file is overwritten in place
 //   SIGILANO_SHIM_NO_XATTR=1    setting an extended attribute (an ACL too)
 //                               is refused with EPERM, as a security module
 //                               may refuse it
 //   SIGILANO_SHIM_LOG=<file>    every file synced, linked or renamed adds a
 //                               line "fsync|link|rename <inode>" to <file>,
 //                               in the order of the calls
+//   SIGILANO_SHIM_CHANGE=<n>:<how>:<offset>:<file>
+//                               just before the n-th read (from 1) of <file>,
+//                               another program changes it: "cut" truncates
+//                               it to <offset> bytes, "grow" appends <offset>
+//                               bytes "A", "flip" changes the byte at
+//                               <offset> (same size): a file changing while
+//                               it is read
 
 #include <cerrno>
 #include <csignal>
@@ -76,9 +86,10 @@ void NotePath(const char* call, int dir, const char* path, int flags) {
 
 // The size to write now; sends the stop once half of a large write is out.
 bool gStopped = false;
-std::size_t Part(int fd, std::size_t count) {
+std::size_t Part(int fd, std::size_t count, bool positioned) {
     const char* stop = std::getenv("SIGILANO_SHIM_STOP");
     if (!stop || gStopped || fd <= 2 || count < 65536) return count;
+    if (!positioned && std::getenv("SIGILANO_SHIM_STOP_AT_PWRITE")) return count;
     gStopped = true;
     return count / 2;
 }
@@ -87,9 +98,50 @@ void StopIfDue(bool due) {
     if (due) ::kill(::getpid(), std::atoi(std::getenv("SIGILANO_SHIM_STOP")));
 }
 
+// Changes the file as SIGILANO_SHIM_CHANGE says when `fd` is that file
+// and this is the read it names.
+int gReads = 0;
+void ChangeIfDue(int fd) {
+    const char* change = std::getenv("SIGILANO_SHIM_CHANGE");
+    if (!change || fd <= 2) return;
+    char how[8] = {};
+    int nth = 0;
+    long long offset = 0;
+    int used = 0;
+    if (std::sscanf(change, "%d:%7[a-z]:%lld:%n", &nth, how, &offset, &used) != 3 || used == 0)
+        return;
+    const char* path = change + used;
+    struct stat file {};
+    struct stat read {};
+    if (::stat(path, &file) != 0 || ::fstat(fd, &read) != 0 || file.st_ino != read.st_ino ||
+        file.st_dev != read.st_dev || ++gReads != nth)
+        return;
+    const int saved = errno;
+    const int other = ::open(path, O_WRONLY | O_CLOEXEC);
+    const auto pwriteNext = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+    if (std::strcmp(how, "cut") == 0) {
+        ::ftruncate(other, offset);
+    } else if (std::strcmp(how, "grow") == 0) {
+        const std::string more(static_cast<std::size_t>(offset), 'A');
+        pwriteNext(other, more.data(), more.size(), file.st_size);
+    } else if (std::strcmp(how, "flip") == 0) {
+        char byte = 0;
+        ::pread(fd, &byte, 1, offset);
+        byte = static_cast<char>(byte ^ 1);
+        pwriteNext(other, &byte, 1, offset);
+    }
+    ::close(other);
+    errno = saved;
+}
+
 } // namespace
 
 extern "C" {
+
+ssize_t read(int fd, void* data, size_t count) {
+    ChangeIfDue(fd);
+    return Next<ssize_t (*)(int, void*, size_t)>("read")(fd, data, count);
+}
 
 int open(const char* path, int flags, ...) {
     va_list args;
@@ -111,7 +163,7 @@ int open64(const char* path, int flags, ...) {
 
 ssize_t write(int fd, const void* data, size_t count) {
     const bool first = !gStopped;
-    const size_t part = Part(fd, count);
+    const size_t part = Part(fd, count, false);
     const ssize_t n = Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, data, part);
     StopIfDue(first && gStopped);
     return n;
@@ -119,7 +171,7 @@ ssize_t write(int fd, const void* data, size_t count) {
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
     const bool first = !gStopped;
-    const size_t part = Part(fd, count);
+    const size_t part = Part(fd, count, true);
     const ssize_t n =
         Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite")(fd, data, part, offset);
     StopIfDue(first && gStopped);

@@ -54,6 +54,57 @@ void PutBackEndingSignals() {
         PutBack(i);
 }
 
+// A stop at the prompt (Ctrl+Z) leaves the terminal as it was while the tool
+// is stopped, and the shell may set it as it likes meanwhile; going on
+// again (fg) turns echo off again before another key is read, and shows the
+// prompt once more.
+struct termios gQuietTty;
+struct sigaction gFoundStop, gFoundContinue;
+bool gStopTaken = false;
+
+void Continue(int) {
+    const int saved = errno;
+    ::tcsetattr(gTtyFd, TCSAFLUSH, &gQuietTty);
+    const std::string_view prompt = words::kPasswordPrompt;
+    [[maybe_unused]] const ssize_t n = ::write(gTtyFd, prompt.data(), prompt.size());
+    errno = saved;
+}
+
+void StopWithTtyRestored(int) {
+    const int saved = errno;
+    ::tcsetattr(gTtyFd, TCSANOW, &gSavedTty);
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(SIGTSTP, &stop, &mine);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::raise(SIGTSTP); // stopped here; Continue runs when it goes on
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    errno = saved;
+}
+
+void TakeStopSignals() {
+    struct sigaction take {};
+    sigemptyset(&take.sa_mask);
+    take.sa_flags = SA_RESTART;
+    take.sa_handler = Continue;
+    ::sigaction(SIGCONT, &take, &gFoundContinue);
+    ::sigaction(SIGTSTP, nullptr, &gFoundStop);
+    gStopTaken = gFoundStop.sa_handler != SIG_IGN;
+    take.sa_handler = StopWithTtyRestored;
+    if (gStopTaken) ::sigaction(SIGTSTP, &take, nullptr);
+}
+
+void PutBackStopSignals() {
+    if (gStopTaken) ::sigaction(SIGTSTP, &gFoundStop, nullptr);
+    ::sigaction(SIGCONT, &gFoundContinue, nullptr);
+    gStopTaken = false;
+}
+
 void Show(int tty, const char* text, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(tty, text, size);
@@ -79,7 +130,9 @@ std::string AskPassword(std::size_t limit) {
         quiet.c_lflag |= ECHONL;
         gTtyFd = tty;
         gSavedTty = saved;
+        gQuietTty = quiet;
         TakeEndingSignals();
+        TakeStopSignals();
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
     }
     // All the room at once, out of swap before the prompt shows: a string
@@ -103,6 +156,7 @@ std::string AskPassword(std::size_t limit) {
         AES::Wipe(ch);
     }
     if (isTerminal) {
+        PutBackStopSignals();
         ::tcsetattr(tty, TCSANOW, &saved);
         PutBackEndingSignals();
     }

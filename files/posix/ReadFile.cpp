@@ -5,6 +5,7 @@
 #include "errors/Errors.h"
 #include "files/posix/Shared.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -122,13 +123,30 @@ std::string ReadStandardInput() {
     return ReadWhole(STDIN_FILENO);
 }
 
+namespace posix {
+namespace {
+constexpr int kNoted = 1024;
+std::atomic<bool> gReaders[kNoted];
+} // namespace
+
+void NoteReadersDescriptor(int fd, bool open) {
+    if (fd >= 0 && fd < kNoted) gReaders[fd].store(open);
+}
+
+bool IsReadersDescriptor(int fd) {
+    return fd >= 0 && fd < kNoted && gReaders[fd].load();
+}
+} // namespace posix
+
 FileReader::FileReader(const std::string& path) : handle_(OpenForReading(path)) {
+    posix::NoteReadersDescriptor(static_cast<int>(handle_), true);
     struct stat info {};
     if (::fstat(static_cast<int>(handle_), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         size_ = info.st_size;
 }
 
 FileReader::~FileReader() {
+    posix::NoteReadersDescriptor(static_cast<int>(handle_), false);
     ::close(static_cast<int>(handle_));
 }
 

@@ -29,6 +29,7 @@
 #include "files/posix/Shared.h"
 #include "files/posix/Signals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -54,11 +56,11 @@ using posix::CannotCreate;
 using posix::CannotWrite;
 using posix::Descriptor;
 
-void WriteAllAt(int fd, std::string_view bytes, bool positioned) {
+void WriteAllAt(int fd, std::string_view bytes, bool positioned, off_t at = 0) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = positioned ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                                static_cast<off_t>(done))
+                                                at + static_cast<off_t>(done))
                                      : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) CannotWrite();
@@ -68,22 +70,30 @@ void WriteAllAt(int fd, std::string_view bytes, bool positioned) {
 
 std::string Folder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return "."; // a name in the working folder
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr int kNotHandedOver = -2;
+
 // The descriptor a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N
-// stands for, or -1.
+// stands for, -1, or kNotHandedOver for one a FileReader of this program
+// holds.
 int NamedDescriptor(const std::string& path) {
     const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd/";
     for (const std::string& prefix :
          {std::string("/dev/fd/"), std::string("/proc/self/fd/"), own}) {
         if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size()) continue;
         // A number no descriptor has, or one this process has not open, is
-        // a path like any other (and the system then says it is not there).
+        // a path like any other (and the system then says it is not there);
+        // one a FileReader of this program holds (the tool's INPUT, where
+        // the shell opened no descriptor of that number) was never handed
+        // over: not there either, for the user.
         int fd = -1;
         const char* end = path.data() + path.size();
         const auto [stop, error] = std::from_chars(path.data() + prefix.size(), end, fd);
         if (error != std::errc() || stop != end || ::fcntl(fd, F_GETFD) < 0) return -1;
+        if (posix::IsReadersDescriptor(fd)) return kNotHandedOver;
         return fd;
     }
     return -1;
@@ -99,7 +109,9 @@ struct Destination {
 Destination FollowLinks(const std::string& full) {
     std::string path = full;
     for (int hops = 0; hops < 40; ++hops) {
-        if (const int fd = NamedDescriptor(path); fd >= 0) return {path, fd};
+        const int fd = NamedDescriptor(path);
+        if (fd == kNotHandedOver) CannotCreate(full, ENOENT);
+        if (fd >= 0) return {path, fd};
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
         if (n < 0) break; // not a link (or not there): the folders above may be
@@ -115,22 +127,27 @@ Destination FollowLinks(const std::string& full) {
     return {path, -1}; // not there yet, or creating it says what is wrong
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// A name beside `target` that nothing has yet, to try with O_EXCL or link.
+// A name beside `target` that nothing has yet, to try with O_EXCL or link:
+// ".sgl", ten letters or digits and ".tmp", whatever the target's own name,
+// so that it fits wherever a name of the longest length (NAME_MAX) does.
 std::string TemporaryName(const std::string& target, unsigned attempt) {
     static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     unsigned long long seed = static_cast<unsigned long long>(::getpid()) * 1000003u +
-                              static_cast<unsigned long long>(std::time(nullptr)) * 7919u +
+                              static_cast<unsigned long long>(now.tv_sec) * 7919u +
+                              static_cast<unsigned long long>(now.tv_nsec) * 31u +
                               attempt * 104729u + reinterpret_cast<std::uintptr_t>(&attempt);
-    std::string name = target + ".";
-    for (int i = 0; i < 6; ++i, seed /= 36)
+    for (const char c : target) // the target's name too: two saves beside each other differ
+        seed = (seed ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    const std::string folder = Folder(target);
+    std::string name = (folder == "." && target.find('/') == std::string::npos ? std::string()
+                        : folder == "/"                                        ? folder
+                                                                               : folder + "/") +
+                       ".sgl";
+    for (int i = 0; i < 10; ++i, seed /= 36)
         name += kDigits[seed % 36];
-    return name;
+    return name + ".tmp";
 }
 
 bool ProcHasDescriptors() {
@@ -150,12 +167,15 @@ public:
         }
     }
 
-    // Makes the file; gives 0, or the errno that stopped it.
-    int Create() {
+    // Makes the file with `mode` (0600 while it stands in for an existing
+    // file, whose mode it takes at the end; 0666 for a new one, of which
+    // the system then applies the umask or the folder's default ACL, as for
+    // any new file); gives 0, or the errno that stopped it.
+    int Create(mode_t mode) {
         const std::string folder = Folder(target_);
 #ifdef O_TMPFILE
         if (ProcHasDescriptors()) {
-            fd_.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            fd_.reset(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
             if (fd_.get() >= 0) return 0;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
         }
@@ -163,7 +183,7 @@ public:
         for (unsigned attempt = 0;; ++attempt) {
             std::string name = TemporaryName(target_, attempt);
             stops_.RemoveOnSignal(name); // armed first: a stop right after the open finds it
-            fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            fd_.reset(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
             if (fd_.get() >= 0) {
                 name_ = std::move(name);
                 return 0;
@@ -263,23 +283,67 @@ bool CopyAclAndUserAttributes(const std::string& target, int fd) {
     return hasAcl || ::fremovexattr(fd, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP;
 }
 
+// Gives back the blocks reserved past the end of the file `fd` up to
+// `reserved` bytes from its start; the file's bytes stay as they are. A
+// truncation to the size it has is what frees them (a hole punched past the
+// end is ignored by ext4).
+void ReleasePastEnd(int fd, std::size_t reserved) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size >= static_cast<off_t>(reserved)) return;
+    while (::ftruncate(fd, info.st_size) != 0 && errno == EINTR) {
+    }
+}
+
+// The new content as a whole: bytes in memory, or the first `size` bytes
+// of the file `from` (a temporary that took the pieces as they came).
+struct Content {
+    std::string_view bytes;
+    int from = -1;
+    std::size_t size = bytes.size();
+};
+
+// Writes `content` into `fd` from its start, a MiB at a time from a file.
+void WriteContent(int fd, const Content& content) {
+    if (content.from < 0) return WriteAllAt(fd, content.bytes, true);
+    constexpr std::size_t kPart = 1 << 20;
+    std::unique_ptr<char[]> part(new (std::nothrow) char[kPart]);
+    if (!part) throw EOutOfMemory(kOutOfMemory);
+    for (std::size_t at = 0; at < content.size;) {
+        const ssize_t n = ::pread(content.from, part.get(), std::min(kPart, content.size - at),
+                                  static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) CannotWrite();
+        WriteAllAt(fd, {part.get(), static_cast<std::size_t>(n)}, true, static_cast<off_t>(at));
+        at += static_cast<std::size_t>(n);
+    }
+}
+
 // Overwrites the regular file `target` where it is, as the file it is.
 void OverwriteInPlace(const std::string& full, const std::string& target, int refusal,
-                      std::string_view bytes, SignalGuard& stops) {
+                      const Content& content, SignalGuard& stops) {
+    const std::size_t size = content.size;
     Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     if (fd.get() < 0) CannotCreate(full, refusal ? refusal : errno);
     // Everything that can be known to fail is tried before a byte changes.
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        bytes.size() > limit.rlim_cur)
+        size > limit.rlim_cur)
         CannotWrite();
-    if (!bytes.empty() &&
-        ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS)
+    if (size > 0 && ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        // A fallocate that fails for want of room may keep what it did get
+        // (ext4 does): past the file's end, those blocks would fill the disk.
+        ReleasePastEnd(fd.get(), size);
         CannotWrite();
+    }
     stops.HoldSignals();
-    WriteAllAt(fd.get(), bytes, true);
-    if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) CannotWrite();
+    try {
+        WriteContent(fd.get(), content);
+        if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) CannotWrite();
+    } catch (...) {
+        ReleasePastEnd(fd.get(), size);
+        throw;
+    }
     if (::fsync(fd.get()) != 0 || !fd.Close()) CannotWrite();
 }
 
@@ -307,7 +371,10 @@ struct FileReplacement::Pending {
     enum class Way { Replace, IntoDescriptor, Into, InPlace };
 
     explicit Pending(const std::string& path) : full(FullPath(path)) {
-        const Destination destination = FollowLinks(full);
+        // A relative name in a working folder deeper than PATH_MAX has no
+        // full path the system takes: it is used as given.
+        const bool usable = full.size() < PATH_MAX && full.front() == '/';
+        const Destination destination = FollowLinks(usable ? full : path);
         target = destination.path;
         // The shell's own redirection, as ">>" opened it: written to as it is.
         if (destination.descriptor >= 0) {
@@ -321,29 +388,26 @@ struct FileReplacement::Pending {
             way = Way::Into;
             return;
         }
-        if (exists && old.st_nlink > 1) {
-            way = Way::InPlace;
-            return;
-        }
+        if (exists && old.st_nlink > 1) way = Way::InPlace;
         replacement.emplace(target, stops);
-        if (const int error = replacement->Create()) {
+        if (const int error = replacement->Create(exists ? 0600 : 0666)) {
             replacement.reset();
-            if (exists && (error == EACCES || error == EPERM)) {
+            if (exists && (error == EACCES || error == EPERM || way == Way::InPlace)) {
                 way = Way::InPlace;
-                refusal = error;
+                refusal = error == EACCES || error == EPERM ? error : 0;
                 return;
             }
             CannotCreate(full, error);
         }
+        // What is overwritten in place keeps the temporary only to hold the
+        // pieces until they are complete, so that they need no memory.
+        if (way == Way::InPlace) return;
         // Owner and group first: changing them clears the set-ID bits.
-        if (exists && ::fchown(replacement->fd(), old.st_uid, old.st_gid) != 0) {
-            replacement.reset();
-            way = Way::InPlace;
-        }
+        if (exists && ::fchown(replacement->fd(), old.st_uid, old.st_gid) != 0) way = Way::InPlace;
     }
 
     void Write(std::string_view piece) {
-        if (way == Way::Replace) return WriteAllAt(replacement->fd(), piece, false);
+        if (replacement) return WriteAllAt(replacement->fd(), piece, false);
         try {
             held.append(piece);
         } catch (const std::bad_alloc&) {
@@ -362,9 +426,12 @@ struct FileReplacement::Pending {
             // group bits).
             if (exists && !CopyAclAndUserAttributes(target, replacement->fd()))
                 return OverwriteInPlaceFrom(replacement->fd());
-            if (::fchmod(replacement->fd(), exists ? old.st_mode & 07777 : NewFileMode()) != 0)
-                CannotWrite();
+            if (exists && ::fchmod(replacement->fd(), old.st_mode & 07777) != 0) CannotWrite();
             return replacement->TakePlace(full);
+        }
+        if (replacement) {
+            Write(last);
+            return OverwriteInPlaceFrom(replacement->fd());
         }
         // All at once: when nothing came before `last`, `last` itself.
         if (!held.empty()) Write(last);
@@ -375,27 +442,17 @@ struct FileReplacement::Pending {
         case Way::Into:
             return WriteInto(full, target, bytes);
         default:
-            return OverwriteInPlace(full, target, refusal, bytes, stops);
+            return OverwriteInPlace(full, target, refusal, Content{bytes}, stops);
         }
     }
 
-    // A file that cannot take the old one's ACL or attributes gets the new
-    // content in place instead, from the temporary that holds it whole.
+    // The new content in place, from the temporary that holds it whole: a
+    // file with several names, or one that cannot take the old one's owner,
+    // ACL or attributes.
     void OverwriteInPlaceFrom(int fd) {
         const off_t size = ::lseek(fd, 0, SEEK_END);
         if (size < 0) CannotWrite();
-        if (size == 0) return OverwriteInPlace(full, target, 0, {}, stops);
-        void* bytes = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
-        if (bytes == MAP_FAILED) CannotWrite();
-        try {
-            OverwriteInPlace(full, target, 0,
-                             {static_cast<const char*>(bytes), static_cast<std::size_t>(size)},
-                             stops);
-        } catch (...) {
-            ::munmap(bytes, static_cast<std::size_t>(size));
-            throw;
-        }
-        ::munmap(bytes, static_cast<std::size_t>(size));
+        OverwriteInPlace(full, target, 0, Content{{}, fd, static_cast<std::size_t>(size)}, stops);
     }
 
     std::string full;

@@ -32,6 +32,11 @@ inline std::string Reason(int error) {
     throw EWriteError(kStreamWriteError);
 }
 
+// The descriptors FileReader holds open, so that a path naming one
+// (/dev/fd/3) is not taken for a descriptor the shell handed over.
+void NoteReadersDescriptor(int fd, bool open);
+bool IsReadersDescriptor(int fd);
+
 class Descriptor {
 public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}

@@ -2,6 +2,8 @@
 
 #include "system/windows/System.h"
 
+#include <cstdint>
+
 namespace sigilano {
 
 std::size_t PageSize() {
@@ -11,6 +13,12 @@ std::size_t PageSize() {
         return static_cast<std::size_t>(info.dwPageSize);
     }();
     return size;
+}
+
+// What VirtualLock takes is bounded by the working set, which the program
+// does not set: no limit known beforehand.
+std::size_t LockableBytes() {
+    return SIZE_MAX;
 }
 
 // Refused past what the process's minimum working set allows: the pages
