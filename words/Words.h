@@ -241,6 +241,7 @@ inline constexpr std::string_view kWindowHelp =
 // Usage errors, each on a line after "sigilano: " and before the usage;
 // kUnknownOption and kTooManyArguments below are the tool's and the window's.
 inline constexpr std::string_view kOneFileOnly = "la ventana abre un solo ARCHIVO; sobra: ";
+inline constexpr std::string_view kOptionWithoutValue = "falta el valor de la opción ";
 
 // ---- The command-line tool -----------------------------------------------
 
