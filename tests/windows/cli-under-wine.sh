@@ -51,7 +51,7 @@ status=$?
 check "a password as an argument is a usage error" '[[ $status == 2 && ! -s $work/out ]]'
 tool encrypt --raw "$work/ansi" < /dev/null > "$work/out" 2>"$work/err"
 status=$?
-check "without a console to ask on, the tool says so" '[[ $status == 1 && ! -s $work/out ]] && grep -q "No hay terminal" "$work/err"'
+check "without a console to ask on, the tool says so" '[[ $status == 1 && ! -s $work/out ]] && grep -qx "sigilano-cli: no hay terminal donde pedir el password; use --password-file ARCHIVO" <(tr -d "\r" < "$work/err")'
 # Typed at the console, the password ends where the line does: the CR of
 # the Enter key is no part of it.
 "$here/type-at-console.py" $'clave\r' "$run" "$cli" encrypt --raw "$work/ansi" "$work/typed.armoured" > "$work/err" 2>&1
