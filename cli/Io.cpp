@@ -8,10 +8,15 @@
 #include "secrets/Locked.h"
 #include "words/Words.h"
 
+#include <optional>
+#include <utility>
+
 namespace cli {
 
 std::string ReadAll(const std::string& path) {
-    return path == "-" ? sigilano::ReadStandardInput() : sigilano::ReadFileBytes(path);
+    if (path != "-") return sigilano::ReadFileBytes(path);
+    if (std::optional<std::string> typed = ReadTypedText()) return std::move(*typed);
+    return sigilano::ReadStandardInput();
 }
 
 std::string ReadPasswordLine(const std::string& path) {

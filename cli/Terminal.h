@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ std::string AskPassword(std::size_t limit);
 
 // Whether standard input is a terminal, where a user types the text.
 bool StandardInputIsTerminal();
+
+// The text typed at a console that is standard input, up to a line that
+// begins with Ctrl+Z (byte 26), which ends it as Windows' own console does
+// (a console that hands the byte on instead of ending the read included).
+// Nothing when standard input is no console, and on POSIX, where the
+// terminal itself ends the text at Ctrl+D. Throws EReadError.
+std::optional<std::string> ReadTypedText();
 
 // Writes `text` (UTF-8) to a console, as its characters whatever the
 // console's code page (WriteConsoleW), when standard output (`fd` 1) or

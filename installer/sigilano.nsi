@@ -41,19 +41,27 @@ VIAddVersionKey /LANG=1034 "LegalCopyright" "Programa gratuito, de libre distrib
 !define MUI_HEADERIMAGE_UNBITMAP "${SIGILANO_HEADER}"
 !insertmacro MUI_PAGE_WELCOME
 Page custom CloseProgramShow CloseProgramLeave
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW DirectoryShow
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+UninstPage custom un.CloseProgramShow un.CloseProgramLeave
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Spanish"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Sigilano"
 
+; The checks and the page below serve the installer and the uninstaller
+; alike: each has its own copy of a function, the uninstaller's named "un.".
+; WHAT is the work the page names ("instalación", "desinstalación"), DONE
+; what it does to the files ("reemplazar", "quitar").
+
 ; $0 is 1 when a copy of the program or the tool in $INSTDIR is running, 0
 ; otherwise: the file of a running program cannot be opened for writing, and
-; so could not be replaced.
-Function ProgramRunning
+; so could not be replaced or removed.
+!macro ProgramRunningFunction PREFIX
+Function ${PREFIX}ProgramRunning
     StrCpy $0 0
     ${If} ${FileExists} "$INSTDIR\Sigilano.exe"
         ClearErrors
@@ -74,31 +82,52 @@ Function ProgramRunning
         ${EndIf}
     ${EndIf}
 FunctionEnd
+!macroend
 
 ; Shown only while the program is running: asks the user to close it, with
 ; "Reintentar" to go on once it is closed and "Cancelar" to leave things as
 ; they were.
 Var CloseProgramText
-Function CloseProgramShow
-    Call ProgramRunning
+!macro CloseProgramPage PREFIX WHAT DONE
+Function ${PREFIX}CloseProgramShow
+    Call ${PREFIX}ProgramRunning
     ${If} $0 == 0
         Abort ; not running: no page
     ${EndIf}
-    !insertmacro MUI_HEADER_TEXT "Sigilano está abierto" "Ciérrelo para continuar la instalación."
+    !insertmacro MUI_HEADER_TEXT "Sigilano está abierto" "Ciérrelo para continuar la ${WHAT}."
     nsDialogs::Create 1018
     Pop $1
-    ${NSD_CreateLabel} 0 0 100% 60u "Sigilano está abierto en este equipo, y sus archivos no se pueden reemplazar mientras lo esté.$\r$\n$\r$\nCierre Sigilano (y sigilano-cli, si lo está usando) y pulse Reintentar. Cancelar deja la instalación como estaba."
+    ${NSD_CreateLabel} 0 0 100% 60u "Sigilano está abierto en este equipo, y sus archivos no se pueden ${DONE} mientras lo esté.$\r$\n$\r$\nCierre Sigilano (y sigilano-cli, si lo está usando) y pulse Reintentar. Cancelar deja la ${WHAT} como estaba."
     Pop $CloseProgramText
     GetDlgItem $1 $HWNDPARENT 1
     SendMessage $1 ${WM_SETTEXT} 0 "STR:&Reintentar"
     nsDialogs::Show
 FunctionEnd
 
-Function CloseProgramLeave
-    Call ProgramRunning
+Function ${PREFIX}CloseProgramLeave
+    Call ${PREFIX}ProgramRunning
     ${If} $0 == 1
         ${NSD_SetText} $CloseProgramText "Sigilano sigue abierto. Ciérrelo y pulse Reintentar, o pulse Cancelar."
         Abort ; stays on the page
+    ${EndIf}
+FunctionEnd
+!macroend
+
+!insertmacro ProgramRunningFunction ""
+!insertmacro ProgramRunningFunction "un."
+!insertmacro CloseProgramPage "" "instalación" "reemplazar"
+!insertmacro CloseProgramPage "un." "desinstalación" "quitar"
+
+; The folder of an earlier install comes back from its uninstall entry with
+; a backslash at its end: the folder field shows it as it was written.
+Function DirectoryShow
+    ${NSD_GetText} $mui.DirectoryPage.Directory $0
+    StrLen $1 $0
+    StrCpy $2 $0 1 -1
+    ${If} $2 == "\"
+    ${AndIf} $1 > 3 ; "C:\" keeps its own
+        StrCpy $0 $0 -1
+        ${NSD_SetText} $mui.DirectoryPage.Directory $0
     ${EndIf}
 FunctionEnd
 
@@ -142,6 +171,15 @@ SectionEnd
 
 Section "Uninstall"
     SetRegView 64
+    ; As the install: silently, or should the program have been started
+    ; again after the page above, a running copy fails the uninstall with
+    ; status 2 before anything is removed.
+    Call un.ProgramRunning
+    ${If} $0 == 1
+        SetErrorLevel 2
+        MessageBox MB_OK|MB_ICONSTOP "Sigilano está abierto, y sus archivos no se pueden quitar. Ciérrelo y vuelva a desinstalar." /SD IDOK
+        Abort
+    ${EndIf}
     SetShellVarContext all
     Delete "$SMPROGRAMS\Sigilano\Sigilano.lnk"
     Delete "$SMPROGRAMS\Sigilano\Desinstalar Sigilano.lnk"

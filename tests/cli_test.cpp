@@ -359,7 +359,7 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
         const Result r = Run({"encrypt", "--password-file", Path("pw-fuera")}, "ok");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "sigilano-cli: El password del fichero tiene un car\xC3\xA1\x63ter que no "
+        EXPECT_EQ(r.err, "sigilano-cli: El password del archivo tiene un car\xC3\xA1\x63ter que no "
                          "existe en el juego de caracteres de 8 bits (Windows-1252)\n");
     }
 }
@@ -376,7 +376,7 @@ TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
 
     // Endless, or longer than any password: refused at once.
     const std::string tooLong =
-        "sigilano-cli: La primera l\xC3\xADnea del fichero de password pasa de 1024 bytes\n";
+        "sigilano-cli: La primera l\xC3\xADnea del archivo de password pasa de 1024 bytes\n";
     WriteFile(Path("pw-largo"), std::string(1025, 'a') + "\n");
     WriteFile(Path("pw-justo"), std::string(1024, 'a') + "\r\n");
     // A tool that read all of /dev/zero would run the machine out of memory

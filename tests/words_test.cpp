@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 TEST(Words, ErrorBoxAddsAPeriodUnlessTheMessageEndsAtOrBelowOne) {
@@ -87,6 +89,22 @@ TEST(Words, ComposedSentences) {
               "2147483647 bytes");
     EXPECT_EQ(words::TypedPasswordTooLong(1024), "El password escrito pasa de 1024 bytes");
     EXPECT_EQ(words::JoinLines(words::kSampleLines, "\r\n").size(), 4 * 2 + 3 * 64 + 28u);
+}
+
+// The tool calls a file "archivo", as the window does, and its own
+// messages begin in small letters after "sigilano-cli: ".
+TEST(Words, ToolSaysArchivo) {
+    for (const std::string& text :
+         {std::string(words::kToolUsage), std::string(words::kToolHelp),
+          std::string(words::kNoTerminal), std::string(words::kPasswordFileMissing),
+          std::string(words::kToolPasswordFileRefusal), words::PasswordLineTooLong(1024)}) {
+        std::string lower = text;
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(lower.find("fichero"), std::string::npos) << text;
+    }
+    EXPECT_EQ(words::kNoTerminal,
+              "no hay terminal donde pedir el password; use --password-file ARCHIVO");
 }
 
 TEST(Words, AboutTextIsAsWritten) {

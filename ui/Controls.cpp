@@ -226,8 +226,9 @@ void TBitBtn::paintEvent(QPaintEvent*) {
 }
 
 void TBitBtn::keyPressEvent(QKeyEvent* event) {
+    // The keypad's Enter comes with the keypad's modifier.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
         animateClick();
         return;

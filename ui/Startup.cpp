@@ -74,6 +74,7 @@ int StartUp(TApplication& application, const std::function<void()>& createWindow
 int RunProgram(int argc, char** argv) {
     sigilano::KeepOutOfDumps(); // before any text or password is read
     if (const std::optional<int> status = AnswerInformationOptions(argc, argv)) return *status;
+    if (const std::optional<int> status = RefuseWrongArguments(argc, argv)) return *status;
     NoSessionBusStarted();
     TApplication application(argc, argv);
     // Qt has taken its own options out of the arguments already.

@@ -7,12 +7,35 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 
-Scale Scale::OfDesktop() {
+namespace {
+
+// The display under the middle of the desktop, where the windows first show.
+HMONITOR MiddleMonitor() {
     const POINT middle{
         ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2,
         ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2};
-    const HMONITOR monitor = ::MonitorFromPoint(middle, MONITOR_DEFAULTTOPRIMARY);
+    return ::MonitorFromPoint(middle, MONITOR_DEFAULTTOPRIMARY);
+}
+
+} // namespace
+
+Scale Scale::Fitting(int width, int height) const {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoW(MiddleMonitor(), &info)) return *this;
+    const long freeWidth = info.rcWork.right - info.rcWork.left;
+    const long freeHeight = info.rcWork.bottom - info.rcWork.top;
+    int dpi = dpi_;
+    while (dpi > 96 &&
+           (::MulDiv(width, dpi, 96) > freeWidth || ::MulDiv(height, dpi, 96) > freeHeight))
+        dpi = std::max(96, (dpi - 1) / 24 * 24);
+    return Scale(dpi);
+}
+
+Scale Scale::OfDesktop() {
+    const HMONITOR monitor = MiddleMonitor();
     // Each monitor's own scale where the system has it (Windows 8.1 and
     // later, through shcore); else the system's.
     using GetDpiForMonitorCall = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
@@ -82,7 +105,10 @@ POINT CentredOnDesktop(int width, int height) {
     const int top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int desktopWidth = ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
     const int desktopHeight = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    return {left + std::max(0, (desktopWidth - width) / 2),
+    // Too wide, the window's right edge stands at the desktop's: the close
+    // and minimise pictures and the buttons are on the right. Too high, its
+    // top at the desktop's, with the title strip.
+    return {width > desktopWidth ? left + desktopWidth - width : left + (desktopWidth - width) / 2,
             top + std::max(0, (desktopHeight - height) / 2)};
 }
 
@@ -95,8 +121,24 @@ std::wstring ControlText(HWND control) {
 
 namespace {
 
+// Tab onto a push button draws it as the default one, with a heavy border;
+// as the focus moves on to another kind of control the system gives the
+// border back to the window's default button, and this window has none, so
+// the last button reached keeps it. No button keeps it then.
+void DropDefaultBorders(HWND window) {
+    for (HWND child = ::GetWindow(window, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t kind[16] = {};
+        ::GetClassNameW(child, kind, 16);
+        if (::_wcsicmp(kind, L"Button") == 0 &&
+            (::GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            ::SendMessageW(child, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+}
+
 LRESULT CALLBACK MemoKeysProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                               DWORD_PTR) {
+    if (message == WM_SETFOCUS) DropDefaultBorders(::GetParent(edit));
     // A multi-line edit would close its window on Esc.
     if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
     if (message == WM_GETDLGCODE) {
@@ -158,10 +200,25 @@ void FocusKeeper::Give(HWND window) const {
         ::SetFocus(focus_);
 }
 
+bool PressFocusedButton(HWND window, const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return false;
+    const HWND focus = ::GetFocus();
+    if (!focus || focus != msg.hwnd || !::IsChild(window, focus)) return false;
+    wchar_t kind[16] = {};
+    ::GetClassNameW(focus, kind, 16);
+    const LONG type = ::GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK;
+    if (::_wcsicmp(kind, L"Button") != 0 || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
+        return false;
+    // As IsDialogMessage presses a button: its command to its window.
+    ::SendMessageW(::GetParent(focus), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(focus), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(focus));
+    return true;
+}
+
 void RunModalLoop(HWND window, const bool& done) {
     MSG msg;
     while (!done && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (::IsDialogMessageW(window, &msg)) continue;
+        if (PressFocusedButton(window, msg) || ::IsDialogMessageW(window, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

@@ -22,6 +22,12 @@ public:
     // The display under the middle of the desktop, where the windows first
     // show: its dots per inch.
     static Scale OfDesktop();
+    // This scale, or the largest of the system's steps (a quarter more than
+    // 96 dots per inch each) below it at which a window of `width` x
+    // `height` at 96 dots per inch fits the work area of that display:
+    // larger, a window manager cuts the window to the screen, its close
+    // picture and buttons out of reach. Never below 96.
+    Scale Fitting(int width, int height) const;
     int operator()(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
     RECT operator()(const RECT& r) const {
         return {(*this)(r.left), (*this)(r.top), (*this)(r.right), (*this)(r.bottom)};
@@ -79,7 +85,8 @@ HFONT MakeFont(const layout::Font& font, const Scale& scale);
 std::wstring PictureResource(std::string_view picture);
 
 // The top-left corner that centres a window of `width` x `height` on the
-// desktop (the area spanning all monitors), never left of or above it.
+// desktop (the area spanning all monitors), never above it; one wider than
+// the desktop ends at its right edge.
 POINT CentredOnDesktop(int width, int height);
 
 // A control's whole text.
@@ -119,6 +126,13 @@ private:
 // Runs a modal loop until `done` is true, with the dialog keys (Tab, access
 // keys) for `window`.
 void RunModalLoop(HWND window, const bool& done);
+
+// Takes a window's keys before IsDialogMessage: Enter, the keypad's too,
+// presses the push button of `window` that has the focus, every time
+// (IsDialogMessage presses only the one it has made the default, and that
+// one not again once the focus has been given back to it after a box).
+// True when it took `msg`.
+bool PressFocusedButton(HWND window, const MSG& msg);
 
 // Registers the class of a program window, whose procedure is `procedure`;
 // with `icon`, the one its taskbar button shows.

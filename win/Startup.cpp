@@ -73,7 +73,8 @@ int RunProgram(int showCommand) {
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (::IsDialogMessageW(main->Handle(), &msg)) continue;
+        if (PressFocusedButton(main->Handle(), msg) || ::IsDialogMessageW(main->Handle(), &msg))
+            continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }

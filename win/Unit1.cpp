@@ -222,7 +222,7 @@ TForm1::TForm1() {
         ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 
-    TakeScale(Scale::OfDesktop());
+    TakeScale(Scale::OfDesktop().Fitting(kWidth, kHeight));
 }
 
 void TForm1::TakeScale(const Scale& S) {

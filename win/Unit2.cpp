@@ -67,7 +67,7 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     MemoKeys(Memo2);
     focus_.Keep(Memo1);
 
-    TakeScale(Scale::OfDesktop());
+    TakeScale(Scale::OfDesktop().Fitting(kWidth, kHeight));
 }
 
 void TForm2::TakeScale(const Scale& S) {

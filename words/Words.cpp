@@ -128,7 +128,7 @@ std::string TypedPasswordTooLong(std::size_t limit) {
 }
 
 std::string PasswordLineTooLong(std::size_t limit) {
-    return "La primera línea del fichero de password pasa de " + std::to_string(limit) + " bytes";
+    return "La primera línea del archivo de password pasa de " + std::to_string(limit) + " bytes";
 }
 
 std::string ToolErrorLine(std::string_view kind, std::string_view message) {

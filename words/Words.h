@@ -187,7 +187,7 @@ inline constexpr std::string_view kToolPasswordRefusal =
 // A password file is read as the window loads a file, 8-bit where it is
 // not UTF-8: only a character outside the set is refused.
 inline constexpr std::string_view kToolPasswordFileRefusal =
-    "El password del fichero tiene un carácter que no existe en el juego de caracteres de 8 bits "
+    "El password del archivo tiene un carácter que no existe en el juego de caracteres de 8 bits "
     "(Windows-1252)";
 
 // A file a window will not load because it is not a regular file, in the
@@ -241,13 +241,14 @@ inline constexpr std::string_view kWindowHelp =
 // Usage errors, each on a line after "sigilano: " and before the usage;
 // kUnknownOption and kTooManyArguments below are the tool's and the window's.
 inline constexpr std::string_view kOneFileOnly = "la ventana abre un solo ARCHIVO; sobra: ";
+inline constexpr std::string_view kOptionWithoutValue = "falta el valor de la opción ";
 
 // ---- The command-line tool -----------------------------------------------
 
 inline constexpr std::string_view kToolName = "sigilano-cli";
 inline constexpr std::string_view kToolVersion = "sigilano-cli 1.0.0\n";
 inline constexpr std::string_view kToolUsage =
-    "Uso: sigilano-cli encrypt|decrypt [--raw] [--password-file FICHERO] [ENTRADA [SALIDA]]\n"
+    "Uso: sigilano-cli encrypt|decrypt [--raw] [--password-file ARCHIVO] [ENTRADA [SALIDA]]\n"
     "     sigilano-cli --help | --version\n";
 inline constexpr std::string_view kToolHelp =
     "Encripta un texto en texto armado (AES-256, líneas base64) o lo desencripta,\n"
@@ -261,7 +262,7 @@ inline constexpr std::string_view kToolHelp =
     "  --help, --version\n"
     "\n"
     "ENTRADA y SALIDA son por omisión la entrada y la salida estándar; \"-\" también las\n"
-    "nombra. Sin --raw, el texto y el fichero de password se leen como la ventana carga\n"
+    "nombra. Sin --raw, el texto y el archivo de password se leen como la ventana carga\n"
     "un archivo (en UTF-8 si es UTF-8 válido con algún carácter de varios bytes o la\n"
     "marca BOM; si no, en 8 bits; el password también en UTF-16 tras la marca FF FE) y\n"
     "el password escrito en la terminal en UTF-8; se convierten a Windows-1252 con saltos\n"
@@ -269,7 +270,7 @@ inline constexpr std::string_view kToolHelp =
     "saltos LF. Si la operación falla no se escribe nada.\n"
     "\n"
     "En Windows, los mensajes, el uso y el texto (sin --raw) van a una consola como\n"
-    "caracteres, sea cual sea su página de códigos; a un fichero o una tubería, como\n"
+    "caracteres, sea cual sea su página de códigos; a un archivo o una tubería, como\n"
     "bytes UTF-8.\n"
     "\n"
     "Estado de salida: 0 bien, 1 error, 2 uso incorrecto.\n";
@@ -278,7 +279,7 @@ inline constexpr std::string_view kToolHelp =
 inline constexpr std::string_view kNoCommand = "falta la orden (encrypt o decrypt)";
 inline constexpr std::string_view kUnknownCommand = "orden desconocida: ";
 inline constexpr std::string_view kUnknownOption = "opción desconocida: ";
-inline constexpr std::string_view kPasswordFileMissing = "--password-file necesita un fichero";
+inline constexpr std::string_view kPasswordFileMissing = "--password-file necesita un archivo";
 inline constexpr std::string_view kPasswordAsArgument =
     "el password no se acepta como argumento; use --password-file o escríbalo cuando se pida";
 inline constexpr std::string_view kTooManyArguments = "sobran argumentos";
@@ -289,10 +290,10 @@ inline constexpr std::string_view kStandardInputTwice =
 // word the windows use too.)
 inline constexpr std::string_view kPasswordPrompt = "Escriba el password: ";
 inline constexpr std::string_view kNoTerminal =
-    "No hay terminal donde pedir el password; use --password-file FICHERO";
+    "no hay terminal donde pedir el password; use --password-file ARCHIVO";
 // "El password escrito pasa de <limit> bytes"
 std::string TypedPasswordTooLong(std::size_t limit);
-// "La primera línea del fichero de password pasa de <limit> bytes"
+// "La primera línea del archivo de password pasa de <limit> bytes"
 std::string PasswordLineTooLong(std::size_t limit);
 
 // Said on standard error when the text is to come from a terminal, before

@@ -171,6 +171,10 @@ bool StandardInputIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }
 
+std::optional<std::string> ReadTypedText() {
+    return std::nullopt;
+}
+
 bool WriteToConsole(int, std::string_view) {
     return false;
 }

@@ -93,6 +93,25 @@ bool StandardInputIsTerminal() {
     return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
+std::optional<std::string> ReadTypedText() {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == INVALID_HANDLE_VALUE || !input || !::GetConsoleMode(input, &mode))
+        return std::nullopt;
+    // A console in line mode hands over at most a line a read.
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(input, chunk, sizeof chunk, &n, nullptr))
+            throw sigilano::EReadError(sigilano::kStreamReadError);
+        if (n == 0) break;
+        if ((text.empty() || text.back() == '\n') && chunk[0] == '\x1a') break;
+        text.append(chunk, n);
+    }
+    return text;
+}
+
 bool WriteToConsole(int fd, std::string_view text) {
     const HANDLE console = ::GetStdHandle(fd == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     DWORD mode = 0;

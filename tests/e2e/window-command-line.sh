@@ -57,5 +57,23 @@ check "a second file is refused: usage on standard error, status 2, no window" \
 run "${offscreen[@]}" -- --frobnicate
 check "an unknown option is refused the same way" \
     eval '[[ $status == 2 && $(head -1 "$work/err") == "sigilano: "*"--frobnicate"* ]]'
+# The same refusals with no display at all: they come before Qt looks for
+# one. Each case: the arguments, and what the first line of standard error
+# names. A Qt option's value is not a file; a Qt option that needs a value
+# and has none is refused too.
+while IFS='|' read -r arguments named; do
+    read -ra words <<<"$arguments"
+    run "${no_display[@]}" -- "${words[@]}"
+    check "with no display, '$arguments' is refused: usage on standard error, status 2" \
+        eval '[[ $status == 2 && ! -s $work/out && $(head -1 "$work/err") == "sigilano: "*"$named"* &&
+                $(grep -cxF "$usage_first_line" "$work/err") == 1 ]]'
+done <<'CASES'
+--bogus|--bogus
+a.txt b.txt|b.txt
+-platform|-platform
+a.txt -platform|-platform
+-platform offscreen a.txt b.txt|b.txt
+--platform offscreen -reverse --bogus|--bogus
+CASES
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

@@ -250,6 +250,27 @@ read -r nx ny < <(drag "$window" "$x" "$y" $((x + 300)) $((y + 10)))
 followed "$x" "$y" "$nx" "$ny" ||
     fail "the main window at $x,$y dragged by +40,+30 came to $nx,$ny"
 echo "dragged with the pointer: the About window to $ax,$ay, the main window to $nx,$ny"
+
+# A press of the right or the middle button on the strip ends with that
+# button's release: the pointer is no longer held (a window manager's move
+# holds it until it ends), and moved afterwards, over the strip and off the
+# window, it leaves the window where it stands.
+grabbed() { /usr/bin/python3 "$(dirname "$0")/pointer-grabbed.py"; }
+for pressed in 3 2; do
+    xdotool mousemove $((nx + 300)) $((ny + 10)) mousedown "$pressed"
+    xdotool mouseup "$pressed"
+    until_ok 10 eval '! grabbed' ||
+        fail "after a press of button $pressed on the strip, the pointer stays held by a move"
+    for step in $(seq 10); do
+        xdotool mousemove $((nx + 300 + step * 5)) $((ny + 10 + step * 5))
+    done
+    xdotool mousemove $((nx + 900)) $((ny + 700))
+    until_ok 30 eval 'read -r wx wy _ _ < <(geometry "$window"); sleep 0.2; [[ $(geometry "$window") == "$wx $wy "* ]]' ||
+        fail "the window goes on moving after button $pressed is let go"
+    [[ $wx == "$nx" && $wy == "$ny" ]] ||
+        fail "after a press of button $pressed on the strip, the window at $nx,$ny followed the pointer to $wx,$wy"
+done
+echo "a right or middle press on the strip ends with its release: the window stays at $nx,$ny"
 [[ $accessibility == yes ]] && accessible places "$nx" "$ny"
 
 if [[ $accessibility == yes ]]; then

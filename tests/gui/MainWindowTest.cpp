@@ -212,13 +212,22 @@ void MainWindowTest::passwordCannotBeCopiedOrCut() {
 
 void MainWindowTest::enterAndSpacePressTheFocusedButton() {
     // With the password empty, a pressed encrypt or decrypt button says so.
+    // The keypad's Enter comes as Key_Enter with the keypad's modifier.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::NoModifier},
+                {Qt::Key_Enter, Qt::KeypadModifier},
+                {Qt::Key_Space, Qt::NoModifier}};
     for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2})
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        for (const auto& [key, modifiers] : keys) {
             button->setFocus();
-            const QList<Seen> seen =
-                Answering([button, key] { QTest::keyClick(button, key); }, {}, 1);
+            const QList<Seen> seen = Answering(
+                [button, key, modifiers] { QTest::keyClick(button, key, modifiers); }, {}, 1);
             QVERIFY2(seen.size() == 1 && seen[0].text == Say(words::kPasswordRequired),
-                     qPrintable(button->objectName() + " " + QString::number(key)));
+                     qPrintable(button->objectName() + " " + QString::number(key) + " " +
+                                QString::number(modifiers.toInt())));
             QVERIFY(ActivateMainWindow());
         }
 }

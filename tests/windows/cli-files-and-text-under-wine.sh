@@ -87,7 +87,7 @@ printf '\xff\xfeo\0k\0\x0d\x01\r\0\n\0' > "$work/pw-fuera"
 tool encrypt --password-file pw-fuera carta-ansi.txt > "$work/out" 2>"$work/err"
 status=$?
 check "a UTF-16 password with a character outside the set is refused, whole" \
-    '[[ $status == 1 && ! -s $work/out ]] && grep -q "El password del fichero tiene un car.cter que no existe" "$work/err"'
+    '[[ $status == 1 && ! -s $work/out ]] && grep -q "El password del archivo tiene un car.cter que no existe" "$work/err"'
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

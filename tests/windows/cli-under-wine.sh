@@ -51,12 +51,21 @@ status=$?
 check "a password as an argument is a usage error" '[[ $status == 2 && ! -s $work/out ]]'
 tool encrypt --raw "$work/ansi" < /dev/null > "$work/out" 2>"$work/err"
 status=$?
-check "without a console to ask on, the tool says so" '[[ $status == 1 && ! -s $work/out ]] && grep -q "No hay terminal" "$work/err"'
+check "without a console to ask on, the tool says so" '[[ $status == 1 && ! -s $work/out ]] && grep -qx "sigilano-cli: no hay terminal donde pedir el password; use --password-file ARCHIVO" <(tr -d "\r" < "$work/err")'
 # Typed at the console, the password ends where the line does: the CR of
 # the Enter key is no part of it.
 "$here/type-at-console.py" $'clave\r' "$run" "$cli" encrypt --raw "$work/ansi" "$work/typed.armoured" > "$work/err" 2>&1
 status=$?
 check "a password typed at the console has no CR" '[[ $status == 0 ]] && cmp -s "$work/typed.armoured" "$work/ansi.armoured"'
+# Text typed at the console ends at a line that begins with Ctrl+Z (byte
+# 26), which the console may hand on as it is: the lines before are the
+# text, the Ctrl+Z line is no part of it.
+printf 'clave\n' > "$work/clave"
+"$here/type-at-console.py" --after "Ctrl+Z" $'uno\rdos\r\x1a\r' "$run" "$cli" encrypt --raw --password-file "$work/clave" - "$work/typed-text.armoured" > "$work/err" 2>&1
+status=$?
+tool decrypt --raw --password-file "$work/clave" "$work/typed-text.armoured" > "$work/out" 2>/dev/null
+check "text typed at the console ends at a line that begins with Ctrl+Z" \
+    '[[ $status == 0 ]] && cmp -s "$work/out" <(printf "uno\r\ndos\r\n")'
 
 # Names and files: UTF-8 arguments reach the file through the wide API.
 name=$'carta \xe4\xb8\xad \xd0\x96.txt'

@@ -21,6 +21,14 @@ has_focus() { # ID WHEN
 
 start_program "$program"
 has_focus 120 "at start" # the password field
+# The last button as it is drawn before it ever had the focus, for later.
+button_picture() { # FILE: the About button's pixels in the window
+    read -r _ _ bl bt bw bh < <(probe controls TForm1 | grep '^105 ')
+    import -window "$window" "$work/window.png" && convert "$work/window.png" -crop "${bw}x${bh}+${bl}+${bt}" +repage "rgb:$1"
+}
+xdotool mousemove 0 0
+until_true 20 'button_picture "$work/unfocused-before" && button_picture "$work/unfocused" && cmp -s "$work/unfocused" "$work/unfocused-before"' ||
+    fail "the About button's picture goes on changing"
 click 300 300            # the memo
 has_focus 121 "after a click in the memo"
 
@@ -69,6 +77,46 @@ until_true 30 'probe choose "$(wine_path "$work")\\guardada.txt"' || fail "no sa
 until_true 20 '[[ -e $work/guardada.txt ]]' || fail "the save dialog saved nothing"
 has_focus 104 "after a confirmed save dialog"
 ok "after a file dialog, cancelled or confirmed, the button that opened it has the focus"
+
+# Reached by Tab from the empty password field, the encrypt button is
+# pressed by Enter, the keypad's Enter and the space bar alike: each says a
+# password is needed, and the focus goes to the password field.
+probe settext TForm1 120 ""
+click 700 50 # the password field
+for key in Return KP_Enter space; do
+    has_focus 120 "before $key"
+    xdotool key Tab
+    has_focus 101 "after Tab from the password field"
+    xdotool key "$key"
+    box_says "$key on the focused encrypt button"
+    grep -qx "Se requiere de un password para continuar" "$work/box" ||
+        fail "$key on the encrypt button: the box says $(cat "$work/box")"
+done
+has_focus 120 "after the last box"
+ok "Enter, the keypad's Enter and space press the focused button"
+
+# Tab through the buttons, then to the memo by Tab or by a click: the
+# button that has the focus is drawn as the default one, and once the focus
+# is in the memo none is, the last one drawn as it was before it had the
+# focus.
+for way in Tab click; do
+    click 700 50 # the password field
+    has_focus 120 "before Tab through the buttons"
+    for id in 101 102 103 104 105; do
+        xdotool key Tab
+        has_focus "$id" "after Tab to button $id"
+    done
+    until_true 20 '[[ $(probe defaults TForm1) == 105 ]]' ||
+        fail "the focused last button is not drawn as the default one: '$(probe defaults TForm1)'"
+    if [[ $way == Tab ]]; then xdotool key Tab; else click 300 300; fi
+    has_focus 121 "after $way from the last button"
+    until_true 20 '[[ -z $(probe defaults TForm1) ]]' ||
+        fail "with the focus in the memo after $way, button $(probe defaults TForm1) is still drawn as the default one"
+    xdotool mousemove 0 0
+    until_true 20 'button_picture "$work/after" && cmp -s "$work/after" "$work/unfocused"' ||
+        fail "with the focus in the memo after $way, the About button is not drawn as it was before it had the focus"
+done
+ok "with the focus in the memo, no button keeps the default one's border"
 
 close_program
 echo "$passed passed, 0 failed"

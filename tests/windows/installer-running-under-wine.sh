@@ -3,8 +3,10 @@
 # server of its own: silently it fails with status 2 and leaves the running
 # program's files as they were; interactively it asks, in Spanish with
 # Spanish buttons, to close the program, stays until it is closed, and then
-# installs. The uninstall entry names the publisher and the size; the pages
-# show the program's own pictures. The installer's pages are read and
+# installs, offering the folder of the first install. The uninstaller over
+# the running program does the same: silently status 2 and nothing removed,
+# interactively the same page. The uninstall entry names the publisher and
+# the size; the pages show the program's own pictures. The installer's pages are read and
 # pressed through window-probe.exe.
 #
 #   installer-running-under-wine.sh setup.exe window-probe.exe window-texts.exe SCREENSHOT-PREFIX
@@ -71,6 +73,11 @@ until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program did not end"
 wait "$app"
 app=
 press "Reintentar"
+# A second install offers the folder of the first, as it was written.
+until_true 60 'installer_says "C:\Program Files\Sigilano"' || fail "no page offers the folder: $(cat "$work/page")"
+grep -qxF 'C:\Program Files\Sigilano' "$work/page" ||
+    fail "the folder offered is not 'C:\Program Files\Sigilano': $(grep -F 'C:\' "$work/page")"
+ok "the second install offers the first one's folder, with no backslash at its end"
 press "Instalar"
 until_true 120 'installer_says "Completando el Asistente de Instalación de Sigilano"' ||
     fail "the install did not finish: $(cat "$work/page")"
@@ -82,6 +89,50 @@ wait "$installer" || status=$?
 [[ $(stat -c %Y "$dir/sigilano-cli.exe") != $(date -d 2001-01-01 +%s) ]] || fail "the files were not replaced"
 ok "once the program is closed, Reintentar goes on and the install replaces it"
 
-"$run" 'C:\Program Files\Sigilano\desinstalar.exe' /S '_?=C:\Program Files\Sigilano'
+# Uninstalling over the running program (in place, as the copy of itself
+# the uninstaller starts does): silently, status 2 and nothing removed;
+# interactively, the same page as the install's, and once the program is
+# closed Reintentar goes on and everything goes.
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Sigilano"
+uninstaller='C:\Program Files\Sigilano\desinstalar.exe'
+in_place='_?=C:\Program Files\Sigilano'
+all_there() {
+    [[ -f $dir/Sigilano.exe && -f $dir/sigilano-cli.exe && -f $dir/desinstalar.exe &&
+        -f $menu/Sigilano.lnk && -f "$menu/Desinstalar Sigilano.lnk" ]] &&
+        "$run" reg query "$key" /v DisplayName >/dev/null 2>&1
+}
+all_there || fail "the install left out a file or the uninstall entry"
+start_program "$installed"
+status=0
+"$run" "$probe" run "\"$uninstaller\" /S $in_place" || status=$?
+[[ $status == 2 ]] || fail "the silent uninstall over the running program ended with status $status, not 2"
+all_there || fail "the silent uninstall over the running program removed something"
+kill -0 "$app" 2>/dev/null || fail "the running program ended"
+ok "silently over the running program the uninstall fails with status 2 and removes nothing"
+"$run" "$probe" run "\"$uninstaller\" $in_place" &
+uninstall=$!
+until_true 60 'installer_says "Sigilano está abierto"' || fail "no uninstall page asks to close the program: $(cat "$work/page")"
+grep -q "desinstalación" "$work/page" && grep -qx "Reintentar" <(tr -d '&' < "$work/page") &&
+    grep -qx "Cancelar" "$work/page" ||
+    fail "the uninstall page is not in Spanish with Reintentar and Cancelar: $(cat "$work/page")"
+press "Reintentar"
+until_true 30 'installer_says "Sigilano sigue abierto"' || fail "Reintentar went on uninstalling with the program running"
+all_there || fail "the uninstall page removed something with the program running"
+"$run" "$probe" close TForm1
+until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program did not end"
+wait "$app"
+app=
+press "Reintentar"
+press "Desinstalar"
+until_true 120 'installer_says "Desinstalación Completada"' || fail "the uninstall did not finish: $(cat "$work/page")"
+press "Cerrar"
+status=0
+until_true 30 '! kill -0 "$uninstall" 2>/dev/null' || fail "the uninstaller did not end"
+wait "$uninstall" || status=$?
+[[ $status == 0 ]] || fail "the interactive uninstall ended with status $status"
+[[ ! -e $dir/Sigilano.exe && ! -e $dir/sigilano-cli.exe && ! -e $menu ]] &&
+    ! "$run" reg query "$key" /v DisplayName >/dev/null 2>&1 ||
+    fail "the uninstall left: $(ls "$dir" "$menu" 2>&1 | tr '\n' ' ')"
+ok "interactively the uninstaller asks, in Spanish, to close the program, waits, then removes it"
 rm -rf "$dir"
 echo "$passed passed, 0 failed"

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Runs a command with a terminal of its own (under wine, the program's
-console), types LINE into it once it has shown the password prompt and the
-console reads the terminal, and exits with the command's exit status (1 if
-it does not end within two minutes).
+console), types LINE into it once it has shown the password prompt (or,
+with --after, TEXT) and the console reads the terminal (or two seconds after
+the prompt, when no read is seen), and exits with the command's exit status
+(1 if it does not end within two minutes).
 
 Wine's console sets its terminal up in a thread of its own, which it may
 start after the prompt shows, and now and then drops what was typed before
@@ -11,7 +12,7 @@ terminal (or two seconds after the prompt, should that read not be seen),
 and again every two seconds until the command ends (a line that arrives
 twice is read once).
 
-    type-at-console.py LINE COMMAND [ARGUMENT...]
+    type-at-console.py [--after TEXT] LINE COMMAND [ARGUMENT...]
 """
 import glob
 import os
@@ -19,9 +20,14 @@ import pty
 import select
 import signal
 import sys
+import termios
 import time
 
-line, command = sys.argv[1].encode(), sys.argv[2:]
+arguments = sys.argv[1:]
+prompt = b"password:"
+if arguments[0] == "--after":
+    prompt, arguments = arguments[1].encode(), arguments[2:]
+line, command = arguments[0].encode(), arguments[1:]
 pid, terminal = pty.fork()
 if pid == 0:
     os.execvp(command[0], command)
@@ -53,11 +59,16 @@ while status is None and time.monotonic() < deadline:
             shown += os.read(terminal, 4096)
         except OSError:  # the command has gone, and the terminal with it
             pass
-    if prompt_at is None and b"password:" in shown:
+    if prompt_at is None and prompt in shown:
         prompt_at = time.monotonic()
     if prompt_at is not None and (
             typed_at is None and (reading_terminal() or time.monotonic() - prompt_at > 2) or
             typed_at is not None and time.monotonic() - typed_at > 2):
+        # Ctrl+Z and Ctrl+C reach the console as keys, as in a console
+        # window, instead of the terminal stopping the program for them.
+        modes = termios.tcgetattr(terminal)
+        modes[3] &= ~termios.ISIG
+        termios.tcsetattr(terminal, termios.TCSANOW, modes)
         os.write(terminal, line)
         typed, typed_at = typed + 1, time.monotonic()
     ended, raw = os.waitpid(pid, os.WNOHANG)

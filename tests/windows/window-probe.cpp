@@ -8,9 +8,14 @@
 //   window-probe state CLASS        "normal|minimised|maximised x y width height"
 //   window-probe controls CLASS     one line per child control: "<id> <class>
 //                                   x y width height" (client coordinates)
+//   window-probe defaults CLASS     the id of each button drawn as the default
+//                                   one (BS_DEFPUSHBUTTON, its heavy border),
+//                                   one a line
 //   window-probe start SHOW EXE [ARGUMENT]
 //                                   starts EXE as a shortcut would, asking it to
 //                                   show with SW_ number SHOW; does not wait
+//   window-probe run LINE           runs the command line LINE as it stands
+//                                   and ends with its exit status
 //   window-probe texts CLASS        the text of the visible window of CLASS and
 //                                   of each of its controls, one a line, and
 //                                   "choice <text>" for each item of a list box
@@ -130,6 +135,20 @@ int Controls(const wchar_t* windowClass) {
     const HWND window = TopLevel(windowClass);
     if (!window) return 1;
     ::EnumChildWindows(window, ControlLine, reinterpret_cast<LPARAM>(window));
+    return 0;
+}
+
+BOOL CALLBACK DefaultLine(HWND control, LPARAM) {
+    if (::_wcsicmp(ClassOf(control).c_str(), L"Button") == 0 &&
+        (::GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        Say(std::to_wstring(::GetDlgCtrlID(control)));
+    return TRUE;
+}
+
+int Defaults(const wchar_t* windowClass) {
+    const HWND window = TopLevel(windowClass);
+    if (!window) return 1;
+    ::EnumChildWindows(window, DefaultLine, 0);
     return 0;
 }
 
@@ -264,6 +283,24 @@ int Start(int show, const wchar_t* program, const wchar_t* argument) {
     return 0;
 }
 
+// Runs LINE as it stands, unquoted (an NSIS uninstaller reads "_?=FOLDER"
+// only so, spaces and all), and gives its exit status once it has ended.
+int Run(const wchar_t* command) {
+    std::wstring line = command;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
+        return 255;
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 255;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 int Resources(const wchar_t* file) {
     const HMODULE module = ::LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return 1;
@@ -313,6 +350,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"state") return State(argv[2]);
     if (mode == L"texts") return Texts(argv[2]);
     if (mode == L"controls") return Controls(argv[2]);
+    if (mode == L"defaults") return Defaults(argv[2]);
     if (mode == L"settext" && argc == 5) return SetText(argv[2], _wtoi(argv[3]), argv[4]);
     if (mode == L"gettext" && argc == 4) return GetText(argv[2], _wtoi(argv[3]));
     if (mode == L"choose") return Choose(argv[2]);
@@ -325,6 +363,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == L"resources") return Resources(argv[2]);
     if (mode == L"clipboard") return Clipboard(argv[2]);
+    if (mode == L"run" && argc == 3) return Run(argv[2]);
     if (mode == L"start" && argc >= 4)
         return Start(_wtoi(argv[2]), argv[3], argc > 4 ? argv[4] : nullptr);
     return 2;
