@@ -129,8 +129,8 @@ void RunModalLoop(HWND window, const bool& done);
 
 // Takes a window's keys before IsDialogMessage: Enter, the keypad's too,
 // presses the push button of `window` that has the focus, every time
-// (IsDialogMessage presses only the one it has made the default, and that
-// one not again once the focus has been given back to it after a box).
+// (under wine, IsDialogMessage's Enter pressed the button the first time,
+// and after the box it opened, with the button reached again by Tab, not).
 // True when it took `msg`.
 bool PressFocusedButton(HWND window, const MSG& msg);
 

@@ -87,14 +87,19 @@ start_program() { # PROGRAM [ARGUMENT...]
     read -r x y _ _ < <(geometry "$window")
 }
 
+# Waits for the program to end, after WHAT, and checks its status.
+ends_with() { # STATUS WHAT
+    local status=0
+    until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program did not end $2"
+    wait "$app" || status=$?
+    app=
+    [[ $status == "$1" ]] || fail "the program ended $2 with status $status, not $1"
+}
+
 # Ends the program through its window's close, and checks its status.
 close_program() {
     "$run" "$probe" close TForm1 >/dev/null 2>&1 || xdotool windowclose "$window" 2>/dev/null
-    local status=0
-    until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program did not end"
-    wait "$app" || status=$?
-    app=
-    [[ $status == 0 ]] || fail "the program ended with status $status"
+    ends_with 0 "when asked to close"
 }
 
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; } # in the main window

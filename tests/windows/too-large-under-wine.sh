@@ -53,10 +53,6 @@ x=$((x - 30))
 ok "dragged by its strip, the window follows the pointer to $x,$y"
 
 xdotool mousemove $((x + $(S 777) + 8)) $((y + $(S 2) + 7)) click 1 # Cerrar
-status=0
-until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program did not end when its close picture was clicked"
-wait "$app" || status=$?
-app=
-[[ $status == 0 ]] || fail "the program ended with status $status"
+ends_with 0 "when its close picture was clicked"
 ok "its close picture ends the program"
 echo "$passed passed, 0 failed"

@@ -189,11 +189,7 @@ echo "dragged to $nx,$ny"
 x=$nx y=$ny
 
 click $((777 + 8)) $((2 + 7))  # Cerrar
-status=0
-until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program did not end when its close picture was clicked"
-wait "$app" || status=$?
-app=
-[[ $status == 0 ]] || fail "exit status $status"
+ends_with 0 "when its close picture was clicked"
 echo "closed with exit status 0"
 
 # Started with a file, as "Open with" does: a UTF-8 letter is loaded as 8-bit
@@ -253,10 +249,6 @@ app=$!
 box=$(find_window "^Application Error$" 30) || fail "no Application Error box"
 until_true 20 'xdotool windowactivate --sync "$box" >/dev/null 2>&1; xdotool key Return; sleep 0.3; ! visible "$box"' ||
     fail "Enter did not close the Application Error box"
-status=0
-until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the program without its resources did not end"
-wait "$app" || status=$?
-app=
-[[ $status == 1 ]] || fail "exit status $status after the Application Error box, not 1"
+ends_with 1 "without its resources, after the Application Error box"
 echo "a program without its resources stops at the Application Error box with status 1"
 echo "1 passed, 0 failed"
