@@ -1,10 +1,12 @@
 // DecryptMessage on arbitrary armoured text and password: it fails with
-// "Stream read error" exactly when the text does not give the 4 bytes of the
-// length field, and otherwise returns exactly the stored length (0 when it
+// "Stream read error" exactly when the text (or, when it is not one whole
+// envelope, the mail's armour found inside it) does not give the 4 bytes of
+// the length field, and otherwise returns exactly the stored length (0 when it
 // is negative). The text form is that result up to its first NUL.
 //
 // Input: one byte n, then n bytes of password (at most 40), then the text.
 #include "errors/Errors.h"
+#include "format/Armour.h"
 #include "format/Message.h"
 #include "format/Streams.h"
 #include "format/base64.h"
@@ -24,8 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sigilano::MemoryStream envelope;
     sigilano::Base64ToStream(armoured, envelope);
     std::int32_t stored = 0;
-    const bool hasLength = envelope.Size() >= 4;
+    bool hasLength = envelope.Size() >= 4;
     if (hasLength) std::memcpy(&stored, envelope.Bytes().data(), 4);
+    // Text that is not one whole envelope may hold a mail's armour: then
+    // that block's envelope counts.
+    if (!hasLength || !sigilano::IsWholeEnvelope(stored, envelope.Size())) {
+        const std::string block = sigilano::FindArmour(armoured);
+        if (!block.empty()) {
+            sigilano::MemoryStream found;
+            sigilano::Base64ToStream(block, found);
+            hasLength = found.Size() >= 4;
+            if (hasLength) std::memcpy(&stored, found.Bytes().data(), 4);
+        }
+    }
     // Lengths beyond a megabyte only make the fuzzer allocate; they take the
     // same path as small ones.
     if (stored > (1 << 20)) return 0;
