@@ -79,6 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FileTextInPieces text;
         text.Check(bytes.substr(0, cut));
         text.Check(bytes.substr(cut));
+        // UTF-16 is not converted in pieces: the tool reads such a file whole
+        // (its first piece, of MiBs, always holds the two bytes of the mark).
+        if (StartsAsUtf16(bytes)) return FileText(std::string(bytes));
         std::string out;
         if (text.Convert(bytes.substr(0, cut), out)) text.Convert(bytes.substr(cut), out);
         text.Finish(out);
