@@ -209,9 +209,14 @@ echo "no key or click lost after the dialogs; the focus came back after the boxe
 # after the pointer had stopped hears of it at the next step: the pointer
 # steps off and back each second), then let go. Prints where the window
 # comes to rest: where it is read twice in a row a fifth of a second apart.
+grabbed() { /usr/bin/python3 "$(dirname "$0")/pointer-grabbed.py"; }
 drag() { # WINDOW X Y START-X START-Y
     local id=$1 tx=$(($2 + 40)) ty=$(($3 + 30)) sx=$4 sy=$5 step
     xdotool mousemove "$sx" "$sy" mousedown 1
+    # A window manager's move starts where the pointer is when the program's
+    # request reaches it: the pointer stays put until the move holds it (a
+    # slow program, under the sanitizers on a busy machine, asks late).
+    if [[ $window_manager == yes ]]; then until_ok 10 grabbed || true; fi
     for step in $(seq 20); do
         xdotool mousemove $((sx + step * 2)) $((sy + step * 3 / 2))
         sleep 0.05 # the pointer's pace, not a wait
@@ -255,7 +260,6 @@ echo "dragged with the pointer: the About window to $ax,$ay, the main window to 
 # button's release: the pointer is no longer held (a window manager's move
 # holds it until it ends), and moved afterwards, over the strip and off the
 # window, it leaves the window where it stands.
-grabbed() { /usr/bin/python3 "$(dirname "$0")/pointer-grabbed.py"; }
 for pressed in 3 2; do
     xdotool mousemove $((nx + 300)) $((ny + 10)) mousedown "$pressed"
     xdotool mouseup "$pressed"
