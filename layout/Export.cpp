@@ -106,10 +106,8 @@ struct PageElement {
 };
 
 PageElement OnPage(const Window& window, const Control& c) {
-    // The main window's frame is drawn as its Panel2's border, and the
-    // password field's place in its group box is the browser's (below the
-    // caption line): page.css places it.
-    if (window.name == "Form1" && (c.name == "Shape1" || c.name == "TPassword")) return {};
+    // The main window's frame is drawn as its Panel2's border.
+    if (window.name == "Form1" && c.name == "Shape1") return {};
     // An About window's control that shares its name with one of the main
     // window is "Form2<name>" on the page, which has one id space.
     bool shared = false;
@@ -150,8 +148,19 @@ void WriteCss(std::ostream& out) {
             const PageElement element = OnPage(*window, c);
             if (element.id.empty()) continue;
             const auto [x, y] = Origin(*window, element.container);
-            out << ":where(#" << element.id << ") { left: " << c.place.left - x
-                << "px; top: " << c.place.top - y << "px;";
+            // A group box's children are placed inside its 1-pixel frame
+            // and below its caption's line, where the browser starts the
+            // box's inside (page.css sets the line's height as
+            // --caption-line).
+            const bool inGroup = !element.container.empty() &&
+                                 layout::Find(*window, element.container).kind == Kind::GroupBox;
+            out << ":where(#" << element.id << ") { left: " << c.place.left - x - (inGroup ? 1 : 0)
+                << "px; top: ";
+            if (inGroup)
+                out << "calc(" << c.place.top - y << "px - var(--caption-line))";
+            else
+                out << c.place.top - y << "px";
+            out << ";";
             if (c.place.width) out << " width: " << c.place.width << "px;";
             if (c.place.height) out << " height: " << c.place.height << "px;";
             out << " }\n";

@@ -80,9 +80,17 @@ test('on a larger screen the window keeps its size, centred; on a lower one it s
     const browser = await openPage({ viewport: { width: 1280, height: 900 } });
     try {
         const window = () => browser.page.locator('#Form1').boundingBox();
-        assert.deepEqual(await window(), { x: 241, y: 122, width: 798, height: 656 });
+        const [width, height] = table.Form1.place.slice(2);
+        // Centred in the screen, or at its top when the screen is lower.
+        const place = (screen) => ({
+            x: (screen.width - width) / 2,
+            y: Math.max(0, (screen.height - height) / 2),
+            width,
+            height,
+        });
+        assert.deepEqual(await window(), place({ width: 1280, height: 900 }));
         await browser.page.setViewportSize({ width: 1000, height: 500 });
-        assert.deepEqual(await window(), { x: 101, y: 0, width: 798, height: 656 });
+        assert.deepEqual(await window(), place({ width: 1000, height: 500 }));
     } finally {
         await browser.close();
     }
