@@ -25,7 +25,10 @@ if [[ $(id -u) -ne 0 ]]; then
     }
     as_root=(sudo)
 fi
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+# Another installation under way (another build of this project, the
+# system's own updates) holds apt's locks: wait for it, up to ten minutes.
+wait_for_lock=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait_for_lock[@]}" update -q &&
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+        apt-get "${wait_for_lock[@]}" install -y -q --no-install-recommends "${missing[@]}" ||
     { echo "scripts/install-deps.sh: could not install: ${missing[*]}" >&2; exit 1; }
