@@ -3,6 +3,7 @@
 // extended attributes through the system's own tools.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,21 +14,26 @@
 
 namespace testutil {
 
-// Reads a FIFO on a thread of its own until `size` bytes came or about
-// three seconds passed. It opens at once, without waiting for a writer, so a
+// Reads a FIFO on a thread of its own until `size` bytes came or its
+// writer closed it. It opens at once, without waiting for a writer, so a
 // writer that never comes (the FIFO replaced by a plain file) ends the read
-// instead of hanging the test.
+// after a minute instead of hanging the test; a writer is given that long,
+// however busy the machine.
 class FifoReader {
 public:
     FifoReader(const std::string& path, std::size_t size)
         : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this, size] {
               char chunk[65536];
-              for (int idle = 0; fd_ >= 0 && received_.size() < size && idle < 300;) {
+              const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+              while (fd_ >= 0 && received_.size() < size &&
+                     std::chrono::steady_clock::now() < giveUp) {
                   const ssize_t n = ::read(fd_, chunk, sizeof chunk);
                   if (n > 0) {
                       received_.append(chunk, static_cast<std::size_t>(n));
+                  } else if (n == 0 && !received_.empty()) {
+                      break; // its writer closed it
                   } else {
-                      ++idle;
+                      // No writer yet (0), or one that has nothing yet (EAGAIN).
                       ::usleep(10000);
                   }
               }

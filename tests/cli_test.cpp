@@ -19,7 +19,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -397,19 +399,22 @@ TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
     // A FIFO whose writer stays: the line is enough.
     const std::string fifo = Path("pw-fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&fifo] {
+    // The writer holds the FIFO open until the tool has ended, or for a
+    // minute if the tool waits for the FIFO's end.
+    std::promise<void> toolEnded;
+    bool closedBeforeTheEnd = false;
+    std::thread writer([&fifo, &closedBeforeTheEnd, ended = toolEnded.get_future()] {
         const int fd = ::open(fifo.c_str(), O_WRONLY);
         EXPECT_EQ(::write(fd, "clave\n", 6), 6);
-        ::sleep(3); // past the tool's run, unless it waits for the end
+        closedBeforeTheEnd = ended.wait_for(std::chrono::minutes(1)) == std::future_status::timeout;
         ::close(fd);
     });
-    const auto started = std::chrono::steady_clock::now();
     const Result r = Run({"encrypt", "--raw", "--password-file", fifo}, "x");
-    const auto waited = std::chrono::steady_clock::now() - started;
+    toolEnded.set_value();
     writer.join();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, armour);
-    EXPECT_LT(waited, std::chrono::seconds(2)) << "the tool waited for the FIFO to close";
+    EXPECT_FALSE(closedBeforeTheEnd) << "the tool waited for the FIFO to close";
 
     // Standard input cannot give both the password and the input.
     for (std::vector<std::string> args :
@@ -683,6 +688,24 @@ TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
     EXPECT_EQ(piped.err, "");
 }
 
+// Waits until a signal sent to the process is no longer pending: it has been
+// handled, ignored or has ended the process, however long a busy machine
+// takes to run it.
+void WaitUntilTaken(pid_t pid, int signal) {
+    const unsigned long long bit = 1ull << (signal - 1);
+    for (;;) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        bool pending = false, ended = !status;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("State:", 0) == 0) ended = ended || line.find('Z') != std::string::npos;
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+                pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+        }
+        if (ended || !pending) return;
+        std::this_thread::yield();
+    }
+}
+
 TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
     // After the password the tool waits to write its OUTPUT, a FIFO: an
     // interrupt it was started to ignore must not end it then.
@@ -695,7 +718,7 @@ TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
             const int fifo = ::open(Path("out").c_str(), O_RDONLY);
             ASSERT_GE(fifo, 0);
             ::kill(pid, SIGINT);
-            ::usleep(100 * 1000);
+            WaitUntilTaken(pid, SIGINT);
             char buffer[256];
             for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
                 written.append(buffer, static_cast<std::size_t>(n));
