@@ -271,12 +271,14 @@ if (hostDir) {
         '<link rel="apple-touch-icon" href="apple-touch-icon.png">',
         `<script>${register}</script>`,
     ].join('\n');
-    // Its manifest and its service worker come from its own folder; every
-    // other connection stays forbidden.
+    // Its manifest, its service worker and its icons (which the browser
+    // loads under the page's policy) come from its own host; every other
+    // connection stays forbidden.
     const hosted = makePage({
         head,
         scripts: [register],
         allowed: [
+            ['img-src', "'self'"],
             ['manifest-src', "'self'"],
             ['worker-src', "'self'"],
         ],

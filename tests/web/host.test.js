@@ -188,14 +188,21 @@ test('the host copy asks its host for its own files only, and reaches no other s
                 fetchOther: await attempt(() => fetch(target)),
                 fetchOwn: await attempt(() => fetch(ownFile)),
                 imageOther: await attempt(() => image(target)),
-                imageOwn: await attempt(() => image(ownFile)),
+                socketOther: await attempt(
+                    () =>
+                        new Promise((resolve, reject) => {
+                            const socket = new WebSocket(target.replace(/^http/, 'ws'));
+                            socket.onopen = resolve;
+                            socket.onerror = reject;
+                        }),
+                ),
             };
         }, [target, `${address}icon-192.png`]);
         assert.deepEqual(outcomes, {
             fetchOther: 'refused',
             fetchOwn: 'refused',
             imageOther: 'refused',
-            imageOwn: 'refused',
+            socketOther: 'refused',
         });
         assert.equal(otherHits, 0);
     } finally {
