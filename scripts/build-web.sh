@@ -1,15 +1,17 @@
 #!/bin/bash
 # Builds the web page with Debian's emscripten into build/web/
 # ($BUILD_DIR/web): build/web/sigilano.html, one file that holds the page,
-# its WebAssembly and its pictures, with $JOBS compilers at once (default:
-# one per core). Installs what it needs first. Extra arguments go to cmake.
+# its WebAssembly and its pictures, and build/web/host/, its copy for a web
+# host, with $JOBS compilers at once (default: one per core). Installs what
+# it needs first. Extra arguments go to cmake.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}/web
 
-# The compiler, its WebAssembly optimiser, and node, which runs emscripten's
-# JavaScript tools and the page's assembler.
-"$root/scripts/install-deps.sh" emscripten binaryen nodejs cmake make
+# The compiler, its WebAssembly optimiser, node, which runs emscripten's
+# JavaScript tools and the page's assembler, and ImageMagick, which draws
+# the host copy's icons.
+"$root/scripts/install-deps.sh" emscripten binaryen nodejs imagemagick cmake make
 
 # Debian's emscripten runs its JavaScript tools with /usr/bin/node, which
 # finds the parser they need (acorn) only here.

@@ -7,6 +7,9 @@
 #   sigilano-cli.exe             the Windows command-line tool
 #   sigilano-VERSION-setup.exe   the Windows installer (NSIS)
 #   sigilano.html                the web page (emscripten)
+#   sigilano-VERSION-web-host.tar.gz
+#                                the page's copy for a web host: the folder
+#                                build/web/host/, as sigilano-VERSION-web-host/
 #   BUILDINFO                    the commit, its time, and the Debian packages
 #                                (with their versions) the build used
 #   SHA256SUMS                   the SHA-256 of each of the files above
@@ -45,7 +48,7 @@ done
 # The Windows and web build scripts install what they need besides.
 packages=(git cmake make g++ pkg-config qt6-base-dev dpkg-dev file
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis
-          emscripten binaryen nodejs)
+          emscripten binaryen nodejs imagemagick tar gzip)
 "$root/scripts/install-deps.sh" "${packages[@]}"
 # gpg signs what was built; it is not one of the build's tools (BUILDINFO).
 [[ -z $key ]] || "$root/scripts/install-deps.sh" gnupg
@@ -121,8 +124,14 @@ echo "  the Windows programs and the installer ($((SECONDS - started)) s)"
 
 BUILD_DIR=$work "$src/scripts/build-web.sh" "${options[@]}" \
     >"$work/web.log" 2>&1 || { cat "$work/web.log"; exit 1; }
-# The page is one file; the web build makes no folder for a static host yet.
 cp "$work/web/sigilano.html" "$out/"
+# The host folder as one archive that is the same for everyone: its names
+# sorted, the commit's time, no owner, modes 644 and 755, and gzip storing
+# neither a name nor a time.
+host_archive=sigilano-${version}-web-host
+(cd "$work/web" && tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode='u=rw,go=r,a+X' --format=gnu --transform="s,^host,$host_archive," -cf - host) |
+    gzip -9n >"$out/$host_archive.tar.gz"
 echo "  the web page ($((SECONDS - started)) s)"
 
 buildinfo >"$out/BUILDINFO"

@@ -69,7 +69,8 @@ names_a=$(cd "$a" && LC_ALL=C ls | grep -vx 'SHA256SUMS.asc')
 names_b=$(cd "$b" && LC_ALL=C ls)
 [[ $names_a == "$names_b" ]] ||
     fail "the two builds made different files: $(diff <(echo "$names_a") <(echo "$names_b") | tr '\n' ' ')"
-for file in SHA256SUMS BUILDINFO sigilano_*_amd64.deb Sigilano.exe sigilano-cli.exe sigilano-*-setup.exe sigilano.html; do
+for file in SHA256SUMS BUILDINFO sigilano_*_amd64.deb Sigilano.exe sigilano-cli.exe sigilano-*-setup.exe sigilano.html \
+    sigilano-*-web-host.tar.gz; do
     (cd "$a" && compgen -G "$file" >/dev/null) || fail "the release has no $file"
 done
 different=()

@@ -5,13 +5,22 @@
 // then names the hash of each inline script and style element, and nothing
 // else may run.
 //
-//   node assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js LAYOUT.css OUTPUT.html
+//   node assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js LAYOUT.css WORDS.txt OUTPUT.html [HOST-DIR]
 //
 // LAYOUT.css holds the controls' places, written from the windows' table
-// (layout/Windows.h) by layout-export.
+// (layout/Windows.h) by layout-export; WORDS.txt the sentences the page
+// shows before its WebAssembly runs, and its name, written by page-words.
+//
+// With HOST-DIR, it also makes there the copy of the page for a web host:
+// the same page as index.html, which also links a web manifest
+// (manifest.webmanifest) and registers a service worker
+// (service-worker.js, from web/service-worker.js) that keeps the folder's
+// files for use with no network. HOST-DIR must hold the icons already:
+// icon-192.png, icon-512.png and apple-touch-icon.png (180 pixels).
 //
 // Markers in page.html and page.css:
-//   {{style}} {{script}} {{worker}} {{csp}}
+//   {{style}} {{script}} {{worker}} {{csp}} {{host}}
+//   {{word:NAME}}     (page.html) a sentence of WORDS.txt
 //   {{layout}}        (page.css) LAYOUT.css
 //   {{picture:NAME}}  resources/NAME as a data: address (a BMP becomes a PNG)
 //   {{glyph:NAME}}    the same, with the colour of the lower-left pixel
@@ -22,9 +31,9 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const [webDir, resourcesDir, modulePath, layoutPath, outputPath] = process.argv.slice(2);
+const [webDir, resourcesDir, modulePath, layoutPath, wordsPath, outputPath, hostDir] = process.argv.slice(2);
 if (!outputPath) {
-    console.error('usage: assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js LAYOUT.css OUTPUT.html');
+    console.error('usage: assemble-page.js WEB-DIR RESOURCES-DIR MODULE.js LAYOUT.css WORDS.txt OUTPUT.html [HOST-DIR]');
     process.exit(2);
 }
 
@@ -168,26 +177,121 @@ const worker = inlineable(
     'the worker script',
 );
 
-let page = withPictures(read('page.html'));
-for (const marker of ['{{style}}', '{{script}}', '{{worker}}', '{{csp}}'])
-    if (page.split(marker).length !== 2) fail(`page.html must hold ${marker} once`);
-// Functions as replacements: "$" in the scripts is taken literally.
-page = page.replace('{{style}}', () => style);
-page = page.replace('{{script}}', () => script);
-page = page.replace('{{worker}}', () => worker);
+// --- The words ----------------------------------------------------------------
+
+const words = new Map(
+    fs
+        .readFileSync(wordsPath, 'utf8')
+        .split('\n')
+        .filter((line) => line)
+        .map((line) => {
+            const tab = line.indexOf('\t');
+            if (tab < 0) fail(`${wordsPath}: no tab in "${line}"`);
+            return [line.slice(0, tab), line.slice(tab + 1)];
+        }),
+);
+function word(name) {
+    if (!words.has(name)) fail(`${wordsPath} has no sentence "${name}"`);
+    return words.get(name);
+}
+const escaped = (text) =>
+    text.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' })[c]);
+
+// --- The page -----------------------------------------------------------------
+
+const template = withPictures(read('page.html')).replace(/\{\{word:([^}]+)\}\}/g, (_, name) =>
+    escaped(word(name)),
+);
+for (const marker of ['{{style}}', '{{script}}', '{{worker}}', '{{csp}}', '{{host}}'])
+    if (template.split(marker).length !== 2) fail(`page.html must hold ${marker} once`);
 
 const hash = (text) => `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
-// The worker's script is run from a blob: address made of the text above; it
-// keeps the page's policy, under which it may compile WebAssembly and no more.
-const policy = [
-    "default-src 'none'",
-    `script-src ${hash(script)} 'wasm-unsafe-eval'`,
-    `style-src ${hash(style)}`,
-    'img-src data:',
-    'worker-src blob:',
-    "base-uri 'none'",
-    "form-action 'none'",
-].join('; ');
-page = page.replace('{{csp}}', () => policy);
 
-fs.writeFileSync(outputPath, page);
+// The page, with `head` added to its head and `scripts` (the text of each
+// inline script there) and `allowed` (more of the policy's directives) for
+// its policy.
+function makePage({ head = '', scripts = [], allowed = [] } = {}) {
+    // Functions as replacements: "$" in the scripts is taken literally.
+    let page = template.replace('{{host}}', () => head);
+    page = page.replace('{{style}}', () => style);
+    page = page.replace('{{script}}', () => script);
+    page = page.replace('{{worker}}', () => worker);
+    // The worker's script is run from a blob: address made of the text
+    // above; it keeps the page's policy, under which it may compile
+    // WebAssembly and no more.
+    const policy = [
+        "default-src 'none'",
+        `script-src ${[script, ...scripts].map(hash).join(' ')} 'wasm-unsafe-eval'`,
+        `style-src ${hash(style)}`,
+        'img-src data:',
+        'worker-src blob:',
+        "base-uri 'none'",
+        "form-action 'none'",
+    ];
+    for (const [directive, source] of allowed) {
+        const at = policy.findIndex((entry) => entry.startsWith(`${directive} `));
+        if (at < 0) policy.splice(policy.length - 2, 0, `${directive} ${source}`);
+        else policy[at] += ` ${source}`;
+    }
+    return page.replace('{{csp}}', () => policy.join('; '));
+}
+
+fs.writeFileSync(outputPath, makePage());
+
+// --- The copy for a web host ----------------------------------------------------
+
+if (hostDir) {
+    const icons = [
+        ['icon-192.png', 192],
+        ['icon-512.png', 512],
+    ];
+    for (const name of [...icons.map(([name]) => name), 'apple-touch-icon.png'])
+        if (!fs.existsSync(path.join(hostDir, name))) fail(`no ${name} in ${hostDir}`);
+    // The page's colours: the strips' maroon for the browser's bar, the
+    // page's grey behind the window while it starts.
+    const themeColour = '#800000';
+    const manifest = {
+        name: word('appName'),
+        short_name: word('appName'),
+        description: word('description'),
+        lang: 'es',
+        start_url: './',
+        scope: './',
+        display: 'standalone',
+        background_color: '#808080',
+        theme_color: themeColour,
+        icons: icons.map(([name, size]) => ({ src: name, sizes: `${size}x${size}`, type: 'image/png' })),
+    };
+    fs.writeFileSync(path.join(hostDir, 'manifest.webmanifest'), `${JSON.stringify(manifest, null, 2)}\n`);
+
+    const register = inlineable(read('host.js'), 'host.js');
+    const head = [
+        `<meta name="theme-color" content="${themeColour}">`,
+        '<link rel="manifest" href="manifest.webmanifest">',
+        '<link rel="apple-touch-icon" href="apple-touch-icon.png">',
+        `<script>${register}</script>`,
+    ].join('\n');
+    // Its manifest, its service worker and its icons (which the browser
+    // loads under the page's policy) come from its own host; every other
+    // connection stays forbidden.
+    const hosted = makePage({
+        head,
+        scripts: [register],
+        allowed: [
+            ['img-src', "'self'"],
+            ['manifest-src', "'self'"],
+            ['worker-src', "'self'"],
+        ],
+    });
+    fs.writeFileSync(path.join(hostDir, 'index.html'), hosted);
+
+    // The files the service worker keeps, and a cache named after what
+    // they hold, so that another build keeps its files in another cache.
+    const files = ['index.html', 'manifest.webmanifest', ...icons.map(([name]) => name), 'apple-touch-icon.png'];
+    const content = crypto.createHash('sha256');
+    for (const file of files) content.update(fs.readFileSync(path.join(hostDir, file)));
+    const serviceWorker = read('service-worker.js')
+        .replace('{{cacheName}}', () => `sigilano-${content.digest('hex').slice(0, 16)}`)
+        .replace('{{files}}', () => JSON.stringify(files));
+    fs.writeFileSync(path.join(hostDir, 'service-worker.js'), serviceWorker);
+}

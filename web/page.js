@@ -423,16 +423,22 @@
     // ---- Start ------------------------------------------------------------------
 
     // The boxes' title follows the program's rule for its file's name: this
-    // page's, or, at an address that names none, the name it is built as.
-    const pageName =
-        decodeURIComponent(location.pathname.split('/').pop() || '') || 'sigilano.html';
+    // page's, or, at an address that names none (or a host's index.html,
+    // which stands for none), the name it is built as.
+    const named = decodeURIComponent(location.pathname.split('/').pop() || '');
+    const pageName = named && named !== 'index.html' ? named : 'sigilano.html';
     const ready = ask('words', { pageName }).then(({ words: given, title }) => {
         URL.revokeObjectURL(workerAddress);
         showWords(given, title);
         form1.hidden = false;
         password.focus();
     });
-    ready.catch((error) => console.error('Sigilano could not start:', error));
+    // Where the worker cannot start (its WebAssembly refused, say), the
+    // page says so, in the words it was built with.
+    ready.catch((error) => {
+        console.error('Sigilano could not start:', error);
+        byId('StartFailure').hidden = false;
+    });
 
     // For the tests, which give the page's own steps the known-answer vectors.
     window.sigilano = Object.freeze({ ready, steps });

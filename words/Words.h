@@ -221,6 +221,25 @@ inline constexpr std::string_view kAboutWindowNotCreated = "The About window can
 // "Cannot load picture "<resource>""
 std::string PictureNotLoaded(std::string_view resource);
 
+// ---- The web page before its program runs ------------------------------
+
+// Written into the page when it is built (web/PageWords.cpp), since they
+// must show where the page's WebAssembly, which has every other word, never
+// runs: with JavaScript off, or in a browser that will not compile it.
+inline constexpr std::string_view kPageNoScript =
+    "Sigilano necesita JavaScript: actívelo en este navegador para usar la página.";
+inline constexpr std::string_view kPageCannotStart =
+    "Sigilano no ha podido iniciarse: este navegador no le deja ejecutar su WebAssembly.";
+// What both go on to say.
+inline constexpr std::string_view kPageNeeds =
+    "Se necesita un navegador de los últimos años: Chrome o Edge 97, Firefox 102, Safari 16 o "
+    "posteriores.";
+// The copy of the page for a web host, added to a phone's home screen: the
+// name under its icon, and what it is.
+inline constexpr std::string_view kPageAppName = "Sigilano";
+inline constexpr std::string_view kPageDescription =
+    "Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica";
+
 // ---- The window's command line -------------------------------------------
 
 inline constexpr std::string_view kWindowProgramName = "sigilano";

@@ -43,11 +43,28 @@ const chromiumFlags = [
 
 // Starts chromium with a profile of its own and opens the page; waits until
 // the page shows its window. `address` opens it from elsewhere than its file
-// (the caller routes that address); `scrollbars` keeps the scroll bars that
-// headless chromium hides by default, for pictures of the page.
-async function openPage({ viewport = { width: 798, height: 656 }, address, scrollbars, deviceScaleFactor = 1 } = {}) {
+// (the caller routes that address, or serves it); `scrollbars` keeps the
+// scroll bars that headless chromium hides by default, for pictures of the
+// page; `fontSize` is the text size set in the browser's settings (16
+// pixels unless given); `javaScript` false turns JavaScript off.
+async function openPage({
+    viewport = { width: 798, height: 656 },
+    address,
+    scrollbars,
+    deviceScaleFactor = 1,
+    fontSize,
+    javaScript = true,
+} = {}) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilano-chromium-'));
+    if (fontSize) {
+        fs.mkdirSync(path.join(profile, 'Default'));
+        fs.writeFileSync(
+            path.join(profile, 'Default', 'Preferences'),
+            JSON.stringify({ webkit: { webprefs: { default_font_size: fontSize } } }),
+        );
+    }
     const context = await chromium.launchPersistentContext(profile, {
+        javaScriptEnabled: javaScript,
         executablePath: '/usr/bin/chromium',
         headless: true,
         args: chromiumFlags,

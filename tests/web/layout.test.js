@@ -10,7 +10,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
-const { controls, openPage, outDir } = require('./harness');
+const { box, controls, openPage, outDir } = require('./harness');
 
 const letter = 'Nos vemos mañana a las ocho en el café de la esquina.\nLleva el libro.\n';
 
@@ -149,6 +149,86 @@ test('on a phone, 360 x 740, one column holds every control on the screen, nothi
     } finally {
         await browser.close();
     }
+});
+
+// The smallest a control that takes a tap may be on a phone, and the
+// smallest text a field may have before iOS zooms into it, in CSS pixels.
+const tapSize = 44;
+const fieldText = 16;
+
+test('on a phone every control that takes a tap is 44 x 44 pixels or more, and the fields\' text 16 or more', async () => {
+    const browser = await openPage({ viewport: { width: 360, height: 740 } });
+    try {
+        const { page } = browser;
+        const c = controls(page);
+        const small = [];
+        const measure = async (name, locator) => {
+            const { width, height } = await locator.boundingBox();
+            if (width < tapSize || height < tapSize) small.push(`${name}: ${width} x ${height}`);
+        };
+        for (const [name, control] of Object.entries(c)) await measure(name, control);
+        const textSizes = await page.evaluate(() =>
+            ['Texto', 'TPassword'].map((id) => parseFloat(getComputedStyle(document.getElementById(id)).fontSize)),
+        );
+        for (const size of textSizes) assert.ok(size >= fieldText, `a field's text is ${size} pixels`);
+
+        // The About window's close button, and each box's button.
+        await c.about.click();
+        const close = page.getByRole('button', { name: 'Cerrar', exact: true });
+        await measure('the About window\'s close button', close);
+        await close.click();
+        const shownBoxes = [
+            ['the refusal box', async () => {
+                await c.password.fill('');
+                await c.encrypt.click();
+            }],
+            ['the error box', async () => {
+                await c.memo.fill('@@');
+                await c.password.fill('clave');
+                await c.decrypt.click();
+            }],
+        ];
+        for (const [name, show] of shownBoxes) {
+            await show();
+            const shown = await box(page);
+            await measure(`${name}'s button`, page.locator(`#${shown.name} .box-button`));
+            await shown.pressEnter();
+        }
+        assert.deepEqual(small, []);
+        assert.deepEqual(browser.problems, []);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('on a phone the text follows the browser\'s text size; at 798 pixels the window does not change', async () => {
+    const sizes = {};
+    for (const fontSize of [16, 24]) {
+        const phone = await openPage({ viewport: { width: 360, height: 740 }, fontSize });
+        try {
+            sizes[fontSize] = await phone.page.evaluate(() =>
+                Object.fromEntries(
+                    ['Texto', 'TPassword', 'GroupBox1Caption', 'Label2', 'Label1'].map((id) => [
+                        id,
+                        parseFloat(getComputedStyle(document.getElementById(id)).fontSize),
+                    ]),
+                ),
+            );
+            sizes[fontSize].caption = await phone.page.evaluate(() =>
+                parseFloat(getComputedStyle(document.querySelector('#BitBtn1 .caption')).fontSize),
+            );
+        } finally {
+            await phone.close();
+        }
+        const desktopWindow = await openPage({ fontSize });
+        try {
+            assert.deepEqual(await boxes(desktopWindow.page, Object.keys(desktop)), desktop, `at text size ${fontSize}`);
+        } finally {
+            await desktopWindow.close();
+        }
+    }
+    for (const [id, size] of Object.entries(sizes[16]))
+        assert.equal(sizes[24][id], size * 1.5, `${id} is ${sizes[24][id]} pixels at text size 24, ${size} at 16`);
 });
 
 // Each picture that has a twice-as-large version: whether the browser shows
