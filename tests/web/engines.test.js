@@ -77,6 +77,12 @@ const boxShown = () =>
 
 const memo = () => driver.value('textbox', 'Mensaje');
 
+// Clicks the field of that name, and waits until it has the focus.
+async function clickField(name, id) {
+    await driver.click('textbox', name);
+    await until((want) => document.activeElement.id === want, id, `the focus in "${name}"`);
+}
+
 // Sets the memo's text at once, as a paste does.
 async function setMemo(text) {
     await driver.evaluate((value) => {
@@ -128,10 +134,10 @@ test('the known-answer vectors through the page\'s steps', async () => {
 
 test('a letter typed in encrypts to the Linux tool\'s armour, saves as it, and decrypts back', async () => {
     await setMemo('');
-    await driver.click('textbox', 'Mensaje');
+    await clickField('Mensaje', 'Texto');
     await driver.type(letter);
     await until((want) => document.getElementById('Texto').value === want, letter, 'the letter typed');
-    await driver.click('textbox', 'Password');
+    await clickField('Password', 'TPassword');
     await driver.type('clave secreta');
     await until(() => document.getElementById('TPassword').value === 'clave secreta', null, 'the password typed');
     await driver.click('button', 'Encriptar Mensaje');

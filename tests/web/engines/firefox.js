@@ -3,7 +3,8 @@
 // small client below over `ws`. Controls are found in the browser's own
 // accessibility tree (browsingContext.locateNodes by role and name) and
 // pressed with the protocol's pointer and key actions; the file picker is
-// answered through input.fileDialogOpened and input.setFiles; downloads go
+// answered through input.fileDialogOpened and input.setFiles (see pickFile
+// for the one event that takes); downloads go
 // to a folder of the test's, told by browsingContext.downloadEnd.
 'use strict';
 const { spawn } = require('node:child_process');
@@ -169,7 +170,6 @@ async function launch({ downloads }) {
     ];
     return {
         name: 'firefox',
-        protocol: bidi,
         problems,
         async open(url) {
             await bidi.send('browsingContext.navigate', { context, url, wait: 'complete' });
@@ -200,7 +200,20 @@ async function launch({ downloads }) {
         type: (text) => keys([...text].flatMap(stroke)),
         press: (key, { alt = false } = {}) =>
             keys(alt ? [{ type: 'keyDown', value: ALT }, ...stroke(key), { type: 'keyUp', value: ALT }] : stroke(key)),
-        pickFile: async (file) => picked.push([file]),
+        async pickFile(file) {
+            picked.push([file]);
+            // The picker the protocol keeps closed ends with a "cancel" once
+            // the files are set, which no user's picker gives after a
+            // choice: that one is stopped before the page hears it.
+            await evaluate(() => {
+                const stop = (event) => {
+                    if (event.target.type !== 'file' || event.target.files.length === 0) return;
+                    event.stopImmediatePropagation();
+                    window.removeEventListener('cancel', stop, true);
+                };
+                window.addEventListener('cancel', stop, true);
+            });
+        },
         async nextDownload() {
             const end = await finished.take();
             if (end.status !== 'complete') throw new Error(`download ${end.status}`);
