@@ -23,9 +23,12 @@ import sys
 
 import gi
 
-gi.require_version('Gdk', '3.0')
-gi.require_version('Gtk', '3.0')
-gi.require_version('WebKit2', '4.1')
+try:
+    gi.require_version('Gdk', '3.0')
+    gi.require_version('Gtk', '3.0')
+    gi.require_version('WebKit2', '4.1')
+except ValueError as missing:
+    sys.exit(f'webkit.py: {missing}: install gir1.2-webkit2-4.1 (scripts/install-deps.sh)')
 from gi.repository import Gdk, GLib, Gtk, WebKit2  # noqa: E402
 
 WIDTH, HEIGHT = 798, 656
