@@ -202,7 +202,7 @@ for (const [index, load] of loads.entries()) {
     });
 }
 
-test('the About window shows its texts and closes with its close button only', async () => {
+test('the About window shows its texts and closes with its close button', async () => {
     await driver.click('button', 'Información del Programa');
     await until(() => document.getElementById('Form2').open, null, 'the About window');
     const lines = (await driver.value('textbox', 'Acerca del programa')).split('\n');
