@@ -202,12 +202,13 @@ async function launch({ downloads }) {
             keys(alt ? [{ type: 'keyDown', value: ALT }, ...stroke(key), { type: 'keyUp', value: ALT }] : stroke(key)),
         async pickFile(file) {
             picked.push([file]);
-            // The picker the protocol keeps closed ends with a "cancel" once
-            // the files are set, which no user's picker gives after a
-            // choice: that one is stopped before the page hears it.
+            // The picker the protocol keeps closed still ends with a
+            // "cancel", before or after the files are set, which no user's
+            // picker gives for a choice: that one is stopped before the
+            // page hears it.
             await evaluate(() => {
                 const stop = (event) => {
-                    if (event.target.type !== 'file' || event.target.files.length === 0) return;
+                    if (event.target.type !== 'file') return;
                     event.stopImmediatePropagation();
                     window.removeEventListener('cancel', stop, true);
                 };
