@@ -8,7 +8,7 @@
 #   windows-build    the Windows programs, into $BUILD_DIR/windows
 #   windows-tests    their tests under wine
 #   web-build        the web page, into $BUILD_DIR/web
-#   web-tests        its tests in chromium
+#   web-tests        its tests in chromium, firefox-esr and WebKitGTK
 #   sanitize-build   the Linux tree with AddressSanitizer,
 #                    UndefinedBehaviorSanitizer and LeakSanitizer, into
 #                    $BUILD_DIR/sanitize
@@ -63,10 +63,10 @@ stage_windows_tests() {
     needs ctest wine wineserver Xvfb xdotool xwininfo xmodmap openbox
     ctest --test-dir "$build/windows" --output-on-failure -j "$JOBS"
 }
-# The web page, built with emscripten, and its tests in Debian's chromium
-# (its armour against the Linux tool just built).
+# The web page, built with emscripten, and its tests in Debian's chromium,
+# firefox-esr and WebKitGTK (its armour against the Linux tool just built).
 stage_web_build() { "$root/scripts/build-web.sh" "$linux_cli" >/dev/null; }
-stage_web_tests() { needs chromium node && "$root/scripts/test-web.sh" "$linux_cli"; }
+stage_web_tests() { needs chromium firefox-esr Xvfb node && "$root/scripts/test-web.sh" "$linux_cli"; }
 stage_sanitize_build() {
     BUILD_DIR=$build/sanitize "$root/scripts/build.sh" -DSIGILANO_SANITIZE=ON -DSIGILANO_BUILD_BENCH=OFF >/dev/null
 }
