@@ -244,10 +244,13 @@ TEST_F(KeptOutOfSwap, FromFileToFileTheCopiesAreLockedToo) {
 // appear nowhere else there.
 constexpr char kLeftBehind[] = "left below by a step: round keys, a block, a key";
 
+// A byte at a time through general registers: a copy made with vector
+// registers would leave the bytes in them too, for whatever saves them on
+// the stack later (a lazy binding's first call saves them all).
 [[gnu::noinline]] void LeaveBehind() {
-    char frame[sizeof kLeftBehind];
-    std::memcpy(frame, kLeftBehind, sizeof frame);
-    __asm__ __volatile__("" : : "r"(frame) : "memory");
+    volatile char frame[sizeof kLeftBehind];
+    for (std::size_t i = 0; i < sizeof frame; ++i)
+        frame[i] = kLeftBehind[i];
 }
 
 // The same some 6 KiB further down, below what a thread's own end uses of
