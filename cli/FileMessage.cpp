@@ -381,16 +381,21 @@ bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& sch
         // Not base64 as a whole (or the file could not be read: then it
         // cannot be read again either, and says so below).
     }
-    if (!decoded || !decryption.Whole()) {
+    const bool damaged = !decoded || !decryption.Whole();
+    if (damaged) {
         reader_.Rewind();
         message_ = form_ == FileForm::Bytes ? ReadRest() : ArmourFileText(ReadRest());
         whole_ = true;
         if (!FindArmour(message_).empty()) return false;
         if (!decoded) throw EReadError(kStreamReadError);
         std::string().swap(message_);
-        decryption.FillToLength();
     }
     reader_.ReadToEnd(); // a text cut at its NUL: the rest must still be what was checked
+    // Read whole and sound: the result is certain, and an output that takes
+    // it as it comes need not hold the zero bytes a damaged length field
+    // asks for (up to 2^31 - 1 of them).
+    out->Certain();
+    if (damaged) decryption.FillToLength();
     message->End();
     out->Commit();
     return true;

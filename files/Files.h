@@ -88,6 +88,16 @@ public:
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void Write(std::string_view piece);
+    // Says that what was given so far, and everything given from now on, is
+    // the new content for sure: nothing but writing it can fail any more.
+    // What would take it all at once at the end because it cannot be
+    // replaced (on POSIX a FIFO, a terminal, a device, a descriptor named as
+    // a path) takes what it holds now and each piece after as it comes, so
+    // that a long content is never held in memory; a write failing then
+    // leaves it with part of the content, as a failing write of it all at
+    // once would. The rest goes on as before, each piece to its temporary.
+    // Throws as Commit does.
+    void Certain();
     // Writes `last`, then puts the new content in place.
     void Commit(std::string_view last = {});
 

@@ -1,6 +1,6 @@
-// Fixtures for the tests of files on POSIX systems: a FIFO read without
-// hanging, file access checked as another user, and a file's ACL and
-// extended attributes through the system's own tools.
+// Fixtures for the tests of files on POSIX systems: a program started in a
+// child, a FIFO read without hanging, file access checked as another user,
+// and a file's ACL and extended attributes through the system's own tools.
 #pragma once
 
 #include <chrono>
@@ -11,8 +11,19 @@
 #include <sys/fsuid.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace testutil {
+
+// In a child process: becomes `program`, given `args` after its name.
+[[noreturn]] inline void Exec(const char* program, std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+}
 
 // Reads a FIFO on a thread of its own until `size` bytes came or its
 // writer closed it. It opens at once, without waiting for a writer, so a

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -75,12 +76,7 @@ protected:
             const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
-            for (auto& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(SIGILANO_CLI, argv.data());
-            ::_exit(127);
+            testutil::Exec(SIGILANO_CLI, args);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -88,6 +84,56 @@ protected:
                 : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
                                       : -1,
                 ReadFile(Path("stdout")), ReadFile(Path("stderr"))};
+    }
+
+    // What reached a reader of the tool's output as it came.
+    struct Drained {
+        int status;
+        std::uint64_t bytes;
+        bool zeros; // every one of them a zero byte
+        std::string err;
+    };
+
+    // Runs the tool with its output read by this process as it comes: a
+    // pipe as its standard output, or the FIFO `fifo`, which `args` names;
+    // waits for the tool's end (a pidfd beside the output in one poll), so
+    // that a tool that never opens the FIFO ends the reading too.
+    Drained RunDrained(std::vector<std::string> args, const std::string& fifo,
+                       const std::function<void()>& prepare) {
+        int piped[2] = {-1, -1};
+        if (fifo.empty() && ::pipe(piped) != 0) return {-1, 0, false, "no pipe"};
+        const int data = fifo.empty() ? piped[0] : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setsid();
+            ::alarm(60);
+            prepare();
+            const int out = fifo.empty() ? piped[1] : ::open("/dev/null", O_WRONLY);
+            const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1), ::dup2(err, 2), ::close(data);
+            testutil::Exec(SIGILANO_CLI, args);
+        }
+        if (fifo.empty()) ::close(piped[1]);
+        ::fcntl(data, F_SETFL, O_NONBLOCK);
+        const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        Drained drained{-1, 0, true, ""};
+        std::vector<char> chunk(1 << 16);
+        for (bool over = false; !over;) {
+            pollfd waits[2] = {{data, POLLIN, 0}, {ended, POLLIN, 0}};
+            ::poll(waits, 2, -1);
+            over = waits[1].revents != 0; // the tool is gone: take what it left
+            for (ssize_t n; (n = ::read(data, chunk.data(), chunk.size())) > 0;) {
+                drained.bytes += static_cast<std::uint64_t>(n);
+                drained.zeros = drained.zeros && std::all_of(chunk.begin(), chunk.begin() + n,
+                                                             [](char c) { return c == 0; });
+            }
+        }
+        ::close(data), ::close(ended);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        drained.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        drained.err = ReadFile(Path("stderr"));
+        return drained;
     }
 
     std::set<std::string> Names() const {
@@ -769,9 +815,13 @@ TEST_F(CliTest, ALengthThatCannotBeHeldIsOutOfMemory) {
 #endif
 }
 
-// From a file into a file the output is never held whole, also where it
-// is overwritten in place (a file with a second name): an armour claiming
-// 300 MiB of zero bytes decrypts under a 160 MiB address-space limit.
+// From a file the output is never held whole, whatever OUTPUT names: a file
+// (with the pieces in its temporary, also where it is overwritten in place,
+// a file with a second name), or what is written into as it is (/dev/stdout
+// into a pipe, a FIFO), which takes the zero bytes as they come once the
+// armour has been read whole and found sound. An armour claiming 300 MiB of
+// zero bytes decrypts under a 160 MiB address-space limit. Armour that then
+// fails writes nothing there.
 TEST_F(CliTest, TheOutputIsNotHeldInMemoryForAnyFileOutput) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit this test sets";
@@ -780,24 +830,55 @@ TEST_F(CliTest, TheOutputIsNotHeldInMemoryForAnyFileOutput) {
     const unsigned char field[4] = {
         static_cast<unsigned char>(claimed), static_cast<unsigned char>(claimed >> 8),
         static_cast<unsigned char>(claimed >> 16), static_cast<unsigned char>(claimed >> 24)};
-    WriteFile(Path("claim"), sigilano::BytesToBase64(field, 4) + "\r\n");
-    for (const bool linked : {false, true}) {
-        SCOPED_TRACE(linked ? "a file with a second name" : "a plain file");
-        WriteFile(Path("out"), "old");
-        if (linked) fs::create_hard_link(Path("out"), Path("out.hl"));
-        const Result r =
-            Run({"decrypt", "--raw", "--password-file", Path("pw"), Path("claim"), Path("out")}, "",
-                [] {
-                    rlimit limit{160u << 20, 160u << 20};
-                    ::setrlimit(RLIMIT_AS, &limit);
-                });
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(fs::file_size(Path("out")), claimed);
-        if (linked) {
-            EXPECT_EQ(fs::file_size(Path("out.hl")), claimed);
+    const std::string claim = sigilano::BytesToBase64(field, 4) + "\r\n";
+    const auto limited = [] {
+        rlimit limit{160u << 20, 160u << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+    };
+    enum class Output { File, Linked, StandardOutput, Fifo };
+    const struct {
+        const char* what;
+        Output output;
+        std::string armour;
+        std::uint64_t written; // 0: the run fails
+    } rows[] = {
+        {"a plain file", Output::File, claim, claimed},
+        {"a file with a second name", Output::Linked, claim, claimed},
+        {"/dev/stdout into a pipe", Output::StandardOutput, claim, claimed},
+        {"a FIFO", Output::Fifo, claim, claimed},
+        {"/dev/stdout, damaged after the field", Output::StandardOutput, claim + "AA#A\r\n", 0},
+        {"a FIFO, damaged after the field", Output::Fifo, claim + "AA#A\r\n", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(Path("claim"), row.armour);
+        std::vector<std::string> args{"decrypt", "--raw", "--password-file", Path("pw"),
+                                      Path("claim")};
+        if (row.output == Output::File || row.output == Output::Linked) {
+            WriteFile(Path("out"), "old");
+            if (row.output == Output::Linked) fs::create_hard_link(Path("out"), Path("out.hl"));
+            args.push_back(Path("out"));
+            const Result r = Run(args, "", limited);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(fs::file_size(Path("out")), claimed);
+            if (row.output == Output::Linked) {
+                EXPECT_EQ(fs::file_size(Path("out.hl")), claimed);
+            }
+            fs::remove(Path("out"));
+            fs::remove(Path("out.hl"));
+            continue;
         }
-        fs::remove(Path("out"));
-        fs::remove(Path("out.hl"));
+        std::string fifo;
+        if (row.output == Output::Fifo) {
+            fifo = Path("fifo");
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        }
+        args.push_back(row.output == Output::Fifo ? fifo : "/dev/stdout");
+        const Drained d = RunDrained(args, fifo, limited);
+        EXPECT_EQ(d.status, row.written ? 0 : 1) << d.err;
+        EXPECT_EQ(d.bytes, row.written);
+        EXPECT_TRUE(d.zeros);
+        if (!fifo.empty()) fs::remove(fifo);
     }
 #endif
 }
@@ -1317,6 +1398,13 @@ TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
     const std::string whole = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
     ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 3);
     const std::string armour = whole.substr(0, whole.rfind("\r\n", whole.size() - 3) + 2);
+    // Seven lines, the last lost, and a blank line after the first: the
+    // blank line ends a run of armoured lines.
+    const std::string seven = sigilano::EncryptMessage(std::string(300, 'm'), "clave");
+    ASSERT_EQ(std::count(seven.begin(), seven.end(), '\n'), 7);
+    const std::string six = seven.substr(0, seven.rfind("\r\n", seven.size() - 3) + 2);
+    const std::size_t firstLine = six.find('\n') + 1;
+    const std::string split = six.substr(0, firstLine) + "\r\n" + six.substr(firstLine);
     struct Row {
         const char* what;
         std::string input;
@@ -1334,6 +1422,10 @@ TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
          "despu\xC3\xA9s, "
          "en la l\xC3\xADnea 3 (\xC2\xAB--\xC2\xBB); deje solo las l\xC3\xADneas del texto "
          "armado\n"},
+        {"a blank line inside", "Hola, Juan:\r\n" + split + "Saludos, Ana.\r\n",
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 4 a 8): antes, en la "
+         "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 9 "
+         "(\xC2\xABSaludos, Ana.\xC2\xBB); deje solo las l\xC3\xADneas del texto armado\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

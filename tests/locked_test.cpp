@@ -14,14 +14,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -232,6 +238,88 @@ TEST_F(KeptOutOfSwap, FromFileToFileTheCopiesAreLockedToo) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::string(4096 * 7, 'f'));
     for (const std::string& name : {in, armour, back})
         std::remove(name.c_str());
+}
+
+// What a step leaves on the stack, in frames that have returned: bytes that
+// appear nowhere else there.
+constexpr char kLeftBehind[] = "left below by a step: round keys, a block, a key";
+
+// A byte at a time through general registers: a copy made with vector
+// registers would leave the bytes in them too, for whatever saves them on
+// the stack later (a lazy binding's first call saves them all).
+[[gnu::noinline]] void LeaveBehind() {
+    volatile char frame[sizeof kLeftBehind];
+    for (std::size_t i = 0; i < sizeof frame; ++i)
+        frame[i] = kLeftBehind[i];
+}
+
+// The same some 6 KiB further down, below what a thread's own end uses of
+// its stack, so that only a clearing takes it away.
+[[gnu::noinline]] void LeaveBehindDeep() {
+    volatile unsigned char pad[6 * 1024];
+    pad[0] = 0;
+    LeaveBehind();
+    pad[sizeof pad - 1] = pad[0];
+}
+
+// Runs `step` on a thread of its own whose stack is memory this test owns,
+// so that what the thread left there can be read once it has ended; whether
+// that holds kLeftBehind.
+bool LeftOnItsStack(const std::function<void()>& step) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t size = 256 * 1024;
+    std::unique_ptr<unsigned char, decltype(&std::free)> stack(
+        static_cast<unsigned char*>(std::aligned_alloc(page, size)), &std::free);
+    std::memset(stack.get(), 0, size);
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstack(&attributes, stack.get(), size);
+    pthread_t thread;
+    const auto body = [](void* run) -> void* {
+        (*static_cast<const std::function<void()>*>(run))();
+        return nullptr;
+    };
+    const int made = ::pthread_create(&thread, &attributes, body,
+                                      const_cast<void*>(static_cast<const void*>(&step)));
+    ::pthread_attr_destroy(&attributes);
+    if (made != 0) ADD_FAILURE() << "no thread: " << std::strerror(made);
+    if (made == 0) ::pthread_join(thread, nullptr);
+    const std::string_view left(kLeftBehind, sizeof kLeftBehind - 1);
+    return std::string_view(reinterpret_cast<const char*>(stack.get()), size).find(left) !=
+           std::string_view::npos;
+}
+
+// A thread's locked stack is cleared when the operation that locked it
+// ends, as the thread's last step: nothing a frame below left there stays,
+// whichever step left it (the test's own, or the wipe hook called from
+// inside the cipher's copies of the key). Without a locked stack it stays,
+// which shows the search finds it.
+TEST(LockedStack, WhatTheStepsBelowLeftIsClearedOnTheWayOut) {
+    const std::string text(1000, 't');
+    const std::string armoured = sigilano::EncryptMessage(text, "clave");
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool stays;
+    } rows[] = {
+        {"no locked stack", LeaveBehindDeep, true},
+        {"a locked stack",
+         [] {
+             const sigilano::LockedStack stack;
+             LeaveBehindDeep();
+         },
+         false},
+        {"encryption", [&] { EXPECT_EQ(sigilano::EncryptMessage(text, "clave"), armoured); },
+         false},
+        {"decryption", [&] { EXPECT_EQ(sigilano::DecryptMessage(armoured, "clave"), text); },
+         false},
+    };
+    AES::gWipeObserver = [](const void*, std::size_t) { LeaveBehindDeep(); };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(LeftOnItsStack(row.step), row.stays);
+    }
+    AES::gWipeObserver = nullptr;
 }
 
 // The memo's steps add their 8-bit copy of the password, short (held in the

@@ -7,6 +7,7 @@
 #include "format/Message.h"
 #include "format/base64.h"
 
+#include "FileFixtures.h"
 #include "TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +67,7 @@ protected:
             ::setrlimit(RLIMIT_AS, &limit);
             const int out = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(out, 2);
-            std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
-            for (auto& arg : args)
-                argv.push_back(arg.data());
-            argv.push_back(nullptr);
-            ::execv(SIGILANO_CLI, argv.data());
-            ::_exit(127);
+            testutil::Exec(SIGILANO_CLI, args);
         }
         int status = 0;
         ::waitpid(pid, &status, 0);

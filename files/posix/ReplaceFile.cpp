@@ -15,7 +15,9 @@
 //   place.
 // - What is written into as it is, or overwritten in place (below), gets the
 //   whole new content at once when it is committed, never a piece before:
-//   a failure part-way has then written nothing there either.
+//   a failure part-way has then written nothing there either. What is
+//   written into as it is gets the pieces as they come once the content is
+//   certain (FileReplacement::Certain): only the writing can fail then.
 // - A file that cannot be replaced so keeps its identity and is overwritten
 //   in place: one with several hard links (every name sees the new bytes),
 //   one whose owner or group a new file could not have, one whose ACL or
@@ -347,14 +349,6 @@ void OverwriteInPlace(const std::string& full, const std::string& target, int re
     if (::fsync(fd.get()) != 0 || !fd.Close()) CannotWrite();
 }
 
-// Writes into a FIFO, a terminal or a device as it is.
-void WriteInto(const std::string& full, const std::string& target, std::string_view bytes) {
-    Descriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0) CannotCreate(full, errno);
-    WriteAllAt(fd.get(), bytes, false);
-    if (!fd.Close()) CannotWrite();
-}
-
 } // namespace
 
 void WriteStandardOutput(std::string_view bytes) {
@@ -366,7 +360,8 @@ void WriteStandardOutput(std::string_view bytes) {
 // Into a new file beside the target, a piece at a time, as it comes; what
 // cannot be replaced (a descriptor, a FIFO or a device, a file overwritten
 // in place) gets all of it at once at the end, so that a failure before
-// then has written nothing there either.
+// then has written nothing there either; a descriptor, a FIFO or a device
+// gets it as it comes from the moment the content is certain.
 struct FileReplacement::Pending {
     enum class Way { Replace, IntoDescriptor, Into, InPlace };
 
@@ -408,6 +403,7 @@ struct FileReplacement::Pending {
 
     void Write(std::string_view piece) {
         if (replacement) return WriteAllAt(replacement->fd(), piece, false);
+        if (into >= 0) return WriteAllAt(into, piece, false);
         try {
             held.append(piece);
         } catch (const std::bad_alloc&) {
@@ -417,7 +413,26 @@ struct FileReplacement::Pending {
         }
     }
 
+    // From now on what is written into as it is takes the pieces as they
+    // come; a file overwritten in place still waits until they are complete.
+    void Certain() {
+        if ((way != Way::IntoDescriptor && way != Way::Into) || into >= 0) return;
+        if (way == Way::Into) { // a FIFO, a terminal or a device, as it is
+            opened.reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+            if (opened.get() < 0) CannotCreate(full, errno);
+        }
+        into = way == Way::Into ? opened.get() : descriptor;
+        WriteAllAt(into, held, false);
+        std::string().swap(held);
+    }
+
     void Commit(std::string_view last) {
+        if (way == Way::IntoDescriptor || way == Way::Into) {
+            Certain(); // if it was not before: all it holds now
+            WriteAllAt(into, last, false);
+            if (opened.get() >= 0 && !opened.Close()) CannotWrite();
+            return;
+        }
         if (way == Way::Replace) {
             Write(last);
             // The ACL once the bytes are in, so that a named temporary stays
@@ -436,14 +451,7 @@ struct FileReplacement::Pending {
         // All at once: when nothing came before `last`, `last` itself.
         if (!held.empty()) Write(last);
         const std::string_view bytes = held.empty() ? last : std::string_view(held);
-        switch (way) {
-        case Way::IntoDescriptor:
-            return WriteAllAt(descriptor, bytes, false);
-        case Way::Into:
-            return WriteInto(full, target, bytes);
-        default:
-            return OverwriteInPlace(full, target, refusal, Content{bytes}, stops);
-        }
+        OverwriteInPlace(full, target, refusal, Content{bytes}, stops);
     }
 
     // The new content in place, from the temporary that holds it whole: a
@@ -465,6 +473,8 @@ struct FileReplacement::Pending {
     int refusal = 0; // why no new file could be made, for an in-place write
     std::optional<Replacement> replacement;
     std::string held;
+    int into = -1;     // once certain: where the pieces go as they come
+    Descriptor opened; // the FIFO, terminal or device, opened for them
 };
 
 FileReplacement::FileReplacement(const std::string& path)
@@ -474,6 +484,10 @@ FileReplacement::~FileReplacement() = default;
 
 void FileReplacement::Write(std::string_view piece) {
     pending_->Write(piece);
+}
+
+void FileReplacement::Certain() {
+    pending_->Certain();
 }
 
 void FileReplacement::Commit(std::string_view last) {

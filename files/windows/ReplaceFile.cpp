@@ -15,11 +15,8 @@ using namespace windows;
 // The temporary is made when the replacement is, and takes each piece as it
 // comes; Commit puts it in the file's place.
 struct FileReplacement::Pending {
-    // The target has room for the temporary's ".<number>.tmp", so that both
-    // are in the same form.
     explicit Pending(const std::string& path)
-        : full(FullPath(path)), target(ForSystem(Utf8ToWide(full), 12)),
-          file(INVALID_HANDLE_VALUE) {
+        : full(FullPath(path)), target(ReplacementTarget(full)), file(INVALID_HANDLE_VALUE) {
         if (const std::wstring device = ReservedDevice(Utf8ToWide(path)); !device.empty())
             CannotCreate(full, ReservedReason(device));
         if (InDeviceNamespace(Utf8ToWide(full))) CannotCreate(full, kNotADiskFile);
@@ -47,7 +44,7 @@ struct FileReplacement::Pending {
         // takes the file's place.
         std::random_device entropy;
         for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-            temporary = target + L"." + std::to_wstring(entropy() % 1000000) + L".tmp";
+            temporary = TemporaryName(target, entropy());
             file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
             if (!file.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -103,6 +100,9 @@ FileReplacement::~FileReplacement() = default;
 void FileReplacement::Write(std::string_view piece) {
     WriteHandle(pending_->file.get(), piece);
 }
+
+// Every piece goes to the temporary as it comes already.
+void FileReplacement::Certain() {}
 
 void FileReplacement::Commit(std::string_view last) {
     pending_->Commit(last);

@@ -106,6 +106,22 @@ inline std::wstring ForSystem(const std::wstring& full, std::size_t room = 0) {
     return full;
 }
 
+// The temporary that stands in for `target` (a name as ForSystem gives it)
+// while the new content is written: beside it, "<target>.<number>.tmp",
+// the number below a million, so at most kTemporaryRoom characters more.
+inline constexpr std::size_t kTemporaryRoom = 12;
+
+inline std::wstring TemporaryName(const std::wstring& target, unsigned number) {
+    return target + L"." + std::to_wstring(number % 1000000) + L".tmp";
+}
+
+// The file to be replaced, its full path as the calls take it, with room for
+// its temporary's name: both are then in the same form, the long one
+// wherever the temporary's would reach MAX_PATH.
+inline std::wstring ReplacementTarget(const std::string& full) {
+    return ForSystem(Utf8ToWide(full), kTemporaryRoom);
+}
+
 class Handle {
 public:
     explicit Handle(HANDLE handle) : handle_(handle) {}

@@ -124,28 +124,35 @@ test('save: a memo holding a character outside Windows-1252 is refused, and noth
     assert.equal(downloads, 0);
 });
 
-test('a file dropped on the memo loads as an opened one, and a save then offers its name', async () => {
-    await c.memo.fill('antes');
-    const transfer = await page.evaluateHandle(() => {
-        const data = new DataTransfer();
-        const bytes = new Uint8Array([0x4c, 0x65, 0xed, 0x64, 0x6f, 0x0d, 0x0a]); // "Leído" in 8 bits
-        data.items.add(new File([bytes], 'soltada.txt', { type: 'text/plain' }));
-        return data;
+// A name without an extension is offered with ".txt", as a save dialog
+// filtered on "*.txt" gives it.
+for (const [dropped, offered] of [
+    ['soltada.txt', 'soltada.txt'],
+    ['soltada', 'soltada.txt'],
+]) {
+    test(`a file dropped on the memo loads as an opened one, and a save then offers its name (${dropped})`, async () => {
+        await c.memo.fill('antes');
+        const transfer = await page.evaluateHandle((name) => {
+            const data = new DataTransfer();
+            const bytes = new Uint8Array([0x4c, 0x65, 0xed, 0x64, 0x6f, 0x0d, 0x0a]); // "Leído" in 8 bits
+            data.items.add(new File([bytes], name, { type: 'text/plain' }));
+            return data;
+        }, dropped);
+        const accepted = await c.memo.evaluate((memo, data) => {
+            const over = new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true });
+            memo.dispatchEvent(over);
+            return over.defaultPrevented;
+        }, transfer);
+        assert.ok(accepted, 'the memo does not take a file dragged over it');
+        await c.memo.dispatchEvent('drop', { dataTransfer: transfer });
+        await page.waitForFunction(() => document.getElementById('Texto').value !== 'antes');
+        await idle(page);
+        assert.equal(await c.memo.inputValue(), 'Leído\n');
+        const saved = await saveThrough(page, c.save);
+        assert.equal(saved.name, offered);
+        assert.deepEqual(saved.bytes, Buffer.from('Le\xeddo\r\n', 'latin1'));
     });
-    const accepted = await c.memo.evaluate((memo, data) => {
-        const over = new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true });
-        memo.dispatchEvent(over);
-        return over.defaultPrevented;
-    }, transfer);
-    assert.ok(accepted, 'the memo does not take a file dragged over it');
-    await c.memo.dispatchEvent('drop', { dataTransfer: transfer });
-    await page.waitForFunction(() => document.getElementById('Texto').value !== 'antes');
-    await idle(page);
-    assert.equal(await c.memo.inputValue(), 'Leído\n');
-    const saved = await saveThrough(page, c.save);
-    assert.equal(saved.name, 'soltada.txt');
-    assert.deepEqual(saved.bytes, Buffer.from('Le\xeddo\r\n', 'latin1'));
-});
+}
 
 test('nothing went wrong in the page', () => {
     assert.deepEqual(browser.problems, []);

@@ -1,11 +1,12 @@
 // What Windows adds to the files the program reads and replaces: names kept
 // for devices and what is not a file on a disk are neither read nor written,
-// the null device is known by its names, a path of 300 characters is read
-// and replaced like any other, and a replaced file keeps its hidden and
-// system attributes.
+// the null device is known by its names, long paths are read and replaced
+// like any others (a file and its temporary in one form), and a replaced
+// file keeps its hidden and system attributes.
 
 #include "errors/Errors.h"
 #include "files/Files.h"
+#include "files/windows/Shared.h"
 #include "system/windows/Wide.h"
 
 #include <gtest/gtest.h>
@@ -119,31 +120,61 @@ TEST_F(FileKinds, TheNullDeviceIsKnownByItsNames) {
     EXPECT_FALSE(sigilano::IsNullDevice(Path(L"carta.txt")));
 }
 
-TEST_F(FileKinds, APathOf300CharactersIsReadAndReplaced) {
-    // Folders of 50 characters, to a path of 300 and more.
-    std::wstring folder = dir_;
-    std::vector<std::wstring> folders;
-    while (folder.size() < 300) {
-        folder += L"\\carpeta-de-un-nombre-largo-" + std::wstring(21, L'x');
-        folders.push_back(folder);
-        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
-    }
-    const std::string path = WideToUtf8(folder + L"\\carta.txt");
-    ASSERT_GE(path.size(), 300u);
-    sigilano::ReplaceFile(path, "antes");   // a new file
-    sigilano::ReplaceFile(path, "despues"); // one replaced
-    EXPECT_EQ(sigilano::ReadFileBytes(path), "despues");
-    EXPECT_EQ(sigilano::ReadFirstLine(path, 1024), "despues");
-    EXPECT_EQ(sigilano::FullPath(path), path);
-    // An error names the path as the user knows it.
-    EXPECT_EQ(Refusal([&] {
-                  sigilano::ReadFileBytes(path + ".no");
-              }).rfind("EFOpenError: Cannot open file \"" + path + ".no\". ", 0),
-              0u);
+// A path of 250 characters, which its temporary's name takes past MAX_PATH,
+// and one of 300, past it itself: each is read and replaced like any other.
+TEST_F(FileKinds, LongPathsAreReadAndReplaced) {
+    for (const std::size_t length : {250u, 300u}) {
+        SCOPED_TRACE(length);
+        // Folders of 50 characters, then a file's name to the length.
+        std::wstring folder = dir_;
+        std::vector<std::wstring> folders;
+        while (folder.size() + 51 + 10 < length) {
+            folder += L"\\carpeta-de-un-nombre-largo-" + std::wstring(21, L'x');
+            folders.push_back(folder);
+            ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr));
+        }
+        const std::wstring name =
+            L"\\carta" + std::wstring(length - folder.size() - 10, L'-') + L".txt";
+        const std::string path = WideToUtf8(folder + name);
+        ASSERT_EQ(path.size(), length);
+        sigilano::ReplaceFile(path, "antes");   // a new file
+        sigilano::ReplaceFile(path, "despues"); // one replaced
+        EXPECT_EQ(sigilano::ReadFileBytes(path), "despues");
+        EXPECT_EQ(sigilano::ReadFirstLine(path, 1024), "despues");
+        EXPECT_EQ(sigilano::FullPath(path), path);
+        // An error names the path as the user knows it.
+        EXPECT_EQ(Refusal([&] {
+                      sigilano::ReadFileBytes(path + ".no");
+                  }).rfind("EFOpenError: Cannot open file \"" + path + ".no\". ", 0),
+                  0u);
 
-    ::DeleteFileW((L"\\\\?\\" + folder + L"\\carta.txt").c_str());
-    for (auto f = folders.rbegin(); f != folders.rend(); ++f)
-        ::RemoveDirectoryW((L"\\\\?\\" + *f).c_str());
+        ::DeleteFileW((L"\\\\?\\" + folder + name).c_str());
+        for (auto f = folders.rbegin(); f != folders.rend(); ++f)
+            ::RemoveDirectoryW((L"\\\\?\\" + *f).c_str());
+    }
+}
+
+// A file to replace and its temporary take one form: the long one ("\\?\")
+// as soon as the temporary's name, up to 12 characters more, would reach
+// MAX_PATH, where the plain form ends without a manifest that allows more.
+TEST(ReplacementNames, TheTemporaryTakesTheLongFormWithItsFile) {
+    const struct {
+        std::size_t length;
+        bool longForm;
+    } rows[] = {{100, false}, {247, false}, {248, true}, {250, true}, {259, true}, {300, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.length);
+        const std::string full = "C:\\" + std::string(row.length - 3, 'a');
+        const std::wstring target = sigilano::windows::ReplacementTarget(full);
+        const std::wstring temporary = sigilano::windows::TemporaryName(target, 999999);
+        const bool longTarget = target.rfind(L"\\\\?\\", 0) == 0;
+        EXPECT_EQ(longTarget, row.longForm);
+        EXPECT_EQ(temporary.rfind(L"\\\\?\\", 0) == 0, longTarget);
+        if (!longTarget) {
+            EXPECT_LT(temporary.size(), std::size_t{MAX_PATH}) << WideToUtf8(temporary);
+        }
+        EXPECT_EQ(temporary.rfind(target + L".", 0), 0u);
+    }
 }
 
 TEST_F(FileKinds, AReplacedFileKeepsItsHiddenAndSystemAttributes) {

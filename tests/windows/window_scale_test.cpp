@@ -178,6 +178,19 @@ TEST_F(WindowScale, BothWindowsPlaceTheirControlsAsTheTableSays) {
     }
 }
 
+// The pictures drawn at twice their size are taken past 1.5 times 96 dots
+// per inch, scaled down; at 1.5 and below, those of their own size, scaled
+// up.
+TEST(PictureScale, TheTwiceSizePicturesAreTakenPastOneAndAHalf) {
+    const struct {
+        int dpi;
+        bool twice;
+    } rows[] = {{96, false}, {120, false}, {143, false}, {144, false},
+                {145, true}, {168, true},  {192, true},  {288, true}};
+    for (const auto& row : rows)
+        EXPECT_EQ(Scale(row.dpi).TwiceSizePictures(), row.twice) << row.dpi << " dots per inch";
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
