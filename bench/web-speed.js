@@ -23,7 +23,7 @@ if (!cli) {
     process.exit(2);
 }
 process.env.SIGILANO_PAGE = path.resolve(pagePath);
-const { controls, openPage } = require('../tests/web/harness');
+const { controls, openPage, pageAddress } = require('../tests/web/harness');
 
 const target = 1.2;
 const password = 'clave secreta';
@@ -159,7 +159,13 @@ async function fastest(page, runs, task, argument) {
 async function main() {
     const byteSizes = (sizes.length ? sizes : ['64K', '1M', '16M']).map(parseSize);
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilano-web-speed-'));
-    const browser = await openPage({ viewport: { width: 798, height: 656 } });
+    // SIGILANO_WORKERS=N gives the page N workers instead of one per core.
+    const workerCount = process.env.SIGILANO_WORKERS;
+    const browser = await openPage({
+        viewport: { width: 798, height: 656 },
+        address: workerCount ? `${pageAddress}?workers=${workerCount}` : undefined,
+    });
+    if (workerCount) await browser.open();
     const rows = [];
     let workers = 1;
     try {

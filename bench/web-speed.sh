@@ -6,6 +6,9 @@
 # tests' node package (scripts/test-web.sh installs it).
 #
 #   bench/web-speed.sh [SIZE ...]
+#
+# SIGILANO_WORKERS=N gives the page N workers (default: one per core), and
+# SIGILANO_BENCH_RUNS=N takes the fastest of N runs of each figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 page=${SIGILANO_PAGE:-$root/build/web/sigilano.html}

@@ -16,7 +16,7 @@
 // The page runs one worker per core, each with its own module, and no
 // memory is shared between them. A long encrypt or decrypt goes in three
 // moves. First the step runs here with its block work held back
-// (Survey): each run of blocks too long for one range is copied out, cut
+// (Survey): each run of blocks of 256 KiB or more is copied out, cut
 // into as many ranges as there are workers, by the rule the native threads
 // follow (format/Envelope.h), and the step's answer is "blocks", with the
 // ranges as `work`: [{decrypt, parts: [Uint8Array, ...]}, ...]. The page
@@ -192,13 +192,21 @@ struct HeldRun {
 };
 std::vector<HeldRun> gHeld;
 
-// Holds back every run that the workers would cut into more than one range.
+// A shorter run is worked here: handing it out costs a message each way
+// per worker and the step run twice, more than its blocks take (a 64 KiB
+// click on a loaded machine took twice as long with eight workers as with
+// one).
+constexpr std::int64_t kLeastBytesForWorkers = 256 * 1024;
+
+// Holds back every long run that the workers would cut into more than one
+// range.
 class Survey final : public sigilano::BlockWork {
 public:
     explicit Survey(unsigned workers) : workers_(workers) {}
     bool Run(bool decrypt, const unsigned char* in, std::int64_t count,
              unsigned char* out) override {
-        if (sigilano::BlockRanges(count, workers_) < 2) return false;
+        if (count < kLeastBytesForWorkers || sigilano::BlockRanges(count, workers_) < 2)
+            return false;
         gHeld.push_back({decrypt, std::vector<unsigned char>(in, in + count)});
         // Stands for the blocks until the step runs again: no byte of it is shown.
         std::memset(out, 0, static_cast<std::size_t>(sigilano::BlockBytes(count)));

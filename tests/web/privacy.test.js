@@ -143,8 +143,11 @@ test('using every feature of the page makes no request and keeps nothing', async
 test('after encrypting and decrypting, no copy of the password is left in any worker\'s WebAssembly memory', async () => {
     const password = 'Zq9#contraseña-única';
     const text = 'Un texto que no se borra de la memoria: sirve de control.';
-    // Long enough that its block work goes to every worker.
-    await c.memo.fill(`${text}\n${'Relleno para repartir los bloques.\n'.repeat(2000)}`);
+    // Long enough that its block work goes to every worker; set whole, as
+    // typing it would take minutes.
+    await page.evaluate((text) => {
+        document.getElementById('Texto').value = `${text}\n${'Relleno para repartir los bloques.\n'.repeat(8000)}`;
+    }, text);
     await c.password.fill(password);
     await c.encrypt.click();
     await idle(page);

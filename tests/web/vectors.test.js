@@ -79,9 +79,10 @@ test('an armour whose length field claims more than its blocks gives the text it
 // A long text's block work is cut into one range per worker, each worker
 // with a module of its own: the armour is the Linux tool's and the text
 // comes back, alone or inside a mail, byte for byte at every count. The
-// text's 8-bit length (LF becomes CR LF) ends in a short block.
+// text (some 340 KB, long enough to be handed out) ends in a short block
+// once its LF are CR LF.
 const longLine = 'Pagué 120 € por “el envío”… ¿llegará el niño mañana?\n';
-const longText = longLine.repeat(5000) + 'Fin.';
+const longText = longLine.repeat(6000) + 'Fin.';
 const longPassword = 'contraseña larga';
 const longArmour = linuxTool('encrypt', longText, longPassword).toString('latin1').replace(/\r\n/g, '\n');
 

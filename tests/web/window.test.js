@@ -325,7 +325,7 @@ test('keys, a paste, text from an input method and clicks during a 4 MiB encrypt
                 window.addEventListener(
                     type,
                     (event) => {
-                        if (!over) return;
+                        if (!over || window.inputsTaken) return;
                         event.preventDefault();
                         event.stopPropagation();
                     },
@@ -354,7 +354,11 @@ test('keys, a paste, text from an input method and clicks during a 4 MiB encrypt
     await stepOver;
     assert.equal(await c.memo.inputValue(), expected);
     assert.equal(await c.password.inputValue(), 'clave');
-    const inputs = await page.evaluate(() => window.inputs);
+    // Every round has ended: the page takes input as usual again.
+    const inputs = await page.evaluate(() => {
+        window.inputsTaken = true;
+        return window.inputs;
+    });
     assert.ok(
         inputs.some((input) => input.busy && !input.armoured),
         'no input came while the step ran',
