@@ -1,13 +1,16 @@
-// The web page's speed against the Linux tool's, on the same text on the same
-// machine, in one run: for each size, the tool's whole command (encrypt, then
-// decrypt of its output) beside the page's. The page is timed twice over:
-// its step alone (the page's own function, window.sigilano.steps: the text
-// to the worker, the conversions and the cipher there, the answer back), and
-// a click on its button until the browser has next drawn the page, which
-// takes in its laying out of the memo's new text. Each figure is the fastest
-// of three runs. Started by bench/web-speed.sh.
+// The web page's clicks against the browser's own text field, on the same
+// text on the same machine, in one run. For each size a click (encrypt,
+// decrypt, load) is timed from the press until the page answers again: its
+// busy state over, then the next frame drawn and a task of the page run.
+// Beside it, the floor: a bare textarea with the memo's computed style, in
+// the memo's place, holding what the memo held before the click, takes the
+// click's new text, timed until it is drawn and a task has run. No page can
+// be faster than its text field; the target is every click within 1.2 times
+// the floor. The Linux tool's whole command on the same text is shown too.
+// Each figure is the fastest of three runs below 16 MiB, of one run from
+// there up (SIGILANO_BENCH_RUNS sets it). Started by bench/web-speed.sh.
 //
-//   node bench/web-speed.js PAGE.html SIGILANO-CLI [MIB ...]   (default 1 16)
+//   node bench/web-speed.js PAGE.html SIGILANO-CLI [SIZE ...]   (default 64K 1M 16M)
 'use strict';
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -16,15 +19,27 @@ const path = require('node:path');
 
 const [pagePath, cli, ...sizes] = process.argv.slice(2);
 if (!cli) {
-    console.error('usage: web-speed.js PAGE.html SIGILANO-CLI [MIB ...]');
+    console.error('usage: web-speed.js PAGE.html SIGILANO-CLI [SIZE ...]   (64K, 1M, 16M, ...)');
     process.exit(2);
 }
 process.env.SIGILANO_PAGE = path.resolve(pagePath);
-const { controls, openPage } = require('../tests/web/harness');
+const { controls, openPage, pageAddress } = require('../tests/web/harness');
 
-const runs = 3;
-const target = 3;
+const target = 1.2;
 const password = 'clave secreta';
+
+function parseSize(size) {
+    const match = /^(\d+)([KM])$/i.exec(size);
+    if (!match) throw new Error(`a size is a number of KiB or MiB: 64K, 16M (not "${size}")`);
+    return Number(match[1]) << (match[2].toUpperCase() === 'K' ? 10 : 20);
+}
+
+function runsFor(bytes) {
+    if (process.env.SIGILANO_BENCH_RUNS) return Number(process.env.SIGILANO_BENCH_RUNS);
+    return bytes < 16 << 20 ? 3 : 1;
+}
+
+const label = (bytes) => (bytes < 1 << 20 ? `${bytes >> 10} KiB` : `${bytes >> 20} MiB`);
 
 // Spanish words in LF lines of about 70 characters, the same in node and in
 // the page (the function runs in both): what the tool reads as UTF-8 and
@@ -48,7 +63,7 @@ function sampleText(bytes) {
     return parts.join('');
 }
 
-function timeTool(command, input, output, passwordFile) {
+function timeTool(command, input, output, passwordFile, runs) {
     let best = Infinity;
     for (let run = 0; run < runs; ++run) {
         const start = process.hrtime.bigint();
@@ -60,89 +75,143 @@ function timeTool(command, input, output, passwordFile) {
     return best;
 }
 
-// The page's step on the text in `memoText` (a global of the page), in ms.
-function stepOnce({ action, memoText, password }) {
-    const start = performance.now();
-    return window.sigilano.steps[action](window[memoText], password).then((answer) => {
-        if (answer.kind !== 'text') throw new Error(`the step gave ${answer.kind}`);
-        return performance.now() - start;
+// In the page: helpers the timed functions below share.
+function pageHelpers() {
+    // The next frame drawn, and a task of the page run after it.
+    window.answered = () =>
+        new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    // The armour's file as the tool writes it: CR LF lines.
+    window.armourFile = () => {
+        const text = window.armouredText.replace(/\n/g, '\r\n');
+        const bytes = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+        return new File([bytes], 'mensaje.txt');
+    };
+}
+
+// One click with the memo holding window[before]: the time until the page
+// has ended its busy state and run a task, in ms.
+async function clickOnce({ action, before }) {
+    const memo = document.getElementById('Texto');
+    const window1 = document.getElementById('Form1');
+    memo.value = window[before];
+    const file = action === 'load' ? window.armourFile() : null;
+    await window.answered();
+    await window.answered();
+    return new Promise((resolve) => {
+        let start = 0;
+        const observer = new MutationObserver(() => {
+            if (window1.getAttribute('aria-busy') !== 'false') return;
+            observer.disconnect();
+            window.answered().then(() => resolve(performance.now() - start));
+        });
+        observer.observe(window1, { attributes: true, attributeFilter: ['aria-busy'] });
+        start = performance.now();
+        if (action === 'load') {
+            // As the file picker leaves it, once a file is chosen.
+            const picker = document.getElementById('OpenDialog1');
+            const chosen = new DataTransfer();
+            chosen.items.add(file);
+            picker.files = chosen.files;
+            picker.dispatchEvent(new Event('change'));
+        } else {
+            document.getElementById(action === 'encrypt' ? 'BitBtn1' : 'BitBtn2').click();
+        }
     });
 }
 
-// One click on `buttonId` with the memo holding `memoText`: the time until
-// the step is done and the page next drawn, in ms.
-function clickOnce({ buttonId, memoText }) {
+// The floor: a bare textarea styled and placed as the memo, holding
+// window[before], takes window[after]; the time until it is drawn and a
+// task has run, in ms.
+async function floorOnce({ before, after }) {
     const memo = document.getElementById('Texto');
-    const window1 = document.getElementById('Form1');
-    const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    memo.value = window[memoText];
-    return frame()
-        .then(frame)
-        .then(
-            () =>
-                new Promise((resolve) => {
-                    const start = performance.now();
-                    const observer = new MutationObserver(() => {
-                        if (window1.getAttribute('aria-busy') !== 'false') return;
-                        observer.disconnect();
-                        frame().then(() => resolve(performance.now() - start));
-                    });
-                    observer.observe(window1, { attributes: true, attributeFilter: ['aria-busy'] });
-                    document.getElementById(buttonId).click();
-                }),
-        );
+    const style = getComputedStyle(memo);
+    const box = memo.getBoundingClientRect();
+    const bare = document.createElement('textarea');
+    for (const name of style) bare.style.setProperty(name, style.getPropertyValue(name));
+    Object.assign(bare.style, {
+        position: 'fixed',
+        left: `${box.left}px`,
+        top: `${box.top}px`,
+        margin: '0',
+        zIndex: '10',
+    });
+    bare.spellcheck = false;
+    document.body.append(bare);
+    bare.value = window[before];
+    await window.answered();
+    await window.answered();
+    const start = performance.now();
+    bare.value = window[after];
+    await window.answered();
+    const ms = performance.now() - start;
+    bare.remove();
+    await window.answered();
+    return ms;
 }
 
-async function fastest(page, task, argument) {
+async function fastest(page, runs, task, argument) {
     let best = Infinity;
     for (let run = 0; run < runs; ++run) best = Math.min(best, await page.evaluate(task, argument));
     return best;
 }
 
-async function timePage(page, action, buttonId, memoText) {
-    return {
-        step: await fastest(page, stepOnce, { action, memoText, password }),
-        click: await fastest(page, clickOnce, { buttonId, memoText }),
-    };
-}
-
 async function main() {
-    const mibs = (sizes.length ? sizes : ['1', '16']).map(Number);
+    const byteSizes = (sizes.length ? sizes : ['64K', '1M', '16M']).map(parseSize);
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilano-web-speed-'));
-    const browser = await openPage({ viewport: { width: 798, height: 656 } });
+    // SIGILANO_WORKERS=N gives the page N workers instead of one per core.
+    const workerCount = process.env.SIGILANO_WORKERS;
+    const browser = await openPage({
+        viewport: { width: 798, height: 656 },
+        address: workerCount ? `${pageAddress}?workers=${workerCount}` : undefined,
+    });
+    if (workerCount) await browser.open();
     const rows = [];
+    let workers = 1;
     try {
         const { page } = browser;
+        await page.evaluate(pageHelpers);
+        workers = await page.evaluate(() => window.sigilano.workers || 1);
         await controls(page).password.fill(password);
         const passwordFile = path.join(work, 'password');
         fs.writeFileSync(passwordFile, `${password}\n`);
-        for (const mib of mibs) {
-            const text = sampleText(mib << 20);
+        for (const bytes of byteSizes) {
+            const runs = runsFor(bytes);
+            const text = sampleText(bytes);
             const files = ['text', 'armoured', 'back'].map((name) => path.join(work, name));
             fs.writeFileSync(files[0], text);
-            const toolEncrypt = timeTool('encrypt', files[0], files[1], passwordFile);
-            const toolDecrypt = timeTool('decrypt', files[1], files[2], passwordFile);
+            const toolEncrypt = timeTool('encrypt', files[0], files[1], passwordFile, runs);
+            const toolDecrypt = timeTool('decrypt', files[1], files[2], passwordFile, runs);
             if (!fs.readFileSync(files[2]).equals(fs.readFileSync(files[0])))
                 throw new Error('the tool did not give the text back');
 
-            // The page's armour must be the tool's, or the race is not fair.
             // Made again in the page, not sent over.
-            await page.evaluate(`window.plainText = (${sampleText})(${mib << 20}); undefined`);
-            const pageEncrypt = await timePage(page, 'encrypt', 'BitBtn1', 'plainText');
+            await page.evaluate(`window.plainText = (${sampleText})(${bytes}); undefined`);
+            const encrypt = await fastest(page, runs, clickOnce, { action: 'encrypt', before: 'plainText' });
+            // The page's armour must be the tool's, or the race is not fair.
             const armour = fs.readFileSync(files[1], 'latin1').replace(/\r\n/g, '\n');
-            const same = await page.evaluate(
-                (expected) => {
-                    window.armouredText = document.getElementById('Texto').value;
-                    return window.armouredText === expected;
-                },
-                armour,
-            );
-            if (!same) throw new Error(`the page's armour of ${mib} MiB is not the tool's`);
-            const pageDecrypt = await timePage(page, 'decrypt', 'BitBtn2', 'armouredText');
+            const same = await page.evaluate((expected) => {
+                window.armouredText = document.getElementById('Texto').value;
+                return window.armouredText === expected;
+            }, armour);
+            if (!same) throw new Error(`the page's armour of ${label(bytes)} is not the tool's`);
+            const decrypt = await fastest(page, runs, clickOnce, { action: 'decrypt', before: 'armouredText' });
             if (!(await page.evaluate(() => document.getElementById('Texto').value === window.plainText)))
-                throw new Error(`the page did not give the ${mib} MiB text back`);
-            rows.push([mib, 'encrypt', toolEncrypt, pageEncrypt]);
-            rows.push([mib, 'decrypt', toolDecrypt, pageDecrypt]);
+                throw new Error(`the page did not give the ${label(bytes)} text back`);
+            const load = await fastest(page, runs, clickOnce, { action: 'load', before: 'plainText' });
+            if (!(await page.evaluate(() => document.getElementById('Texto').value === window.armouredText)))
+                throw new Error(`the page did not load the ${label(bytes)} armour`);
+            // The floor's runs come after the page's, on the same texts.
+            const floors = {};
+            for (const [action, before, after] of [
+                ['encrypt', 'plainText', 'armouredText'],
+                ['decrypt', 'armouredText', 'plainText'],
+                ['load', 'plainText', 'armouredText'],
+            ])
+                floors[action] = await fastest(page, runs, floorOnce, { before, after });
+            rows.push([bytes, 'encrypt', toolEncrypt, encrypt, floors.encrypt, runs]);
+            rows.push([bytes, 'decrypt', toolDecrypt, decrypt, floors.decrypt, runs]);
+            rows.push([bytes, 'load', null, load, floors.load, runs]);
         }
         if (browser.problems.length) throw new Error(browser.problems.join('\n'));
     } finally {
@@ -150,21 +219,16 @@ async function main() {
         fs.rmSync(work, { recursive: true, force: true });
     }
 
-    const ms = (value) => value.toFixed(0).padStart(8);
-    const ratio = (value) => value.toFixed(2).padStart(6);
-    console.log(`fastest of ${runs} runs`);
-    console.log('text    action   tool ms  page step ms  step/tool  page click ms  click/tool');
-    for (const [mib, action, tool, page] of rows)
+    const ms = (value) => (value === null ? '-' : value.toFixed(0)).padStart(8);
+    console.log(`chromium, ${workers} worker(s); the fastest of the runs shown`);
+    console.log('text     action  runs   tool ms  click ms  floor ms  click/floor');
+    for (const [bytes, action, tool, click, floor, runs] of rows)
         console.log(
-            `${String(mib).padStart(3)} MiB ${action.padEnd(7)} ${ms(tool)}      ${ms(page.step)}     ${ratio(page.step / tool)}` +
-                `       ${ms(page.click)}      ${ratio(page.click / tool)}`,
+            `${label(bytes).padStart(7)}  ${action.padEnd(7)} ${String(runs).padStart(4)}  ${ms(tool)}  ${ms(click)}  ${ms(floor)}` +
+                `  ${(click / floor).toFixed(2).padStart(11)}`,
         );
-    const worst = (key) => Math.max(...rows.map(([, , tool, page]) => page[key] / tool));
-    console.log(
-        `target: ${target} x the tool's time; worst step/tool ${worst('step').toFixed(2)}` +
-            ` (${worst('step') <= target ? 'met' : 'not met'}), worst click/tool ${worst('click').toFixed(2)}` +
-            ` (${worst('click') <= target ? 'met' : 'not met'})`,
-    );
+    const worst = Math.max(...rows.map(([, , , click, floor]) => click / floor));
+    console.log(`target: every click within ${target} x the floor; worst ${worst.toFixed(2)} (${worst <= target ? 'met' : 'not met'})`);
 }
 
 main().catch((error) => {

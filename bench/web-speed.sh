@@ -1,10 +1,14 @@
 #!/bin/bash
-# The web page's time for 1 and 16 MiB (or the sizes given) against the Linux
-# tool's on the same text, in chromium, headless (bench/web-speed.js).
+# The web page's clicks on 64 KiB, 1 MiB and 16 MiB (or the sizes given:
+# 64K, 4M, ...) against a bare textarea taking the same text (the floor), and
+# beside the Linux tool's time, in chromium, headless (bench/web-speed.js).
 # Needs the page (scripts/build-web.sh), the tool (scripts/build.sh) and the
 # tests' node package (scripts/test-web.sh installs it).
 #
-#   bench/web-speed.sh [MIB ...]
+#   bench/web-speed.sh [SIZE ...]
+#
+# SIGILANO_WORKERS=N gives the page N workers (default: one per core), and
+# SIGILANO_BENCH_RUNS=N takes the fastest of N runs of each figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 page=${SIGILANO_PAGE:-$root/build/web/sigilano.html}

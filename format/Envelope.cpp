@@ -29,12 +29,12 @@ namespace {
 constexpr std::int64_t kLeastBytesPerThread = 4 * 1024;
 
 std::atomic<unsigned> gThreadCount{0};
+BlockWork* gBlockWork = nullptr;
 
 unsigned Threads(std::int64_t count) {
     unsigned wanted = gThreadCount.load(std::memory_order_relaxed);
     if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
-    const std::int64_t most = std::max<std::int64_t>(1, count / kLeastBytesPerThread);
-    const auto threads = static_cast<unsigned>(std::min<std::int64_t>(wanted, most));
+    const unsigned threads = BlockRanges(count, wanted);
     // No more than can lock their stacks (a user's limit on locked memory
     // is often 64 KiB): a thread whose copies of the key could be swapped
     // out is not worth its speed.
@@ -59,17 +59,16 @@ using Loop = void (*)(AES::ByteSource&, AES::ByteSink&, AES::KeySchedule);
 
 void InRanges(Loop loop, const unsigned char* in, std::int64_t count, unsigned char* out,
               const AES::KeySchedule& schedule) {
-    const std::int64_t blocks = (count + 15) / 16;
+    if (gBlockWork && gBlockWork->Run(loop == &AES::DecryptStream, in, count, out)) return;
     const unsigned parts = Threads(count);
-    // Range i is blocks [blocks * i / parts, blocks * (i + 1) / parts); only
-    // the last can end in a short block, which the loop fills with zeros.
-    // The schedule is passed by reference all the way to the loop, which
+    // Only the last range can end in a short block, which the loop fills
+    // with zeros. The schedule is passed by reference all the way to the loop, which
     // takes the one copy of it that it wipes, on the stack of the thread
     // that runs it, locked there.
     const auto run = [&](unsigned i) {
         const LockedStack stack;
-        const std::int64_t begin = blocks * i / parts * 16;
-        const std::int64_t end = std::min(blocks * (i + 1) / parts * 16, count);
+        const std::int64_t begin = RangeBegin(count, i, parts);
+        const std::int64_t end = RangeBegin(count, i + 1, parts);
         ReadOnlyStream source(std::string_view(reinterpret_cast<const char*>(in) + begin,
                                                static_cast<std::size_t>(end - begin)));
         BlockWriter sink(out + begin);
@@ -90,6 +89,21 @@ void InRanges(Loop loop, const unsigned char* in, std::int64_t count, unsigned c
 }
 
 } // namespace
+
+unsigned BlockRanges(std::int64_t count, unsigned most) {
+    const std::int64_t least = std::max<std::int64_t>(1, count / kLeastBytesPerThread);
+    return static_cast<unsigned>(std::min<std::int64_t>(std::max(1u, most), least));
+}
+
+// Range i is blocks [blocks * i / ranges, blocks * (i + 1) / ranges).
+std::int64_t RangeBegin(std::int64_t count, unsigned i, unsigned ranges) {
+    const std::int64_t blocks = (count + 15) / 16;
+    return std::min(blocks * i / ranges * 16, count);
+}
+
+void SetBlockWork(BlockWork* work) {
+    gBlockWork = work;
+}
 
 void SetThreadCount(unsigned count) {
     gThreadCount.store(count, std::memory_order_relaxed);

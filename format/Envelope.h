@@ -39,4 +39,28 @@ void EncryptBlocks(const unsigned char* in, std::int64_t count, unsigned char* o
 void DecryptBlocks(const unsigned char* in, std::int64_t count, unsigned char* out,
                    const AES::KeySchedule& schedule);
 
+// How the block work of `count` bytes is cut when `most` ranges may be had:
+// one range per 4 KiB at most, so a short text stays in one. Range `i` of
+// `ranges` starts at byte RangeBegin(count, i, ranges) and ends where range
+// i + 1 begins (the last one at `count`): whole blocks but for the last.
+unsigned BlockRanges(std::int64_t count, unsigned most);
+std::int64_t RangeBegin(std::int64_t count, unsigned i, unsigned ranges);
+
+// Block work done elsewhere than on this process's threads (the web page
+// hands it to workers of its own, each with a module of its own). While one
+// is set, EncryptBlocks and DecryptBlocks ask it first; where it gives false
+// they do the work themselves, as always. Not for several threads at once:
+// one message operation at a time sets it, and clears it after.
+class BlockWork {
+public:
+    // Puts the BlockBytes(count) bytes of the blocks of `in` at `out`;
+    // false to leave the work to the caller.
+    virtual bool Run(bool decrypt, const unsigned char* in, std::int64_t count,
+                     unsigned char* out) = 0;
+
+protected:
+    ~BlockWork() = default;
+};
+void SetBlockWork(BlockWork* work);
+
 } // namespace sigilano

@@ -2,6 +2,7 @@
 // layout table, and every damaged-input case.
 
 #include "errors/Errors.h"
+#include "format/Envelope.h"
 #include "format/Message.h"
 #include "format/Streams.h"
 #include "format/base64.h"
@@ -144,6 +145,84 @@ TEST_F(Threads, DamagedEnvelopesGiveTheSameAtEveryThreadCount) {
         sigilano::SetThreadCount(threads);
         EXPECT_TRUE(DecryptMessage(cut, "p") == cutOnOne);
         EXPECT_TRUE(DecryptMessage(longer, "p") == text + std::string(100, '\0'));
+    }
+}
+
+// Block work done elsewhere, as the web page's workers do it: each run of
+// blocks cut by BlockRanges and RangeBegin, every range worked alone under
+// a schedule of its own, and put end to end. The bytes are the reference's
+// whether the work is taken or declined.
+class RangeByRange final : public sigilano::BlockWork {
+public:
+    RangeByRange(std::string_view password, unsigned most, bool take) : most_(most), take_(take) {
+        sigilano::ExpandPassword(schedule_, password);
+    }
+    bool Run(bool decrypt, const unsigned char* in, std::int64_t count,
+             unsigned char* out) override {
+        ++asked;
+        if (!take_) return false;
+        sigilano::SetBlockWork(nullptr);
+        const unsigned ranges = sigilano::BlockRanges(count, most_);
+        for (unsigned i = 0; i < ranges; ++i) {
+            const std::int64_t begin = sigilano::RangeBegin(count, i, ranges);
+            const std::int64_t end = sigilano::RangeBegin(count, i + 1, ranges);
+            (decrypt ? sigilano::DecryptBlocks : sigilano::EncryptBlocks)(in + begin, end - begin,
+                                                                          out + begin, schedule_);
+        }
+        sigilano::SetBlockWork(this);
+        return true;
+    }
+    int asked = 0;
+
+private:
+    AES::KeySchedule schedule_;
+    unsigned most_;
+    bool take_;
+};
+
+TEST_F(Threads, BlockWorkDoneElsewhereRangeByRangeGivesTheReferenceBytes) {
+    std::mt19937 rng(24);
+    for (const std::size_t n : {17, 4096 * 2 + 5, 4096 * 7 + 33}) {
+        const std::string text = testutil::RandomBytes(rng, n);
+        const std::string expected = ReferenceArmour(text, "clave");
+        for (const unsigned most : {1u, 2u, 7u})
+            for (const bool take : {true, false}) {
+                SCOPED_TRACE(std::to_string(n) + " bytes, " + std::to_string(most) + " ranges" +
+                             (take ? "" : ", declined"));
+                RangeByRange work("clave", most, take);
+                sigilano::SetBlockWork(&work);
+                const std::string armoured = EncryptMessage(text, "clave");
+                const std::string back = DecryptMessage(expected, "clave");
+                sigilano::SetBlockWork(nullptr);
+                EXPECT_TRUE(armoured == expected);
+                EXPECT_TRUE(back == text);
+                EXPECT_EQ(work.asked, 2);
+            }
+    }
+}
+
+// The ranges cover the bytes end to end, each but the last of whole blocks,
+// one per 4 KiB at most.
+TEST(Message, BlockRangesCoverTheBytesInWholeBlocks) {
+    const struct {
+        std::int64_t count;
+        unsigned most;
+        unsigned ranges;
+    } cases[] = {
+        {0, 4, 1},       {17, 7, 1},      {8191, 7, 1},       {8192, 7, 2}, {4096 * 7 + 33, 7, 7},
+        {1 << 20, 7, 7}, {1 << 20, 0, 1}, {1 << 20, 300, 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " bytes, at most " + std::to_string(c.most));
+        const unsigned ranges = sigilano::BlockRanges(c.count, c.most);
+        ASSERT_EQ(ranges, c.ranges);
+        EXPECT_EQ(sigilano::RangeBegin(c.count, 0, ranges), 0);
+        EXPECT_EQ(sigilano::RangeBegin(c.count, ranges, ranges), c.count);
+        for (unsigned i = 0; i + 1 < ranges; ++i) {
+            const std::int64_t begin = sigilano::RangeBegin(c.count, i, ranges);
+            const std::int64_t end = sigilano::RangeBegin(c.count, i + 1, ranges);
+            EXPECT_GT(end, begin);
+            EXPECT_EQ(end % 16, 0);
+        }
     }
 }
 

@@ -8,21 +8,46 @@
 //   {kind: "bytes", bytes}                     what a saved file holds (Uint8Array)
 //   {kind: "refused", text, focusPassword}     for the information box
 //   {kind: "error", errorKind, text}           for the error box
+//   {kind: "blocks", work}                     block work for the other workers (below)
 //
 // The memo is a textarea, whose value ends every line in LF: its text goes
 // both ways with LineEnds::Translate, as Qt's memo's does.
+//
+// The page runs one worker per core, each with its own module, and no
+// memory is shared between them. A long encrypt or decrypt goes in three
+// moves. First the step runs here with its block work held back
+// (Survey): each run of blocks of 256 KiB or more is copied out, cut
+// into as many ranges as there are workers, by the rule the native threads
+// follow (format/Envelope.h), and the step's answer is "blocks", with the
+// ranges as `work`: [{decrypt, parts: [Uint8Array, ...]}, ...]. The page
+// gives part i of every run to worker i ("blocks": each encrypts or
+// decrypts its range alone), and hands the results back ("takeBlocks"),
+// then the step runs again from the start (Replay): its block work now
+// finds the results of a run with the same bytes and takes them, and the
+// answer is the step's own. A step whose block work is all short gives its
+// answer the first time. Whatever the results, a run whose bytes differ
+// from those held back is worked here, so the bytes are the same at every
+// number of workers.
 #include "errors/Escaped.h"
+#include "format/Envelope.h"
 #include "memo/Memo.h"
 #include "text/Text.h"
 #include "words/Words.h"
+
+#include "cipher/AES.h"
+#include "secrets/Locked.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using emscripten::val;
 
@@ -66,6 +91,7 @@ val Words() {
     w.set("ok", Text(words::kOk));
     w.set("errorOk", Text(words::kErrorBoxOk));
     w.set("loadCancelled", Text(words::kLoadCancelled));
+    w.set("busy", Text(words::kBusyText));
     return w;
 }
 
@@ -154,16 +180,166 @@ std::u16string_view Password(std::uintptr_t address, std::size_t length) {
     return {reinterpret_cast<const char16_t*>(address), length};
 }
 
-val Encrypt(const std::u16string& memo, std::uintptr_t password, std::size_t length) {
+// ---- Block work on the other workers ---------------------------------------
+
+// A run of blocks held back, and once the workers have done it, its result.
+struct HeldRun {
+    bool decrypt;
+    std::vector<unsigned char> in;
+    std::unique_ptr<unsigned char, decltype(&std::free)> out{nullptr, &std::free};
+    std::size_t outBytes = 0;
+    bool taken = false;
+};
+std::vector<HeldRun> gHeld;
+
+// A shorter run is worked here: handing it out costs a message each way
+// per worker and the step run twice, more than its blocks take (a 64 KiB
+// click on a loaded machine took twice as long with eight workers as with
+// one).
+constexpr std::int64_t kLeastBytesForWorkers = 256 * 1024;
+
+// Holds back every long run that the workers would cut into more than one
+// range.
+class Survey final : public sigilano::BlockWork {
+public:
+    explicit Survey(unsigned workers) : workers_(workers) {}
+    bool Run(bool decrypt, const unsigned char* in, std::int64_t count,
+             unsigned char* out) override {
+        if (count < kLeastBytesForWorkers || sigilano::BlockRanges(count, workers_) < 2)
+            return false;
+        gHeld.push_back({decrypt, std::vector<unsigned char>(in, in + count)});
+        // Stands for the blocks until the step runs again: no byte of it is shown.
+        std::memset(out, 0, static_cast<std::size_t>(sigilano::BlockBytes(count)));
+        return true;
+    }
+
+private:
+    unsigned workers_;
+};
+
+// Takes the workers' results for a run with the same bytes as one held back.
+class Replay final : public sigilano::BlockWork {
+public:
+    bool Run(bool decrypt, const unsigned char* in, std::int64_t count,
+             unsigned char* out) override {
+        const auto size = static_cast<std::size_t>(count);
+        const auto blocks = static_cast<std::size_t>(sigilano::BlockBytes(count));
+        for (HeldRun& held : gHeld) {
+            if (held.taken || held.decrypt != decrypt || held.in.size() != size ||
+                held.outBytes != blocks || std::memcmp(held.in.data(), in, size) != 0)
+                continue;
+            std::memcpy(out, held.out.get(), blocks);
+            held.taken = true;
+            return true;
+        }
+        return false;
+    }
+};
+
+// The block work goes to `work` for as long as this lives.
+class BlockWorkSet {
+public:
+    explicit BlockWorkSet(sigilano::BlockWork* work) { sigilano::SetBlockWork(work); }
+    ~BlockWorkSet() { sigilano::SetBlockWork(nullptr); }
+    BlockWorkSet(const BlockWorkSet&) = delete;
+    BlockWorkSet& operator=(const BlockWorkSet&) = delete;
+};
+
+// The "blocks" answer: every held run cut into its ranges, each a copy.
+val HeldWork(unsigned workers) {
+    val work = val::array();
+    for (const HeldRun& held : gHeld) {
+        const auto count = static_cast<std::int64_t>(held.in.size());
+        const unsigned ranges = sigilano::BlockRanges(count, workers);
+        val parts = val::array();
+        for (unsigned i = 0; i < ranges; ++i) {
+            const std::int64_t begin = sigilano::RangeBegin(count, i, ranges);
+            const std::int64_t end = sigilano::RangeBegin(count, i + 1, ranges);
+            parts.call<void>(
+                "push", val::global("Uint8Array")
+                            .new_(emscripten::typed_memory_view(
+                                static_cast<std::size_t>(end - begin), held.in.data() + begin)));
+        }
+        val run = val::object();
+        run.set("decrypt", held.decrypt);
+        run.set("parts", parts);
+        work.call<void>("push", run);
+    }
+    val answer = Answer("blocks");
+    answer.set("work", work);
+    return answer;
+}
+
+using MemoStep = memo::Outcome (*)(memo::MemoText, std::u16string_view);
+
+// A step over the memo with `workers` workers to share its block work, or,
+// with `replay`, the step again over the results they have given.
+val StepOverMemo(MemoStep step, const std::u16string& memo, std::uintptr_t password,
+                 std::size_t length, unsigned workers, bool replay) {
     return Run([&] {
-        return MemoOutcome(memo::Encrypt({memo, kMemoEnds}, Password(password, length)));
+        if (replay) {
+            Replay work;
+            const BlockWorkSet set(&work);
+            const memo::Outcome outcome = step({memo, kMemoEnds}, Password(password, length));
+            gHeld.clear();
+            return MemoOutcome(outcome);
+        }
+        gHeld.clear();
+        Survey work(workers);
+        const BlockWorkSet set(&work);
+        const memo::Outcome outcome = step({memo, kMemoEnds}, Password(password, length));
+        return gHeld.empty() ? MemoOutcome(outcome) : HeldWork(workers);
     });
 }
 
-val Decrypt(const std::u16string& memo, std::uintptr_t password, std::size_t length) {
-    return Run([&] {
-        return MemoOutcome(memo::Decrypt({memo, kMemoEnds}, Password(password, length)));
-    });
+memo::Outcome EncryptStep(memo::MemoText memo, std::u16string_view password) {
+    return memo::Encrypt(memo, password);
+}
+memo::Outcome DecryptStep(memo::MemoText memo, std::u16string_view password) {
+    return memo::Decrypt(memo, password);
+}
+
+val Encrypt(const std::u16string& memo, std::uintptr_t password, std::size_t length,
+            unsigned workers, bool replay) {
+    return StepOverMemo(&EncryptStep, memo, password, length, workers, replay);
+}
+
+val Decrypt(const std::u16string& memo, std::uintptr_t password, std::size_t length,
+            unsigned workers, bool replay) {
+    return StepOverMemo(&DecryptStep, memo, password, length, workers, replay);
+}
+
+// A worker's range of a held run: its blocks encrypted or decrypted under the
+// password, as the step's own block work would (the last range's short
+// block zero-filled).
+val Blocks(bool decrypt, std::string in, std::uintptr_t password, std::size_t length) {
+    const sigilano::LockedStack stack;
+    AES::KeySchedule schedule;
+    const sigilano::SecretGuard scheduleGuard(schedule);
+    {
+        std::string password8 = sigilano::Utf16ToAnsi(Password(password, length));
+        const sigilano::SecretGuard guard(password8);
+        sigilano::ExpandPassword(schedule, password8);
+    }
+    const auto count = static_cast<std::int64_t>(in.size());
+    std::string out(static_cast<std::size_t>(sigilano::BlockBytes(count)), '\0');
+    auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+    const auto* from = reinterpret_cast<const unsigned char*>(in.data());
+    if (decrypt)
+        sigilano::DecryptBlocks(from, count, bytes, schedule);
+    else
+        sigilano::EncryptBlocks(from, count, bytes, schedule);
+    return val::global("Uint8Array").new_(emscripten::typed_memory_view(out.size(), bytes));
+}
+
+// The workers' result for held run `run`: `bytes` bytes at `address`, memory
+// the worker took with _malloc, which is now the run's.
+void TakeBlocks(unsigned run, std::uintptr_t address, std::size_t bytes) {
+    std::unique_ptr<unsigned char, decltype(&std::free)> out(
+        reinterpret_cast<unsigned char*>(address), &std::free);
+    if (run >= gHeld.size()) return;
+    gHeld[run].out = std::move(out);
+    gHeld[run].outBytes = bytes;
 }
 
 // `bytes` is the file's Uint8Array, taken byte for byte.
@@ -196,4 +372,6 @@ EMSCRIPTEN_BINDINGS(sigilano) {
     emscripten::function("save", &Save);
     emscripten::function("errorText", &ErrorText);
     emscripten::function("typed", &Typed);
+    emscripten::function("blocks", &Blocks);
+    emscripten::function("takeBlocks", &TakeBlocks);
 }

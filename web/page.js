@@ -15,45 +15,90 @@
     const informationBox = byId('InformationBox');
     const errorBox = byId('ErrorBox');
 
-    // ---- The worker ---------------------------------------------------------
+    // ---- The workers ---------------------------------------------------------
 
-    // The worker's script is this page's own text, handed over as a blob:
-    // nothing is fetched.
+    // The workers' script is this page's own text, handed over as a blob:
+    // nothing is fetched. One worker per core the browser reports (at most
+    // 16), or as many as the address asks for with "?workers=N"; each has a
+    // module of its own, and no memory is shared. The first runs the steps;
+    // the block work of a long text is cut into one range per worker, as the
+    // native programs cut it into one per thread (web/Bindings.cpp).
     const source = byId('worker-source');
     const workerAddress = URL.createObjectURL(
         new Blob([source.textContent], { type: 'text/javascript' }),
     );
     source.remove();
-    const worker = new Worker(workerAddress);
+    const workerCount = (() => {
+        const asked = Number(new URLSearchParams(location.search).get('workers'));
+        if (Number.isInteger(asked) && asked >= 1) return Math.min(asked, 64);
+        return Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 16));
+    })();
     const waiting = new Map();
     let lastRequest = 0;
 
-    worker.onmessage = ({ data }) => {
-        const request = waiting.get(data.id);
-        waiting.delete(data.id);
-        if ('failure' in data) request.reject(new Error(data.failure));
-        else request.resolve(data.answer);
-    };
-    worker.onerror = (event) => {
-        event.preventDefault();
-        for (const request of waiting.values()) request.reject(new Error(event.message));
-        waiting.clear();
-    };
+    function startWorker() {
+        const worker = new Worker(workerAddress);
+        worker.onmessage = ({ data }) => {
+            const request = waiting.get(data.id);
+            waiting.delete(data.id);
+            if ('failure' in data) request.reject(new Error(data.failure));
+            else request.resolve(data.answer);
+        };
+        worker.onerror = (event) => {
+            event.preventDefault();
+            for (const [id, request] of waiting)
+                if (request.worker === worker) {
+                    waiting.delete(id);
+                    request.reject(new Error(event.message));
+                }
+        };
+        return worker;
+    }
+    const workers = Array.from({ length: workerCount }, startWorker);
 
-    function ask(step, request = {}, transfer = []) {
+    function askWorker(worker, step, request = {}, transfer = []) {
         return new Promise((resolve, reject) => {
             const id = ++lastRequest;
-            waiting.set(id, { resolve, reject });
+            waiting.set(id, { resolve, reject, worker });
             worker.postMessage({ id, step, ...request }, transfer);
         });
+    }
+    const ask = (step, request, transfer) => askWorker(workers[0], step, request, transfer);
+
+    // Encrypt or decrypt. A long text's block work comes back as ranges
+    // ("blocks"): range i of every run goes to worker i, and the first
+    // worker finishes the step over what they give. Should a worker fail,
+    // the first does all of the work itself.
+    async function memoStep(step, text, key) {
+        const answer = await ask(step, { memo: text, password: key, workers: workerCount });
+        if (answer.kind !== 'blocks') return answer;
+        let results = [];
+        try {
+            results = await Promise.all(
+                answer.work.map(({ decrypt, parts }) =>
+                    Promise.all(
+                        parts.map((bytes, i) =>
+                            askWorker(workers[i], 'blocks', { decrypt, bytes, password: key }, [bytes.buffer]).then(
+                                (done) => done.bytes,
+                            ),
+                        ),
+                    ),
+                ),
+            );
+        } catch (error) {
+            console.warn('Sigilano works on one worker:', error);
+            results = [];
+        }
+        const transfer = results.flat().map((bytes) => bytes.buffer);
+        return ask('finish', { results }, transfer);
     }
 
     // The page's steps, the ones its buttons take. Each gives the worker's
     // answer (see web/Bindings.cpp).
     const steps = Object.freeze({
-        encrypt: (text, key) => ask('encrypt', { memo: text, password: key }),
-        decrypt: (text, key) => ask('decrypt', { memo: text, password: key }),
-        load: (bytes, text) => ask('load', { bytes, memo: text }, [bytes.buffer]),
+        encrypt: (text, key) => memoStep('encrypt', text, key),
+        decrypt: (text, key) => memoStep('decrypt', text, key),
+        load: (file, text) => ask('load', { file, memo: text }),
         save: (text) => ask('save', { memo: text }),
         errorText: (kind, message) => ask('errorText', { kind, message }),
         typed: (text) => ask('typed', { text }),
@@ -134,6 +179,7 @@
             box.querySelector('.strip-text').textContent = boxTitle;
         informationBox.querySelector('.box-button').textContent = words.ok;
         errorBox.querySelector('.box-button').textContent = words.errorOk;
+        byId('BusyText').textContent = words.busy;
     }
 
     // ---- The boxes -------------------------------------------------------------
@@ -163,20 +209,55 @@
     // ---- The steps ---------------------------------------------------------------
 
     let busy = false;
+    let focusBefore = null;
+    const veil = byId('BusyVeil');
+    const busySign = byId('BusySign');
 
-    // While a step runs the busy cursor shows, the mouse presses nothing
-    // and the texts cannot change under it; the page goes on answering.
-    // (Not through readOnly: the memo's style would change, and restyling a
-    // long text costs seconds.)
+    // While a step runs the busy cursor and the busy sign show, the mouse
+    // presses nothing and nothing typed, pasted or dropped reaches the memo
+    // or the password field: the focus waits on the sign, which takes no
+    // text, the document's selection leaves the fields (so no input method
+    // writes into one either), and every key is refused. It comes back once the step's text is in the memo and
+    // drawn. (Not through readOnly: the memo's style would change, and
+    // restyling a long text costs seconds.)
     function setBusy(on) {
+        if (on === busy) return;
         busy = on;
-        byId('BusyVeil').hidden = !on;
+        veil.hidden = !on;
         form1.setAttribute('aria-busy', String(on));
+        if (on) {
+            focusBefore = document.activeElement;
+            busySign.focus({ preventScroll: true });
+            // Text from an input method or an editing command goes where the
+            // document's selection is, which a field keeps after losing the
+            // focus: it goes too. Each field keeps its own cursor.
+            document.getSelection().removeAllRanges();
+        } else {
+            const back = focusBefore;
+            focusBefore = null;
+            const lost = document.activeElement === busySign || document.activeElement === document.body;
+            if (lost && back && back.isConnected) back.focus({ preventScroll: true });
+        }
     }
     for (const field of [memo, password])
         field.addEventListener('beforeinput', (event) => {
             if (busy) event.preventDefault();
         });
+    for (const type of ['keydown', 'keypress', 'paste', 'drop', 'mousedown'])
+        window.addEventListener(
+            type,
+            (event) => {
+                if (!busy) return;
+                event.preventDefault();
+                event.stopPropagation();
+            },
+            true,
+        );
+
+    // Once the browser has drawn what the page has set: the frame after the
+    // next one has begun.
+    const drawn = () =>
+        new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
 
     function showMemoText(text) {
         memo.value = text;
@@ -198,8 +279,10 @@
     // of the message is kept.
     let replaced = null; // {before, after, undone}
 
-    function setMemoText(text, undoable) {
-        replaced = undoable ? { before: memo.value, after: text, undone: false } : null;
+    // `before` is the memo's text as the step read it: nothing changes it
+    // while the step runs.
+    function setMemoText(text, undoable, before) {
+        replaced = undoable ? { before, after: text, undone: false } : null;
         showMemoText(text);
     }
 
@@ -284,8 +367,12 @@
         host.setBusy(true);
         let answer;
         try {
-            answer = await work();
-            if (answer.kind === 'text') host.setMemoText(answer.text, answer.undoable);
+            const text = memo.value;
+            answer = await work(text);
+            if (answer.kind === 'text') {
+                host.setMemoText(answer.text, answer.undoable, text);
+                await drawn();
+            }
         } catch (error) {
             // The worker's words for it, or, if the worker is gone, its own.
             answer = await steps
@@ -307,7 +394,7 @@
     let saveName = '';
 
     function loadFile(file) {
-        return runStep(async () => steps.load(new Uint8Array(await file.arrayBuffer()), memo.value));
+        return runStep((text) => steps.load(file, text));
     }
 
     function download(bytes) {
@@ -325,12 +412,8 @@
         setTimeout(() => URL.revokeObjectURL(address), 10000);
     }
 
-    buttons[0].addEventListener('click', () =>
-        runStep(() => steps.encrypt(memo.value, password.value)),
-    );
-    buttons[1].addEventListener('click', () =>
-        runStep(() => steps.decrypt(memo.value, password.value)),
-    );
+    buttons[0].addEventListener('click', () => runStep((text) => steps.encrypt(text, password.value)));
+    buttons[1].addEventListener('click', () => runStep((text) => steps.decrypt(text, password.value)));
     buttons[2].addEventListener('click', () => {
         if (busy) return;
         openDialog.value = '';
@@ -341,8 +424,8 @@
     });
     openDialog.addEventListener('cancel', () => showBox(informationBox, words.loadCancelled));
     buttons[3].addEventListener('click', () =>
-        runStep(async () => {
-            const answer = await steps.save(memo.value);
+        runStep(async (text) => {
+            const answer = await steps.save(text);
             if (answer.kind !== 'bytes') return answer;
             download(answer.bytes);
             return { kind: 'unchanged' };
@@ -427,8 +510,11 @@
     // which stands for none), the name it is built as.
     const named = decodeURIComponent(location.pathname.split('/').pop() || '');
     const pageName = named && named !== 'index.html' ? named : 'sigilano.html';
+    // The address of the workers' script goes once every worker has read it.
+    Promise.allSettled(workers.map((worker) => askWorker(worker, 'ready'))).then(() =>
+        URL.revokeObjectURL(workerAddress),
+    );
     const ready = ask('words', { pageName }).then(({ words: given, title }) => {
-        URL.revokeObjectURL(workerAddress);
         showWords(given, title);
         form1.hidden = false;
         password.focus();
@@ -440,6 +526,7 @@
         byId('StartFailure').hidden = false;
     });
 
-    // For the tests, which give the page's own steps the known-answer vectors.
-    window.sigilano = Object.freeze({ ready, steps });
+    // For the tests, which give the page's own steps the known-answer vectors
+    // and count its workers.
+    window.sigilano = Object.freeze({ ready, steps, workers: workerCount });
 })();

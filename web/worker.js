@@ -2,6 +2,8 @@
 // words and the memo's steps, web/Bindings.cpp) and runs each step the page
 // asks for, so that the page answers while a long text is encrypted. This
 // text follows the module's own in one script, which defines SigilanoModule.
+// The page starts one per core: the first runs the steps, and every one
+// takes its range of a long text's blocks ("blocks").
 //
 // A request is {id, step, ...}; the answer {id, answer} or {id, failure}.
 'use strict';
@@ -26,23 +28,61 @@ function withPassword(module, password, use) {
     }
 }
 
+// An encrypt or decrypt whose block work went to the workers: it runs again
+// over their results ("finish"), on the same text and password.
+let heldStep = null;
+
+function memoStep(module, { step, memo, password, workers = 1 }, replay) {
+    const answer = withPassword(module, password, (address, length) =>
+        module[step](memo, address, length, workers, replay),
+    );
+    heldStep = answer.kind === 'blocks' ? { step, memo, password } : null;
+    return answer;
+}
+
+// The workers' results, run by run, each part after part, into the module's
+// memory, which then holds them for the step.
+function finish(module, results) {
+    const held = heldStep;
+    if (!held) throw new Error('no step waits for its blocks');
+    results.forEach((parts, run) => {
+        const bytes = parts.reduce((sum, part) => sum + part.length, 0);
+        const address = module._malloc(Math.max(1, bytes));
+        let at = address;
+        for (const part of parts) {
+            module.HEAPU8.set(part, at);
+            at += part.length;
+        }
+        module.takeBlocks(run, address, bytes);
+    });
+    return memoStep(module, held, true);
+}
+
 function run(module, request) {
     switch (request.step) {
+        case 'ready':
+            return true;
         case 'words':
             return {
                 words: module.words(),
                 title: module.applicationTitle(request.pageName),
             };
         case 'encrypt':
-            return withPassword(module, request.password, (address, length) =>
-                module.encrypt(request.memo, address, length),
-            );
         case 'decrypt':
-            return withPassword(module, request.password, (address, length) =>
-                module.decrypt(request.memo, address, length),
-            );
+            return memoStep(module, request, false);
+        case 'finish':
+            return finish(module, request.results);
+        case 'blocks':
+            return {
+                bytes: withPassword(module, request.password, (address, length) =>
+                    module.blocks(request.decrypt, request.bytes, address, length),
+                ),
+            };
         case 'load':
-            return module.load(request.bytes, request.memo);
+            // The file is read here, not on the page's thread.
+            return request.file
+                .arrayBuffer()
+                .then((buffer) => module.load(new Uint8Array(buffer), request.memo));
         case 'save':
             return module.save(request.memo);
         case 'errorText':
@@ -57,8 +97,10 @@ function run(module, request) {
 self.onmessage = async (event) => {
     const request = event.data;
     try {
-        const answer = run(await modulePromise, request);
+        const answer = await run(await modulePromise, request);
         const transfer = answer.bytes ? [answer.bytes.buffer] : [];
+        if (answer.kind === 'blocks')
+            for (const { parts } of answer.work) transfer.push(...parts.map((part) => part.buffer));
         self.postMessage({ id: request.id, answer }, transfer);
     } catch (error) {
         self.postMessage({ id: request.id, failure: String((error && error.message) || error) });

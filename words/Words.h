@@ -65,6 +65,10 @@ std::string FileFilter();
 inline constexpr std::string_view kFolderType = "Carpeta";
 inline constexpr std::string_view kOtherFileType = "Archivo especial";
 
+// The web page's sign that a step is running, which a touch screen shows
+// too (it has no busy cursor).
+inline constexpr std::string_view kBusyText = "Procesando…";
+
 // ---- Screen-reader names -------------------------------------------------
 
 inline constexpr std::string_view kCloseName = "Cerrar";

@@ -155,7 +155,7 @@ function linuxTool(command, input, password) {
             '--password-file',
             path.join(work, 'password'),
             path.join(work, 'input'),
-        ]);
+        ], { maxBuffer: 1 << 30 });
     } finally {
         fs.rmSync(work, { recursive: true, force: true });
     }

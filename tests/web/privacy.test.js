@@ -135,21 +135,25 @@ test('using every feature of the page makes no request and keeps nothing', async
     const none = { local: 0, session: 0, cookie: '', databases: 0, caches: 0 };
     assert.deepEqual(await kept(page), none);
     const workers = page.workers();
-    assert.equal(workers.length, 1, 'the page runs one worker');
-    assert.deepEqual(await kept(workers[0]), none);
+    assert.equal(workers.length, await page.evaluate(() => window.sigilano.workers), 'the page\'s workers');
+    for (const worker of workers) assert.deepEqual(await kept(worker), none);
     assert.deepEqual(browser.problems, []);
 });
 
-test('after encrypting and decrypting, no copy of the password is left in the WebAssembly\'s memory', async () => {
+test('after encrypting and decrypting, no copy of the password is left in any worker\'s WebAssembly memory', async () => {
     const password = 'Zq9#contraseña-única';
     const text = 'Un texto que no se borra de la memoria: sirve de control.';
-    await c.memo.fill(text);
+    // Long enough that its block work goes to every worker; set whole, as
+    // typing it would take minutes.
+    await page.evaluate((text) => {
+        document.getElementById('Texto').value = `${text}\n${'Relleno para repartir los bloques.\n'.repeat(8000)}`;
+    }, text);
     await c.password.fill(password);
     await c.encrypt.click();
     await idle(page);
     await c.decrypt.click();
     await idle(page);
-    const found = await page.workers()[0].evaluate(
+    const search = (worker) => worker.evaluate(
         async ([password, text]) => {
             const heap = (await modulePromise).HEAPU8;
             const utf16 = (s) => new Uint8Array(Uint16Array.from(s, (ch) => ch.charCodeAt(0)).buffer);
@@ -171,7 +175,13 @@ test('after encrypting and decrypting, no copy of the password is left in the We
         },
         [password, text],
     );
-    assert.deepEqual(found, { password16: false, password8: false, text8: true });
+    const [first, ...others] = page.workers();
+    assert.deepEqual(await search(first), { password16: false, password8: false, text8: true });
+    assert.ok(others.length > 0 || (await page.evaluate(() => window.sigilano.workers)) === 1);
+    for (const worker of others) {
+        const { password16, password8 } = await search(worker);
+        assert.deepEqual({ password16, password8 }, { password16: false, password8: false });
+    }
 });
 
 test('the fields ask the browser to remember and check nothing', async () => {

@@ -9,7 +9,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
-const { openPage } = require('./harness');
+const { linuxTool, openPage, pageAddress } = require('./harness');
 
 const vectorsDir = path.join(__dirname, '..', 'data', 'vectors');
 const names = fs
@@ -75,3 +75,41 @@ test('an armour whose length field claims more than its blocks gives the text it
     );
     assert.deepEqual(answer, { kind: 'text', text, undoable: true });
 });
+
+// A long text's block work is cut into one range per worker, each worker
+// with a module of its own: the armour is the Linux tool's and the text
+// comes back, alone or inside a mail, byte for byte at every count. The
+// text (some 340 KB, long enough to be handed out) ends in a short block
+// once its LF are CR LF.
+const longLine = 'Pagué 120 € por “el envío”… ¿llegará el niño mañana?\n';
+const longText = longLine.repeat(6000) + 'Fin.';
+const longPassword = 'contraseña larga';
+const longArmour = linuxTool('encrypt', longText, longPassword).toString('latin1').replace(/\r\n/g, '\n');
+
+for (const workers of [1, 2, 7]) {
+    test(`a long text with ${workers} worker(s): the tool's armour, and the text back`, async () => {
+        const other = await openPage({ address: `${pageAddress}?workers=${workers}` });
+        try {
+            await other.open();
+            assert.equal(await other.page.evaluate(() => window.sigilano.workers), workers);
+            assert.equal(other.page.workers().length, workers);
+            const result = await other.page.evaluate(
+                async ({ text, password }) => {
+                    const { steps } = window.sigilano;
+                    const encrypted = await steps.encrypt(text, password);
+                    const decrypted = await steps.decrypt(encrypted.text, password);
+                    const mail = `Hola, Ana:\n\n> ${encrypted.text.replace(/\n/g, '\n> ')}\n\nUn saludo.\n`;
+                    const fromMail = await steps.decrypt(mail, password);
+                    return { armour: encrypted.text, decrypted: decrypted.text, fromMail: fromMail.text };
+                },
+                { text: longText, password: longPassword },
+            );
+            assert.ok(result.armour === longArmour, 'the armour is not the tool\'s');
+            assert.ok(result.decrypted === longText, 'the text did not come back');
+            assert.ok(result.fromMail === longText, 'the text in the mail did not come back');
+            assert.deepEqual(other.problems, []);
+        } finally {
+            await other.close();
+        }
+    });
+}

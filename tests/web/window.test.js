@@ -277,6 +277,98 @@ test('a 16 MiB text encrypts in the worker while the page answers, with the busy
     assert.equal(lengths.field, lengths.text);
 });
 
+test('keys, a paste, text from an input method and clicks during a 4 MiB encrypt change nothing', async () => {
+    // 4 MiB: the step, then the memo taking its armour (seconds of laying
+    // out, in which the page runs nothing else) and drawing it. The page is
+    // given one input after another throughout; those that come while it is
+    // held up are queued, and given to it once it runs again.
+    const line = 'Nos vemos mañana a las ocho en el café de la esquina. Lleva el libro.\n';
+    const size = 4 << 20;
+    const text = line.repeat(Math.ceil(size / line.length)).slice(0, size);
+    const expected = linuxTool('encrypt', text, 'clave').toString('latin1').replace(/\r\n/g, '\n');
+
+    // The clipboard holds a word, and pastes it when the page is not busy.
+    await c.memo.fill('PEGADO');
+    await c.memo.press('Control+A');
+    await c.memo.press('Control+C');
+    await c.memo.press('End');
+    await c.memo.press('Control+V');
+    assert.equal(await c.memo.inputValue(), 'PEGADOPEGADO', 'the clipboard does not paste');
+
+    await c.password.fill('clave');
+    await page.evaluate(
+        ({ line, size, armourLength }) => {
+            const memo = document.getElementById('Texto');
+            const window1 = document.getElementById('Form1');
+            memo.value = line.repeat(Math.ceil(size / line.length)).slice(0, size);
+            // Every key and press the page is given: whether it was busy,
+            // and whether the memo held the armour already.
+            window.inputs = [];
+            for (const type of ['keydown', 'mousedown'])
+                window.addEventListener(
+                    type,
+                    () =>
+                        window.inputs.push({
+                            busy: window1.getAttribute('aria-busy') === 'true',
+                            armoured: memo.value.length === armourLength,
+                        }),
+                    true,
+                );
+            // Once the step is over the page takes input again, as it
+            // should: what is still on its way from the rounds below is
+            // held off, so that only what came during the step counts.
+            let over = false;
+            new MutationObserver(() => {
+                over = window1.getAttribute('aria-busy') === 'false';
+            }).observe(window1, { attributes: true, attributeFilter: ['aria-busy'] });
+            for (const type of ['keydown', 'keypress', 'mousedown', 'beforeinput', 'paste'])
+                window.addEventListener(
+                    type,
+                    (event) => {
+                        if (!over || window.inputsTaken) return;
+                        event.preventDefault();
+                        event.stopPropagation();
+                    },
+                    true,
+                );
+        },
+        { line, size, armourLength: expected.length },
+    );
+    const memoBox = await c.memo.boundingBox();
+    const passwordBox = await c.password.boundingBox();
+    const centre = (box) => [box.x + box.width / 2, box.y + box.height / 2];
+
+    await c.encrypt.click();
+    let over = false;
+    const stepOver = idle(page).then(() => {
+        over = true;
+    });
+    while (!over) {
+        await page.keyboard.type('Z');
+        await page.keyboard.press('Control+V');
+        await page.keyboard.insertText('ñ');
+        await page.keyboard.press('Tab');
+        await page.mouse.click(...centre(passwordBox));
+        await page.mouse.click(...centre(memoBox));
+    }
+    await stepOver;
+    assert.equal(await c.memo.inputValue(), expected);
+    assert.equal(await c.password.inputValue(), 'clave');
+    // Every round has ended: the page takes input as usual again.
+    const inputs = await page.evaluate(() => {
+        window.inputsTaken = true;
+        return window.inputs;
+    });
+    assert.ok(
+        inputs.some((input) => input.busy && !input.armoured),
+        'no input came while the step ran',
+    );
+    assert.ok(
+        inputs.some((input) => input.busy && input.armoured),
+        'no input came while the memo took its new text',
+    );
+});
+
 // ---- The memo: undo and NUL ------------------------------------------------------
 // Ctrl+Z brings back the text a decrypt or a load replaced (a wrong
 // password costs nothing), no undo brings back an encrypted message, and
