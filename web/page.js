@@ -98,7 +98,11 @@
     const steps = Object.freeze({
         encrypt: (text, key) => memoStep('encrypt', text, key),
         decrypt: (text, key) => memoStep('decrypt', text, key),
-        load: (file, text) => ask('load', { file, memo: text }),
+        // The file's bytes are read here and handed over: WebKit's workers
+        // cannot read a file the page was given ("The I/O read operation
+        // failed"). The read itself is the browser's, off the page's thread.
+        load: (file, text) =>
+            file.arrayBuffer().then((buffer) => ask('load', { bytes: new Uint8Array(buffer), memo: text }, [buffer])),
         save: (text) => ask('save', { memo: text }),
         errorText: (kind, message) => ask('errorText', { kind, message }),
         typed: (text) => ask('typed', { text }),

@@ -79,10 +79,7 @@ function run(module, request) {
                 ),
             };
         case 'load':
-            // The file is read here, not on the page's thread.
-            return request.file
-                .arrayBuffer()
-                .then((buffer) => module.load(new Uint8Array(buffer), request.memo));
+            return module.load(request.bytes, request.memo);
         case 'save':
             return module.save(request.memo);
         case 'errorText':
