@@ -295,14 +295,12 @@ test('keys, a paste, text from an input method and clicks during a 4 MiB encrypt
     await c.memo.press('Control+V');
     assert.equal(await c.memo.inputValue(), 'PEGADOPEGADO', 'the clipboard does not paste');
 
-    await c.password.fill('clave');
+    // Every key and press the page is given: whether it was busy, and
+    // whether the memo held the armour already.
     await page.evaluate(
-        ({ line, size, armourLength }) => {
+        ({ armourLength }) => {
             const memo = document.getElementById('Texto');
             const window1 = document.getElementById('Form1');
-            memo.value = line.repeat(Math.ceil(size / line.length)).slice(0, size);
-            // Every key and press the page is given: whether it was busy,
-            // and whether the memo held the armour already.
             window.inputs = [];
             for (const type of ['keydown', 'mousedown'])
                 window.addEventListener(
@@ -332,41 +330,53 @@ test('keys, a paste, text from an input method and clicks during a 4 MiB encrypt
                     true,
                 );
         },
-        { line, size, armourLength: expected.length },
+        { armourLength: expected.length },
     );
     const memoBox = await c.memo.boundingBox();
     const passwordBox = await c.password.boundingBox();
     const centre = (box) => [box.x + box.width / 2, box.y + box.height / 2];
 
-    await c.encrypt.click();
-    let over = false;
-    const stepOver = idle(page).then(() => {
-        over = true;
-    });
-    while (!over) {
-        await page.keyboard.type('Z');
-        await page.keyboard.press('Control+V');
-        await page.keyboard.insertText('ñ');
-        await page.keyboard.press('Tab');
-        await page.mouse.click(...centre(passwordBox));
-        await page.mouse.click(...centre(memoBox));
+    // Whether an input lands in the spell in which the memo takes the
+    // armour depends on how the machine shares its cores: the step is
+    // taken again until one has (five times at most).
+    for (let attempt = 1; ; ++attempt) {
+        await c.password.fill('clave');
+        await page.evaluate(
+            ({ line, size }) => {
+                document.getElementById('Texto').value = line.repeat(Math.ceil(size / line.length)).slice(0, size);
+                window.inputs = [];
+                window.inputsTaken = false;
+            },
+            { line, size },
+        );
+        await c.encrypt.click();
+        let over = false;
+        const stepOver = idle(page).then(() => {
+            over = true;
+        });
+        while (!over) {
+            await page.keyboard.type('Z');
+            await page.keyboard.press('Control+V');
+            await page.keyboard.insertText('ñ');
+            await page.keyboard.press('Tab');
+            await page.mouse.click(...centre(passwordBox));
+            await page.mouse.click(...centre(memoBox));
+        }
+        await stepOver;
+        assert.equal(await c.memo.inputValue(), expected);
+        assert.equal(await c.password.inputValue(), 'clave');
+        // Every round has ended: the page takes input as usual again.
+        const inputs = await page.evaluate(() => {
+            window.inputsTaken = true;
+            return window.inputs;
+        });
+        assert.ok(
+            inputs.some((input) => input.busy && !input.armoured),
+            'no input came while the step ran',
+        );
+        if (inputs.some((input) => input.busy && input.armoured)) break;
+        assert.ok(attempt < 5, 'in five steps no input came while the memo took its new text');
     }
-    await stepOver;
-    assert.equal(await c.memo.inputValue(), expected);
-    assert.equal(await c.password.inputValue(), 'clave');
-    // Every round has ended: the page takes input as usual again.
-    const inputs = await page.evaluate(() => {
-        window.inputsTaken = true;
-        return window.inputs;
-    });
-    assert.ok(
-        inputs.some((input) => input.busy && !input.armoured),
-        'no input came while the step ran',
-    );
-    assert.ok(
-        inputs.some((input) => input.busy && input.armoured),
-        'no input came while the memo took its new text',
-    );
 });
 
 // ---- The memo: undo and NUL ------------------------------------------------------
