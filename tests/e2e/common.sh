@@ -13,9 +13,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# until_ok TIMEOUT-SECONDS COMMAND...: waits until COMMAND succeeds.
+# until_ok TIMEOUT-SECONDS COMMAND...: waits until COMMAND succeeds, for
+# TIMEOUT seconds by the clock and at least TIMEOUT x 20 looks (however long
+# each look takes on a busy machine).
 until_ok() {
-    local tries=$(($1 * 20)); shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done
-    return 1
+    local tries=$(($1 * 20)) end=$((SECONDS + $1)); shift
+    while :; do
+        "$@" && return 0
+        tries=$((tries - 1))
+        ((tries > 0 || SECONDS <= end)) || return 1
+        sleep 0.05
+    done
 }

@@ -50,7 +50,8 @@ if [[ $window_manager == yes ]]; then
     mkdir "$work/wm-home"
     HOME=$work/wm-home openbox >/dev/null 2>&1 &
     pids+=($!)
-    until_ok 10 eval '[[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]' ||
+    # A minute: with every core busy, the manager may take that long.
+    until_ok 60 eval '[[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id"* ]]' ||
         fail "openbox did not start"
 fi
 # A session bus of our own, as every desktop has one. (Without any, Qt's
