@@ -527,12 +527,7 @@ OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed
         ::close(master);
         ::login_tty(terminal); // its controlling terminal: Ctrl+C reaches it
         if (ignored) std::signal(ignored, SIG_IGN);
-        std::vector<char*> argv{const_cast<char*>(SIGILANO_CLI)};
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(SIGILANO_CLI, argv.data());
-        ::_exit(127);
+        testutil::Exec(SIGILANO_CLI, args);
     }
     ::close(terminal); // so that reading ends when the tool has gone
     std::string& shown = run.shown;
