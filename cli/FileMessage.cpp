@@ -99,32 +99,71 @@ private:
     bool heldCr_ = false;
 };
 
-// Mixes `count` bytes into `hash`, a byte at a time, so that how the bytes
-// were cut into pieces changes nothing.
-std::uint64_t Mix(std::uint64_t hash, const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        hash = (hash ^ bytes[i]) * 0x100000001b3u;
-    return hash;
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
+constexpr std::uint64_t kHashFactor = 0x9e3779b97f4a7c15u; // odd: no bits lost
+
+std::uint64_t Round(std::uint64_t lane, std::uint64_t word) {
+    lane = (lane ^ word) * kHashFactor;
+    return (lane << 31) | (lane >> 33); // the high bits' changes reach the low
 }
 
-constexpr std::uint64_t kHashStart = 0xcbf29ce484222325u;
-
 } // namespace
+
+void SteadyReader::PassHash::Start() {
+    for (std::size_t i = 0; i < 4; ++i)
+        lanes_[i] = kHashStart + i;
+    heldCount_ = 0;
+}
+
+void SteadyReader::PassHash::Block(const unsigned char* bytes) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + 8 * i, 8);
+        lanes_[i] = Round(lanes_[i], word);
+    }
+}
+
+void SteadyReader::PassHash::Add(const unsigned char* bytes, std::size_t count) {
+    if (heldCount_ > 0) {
+        const std::size_t taken = std::min(count, sizeof held_ - heldCount_);
+        std::memcpy(held_ + heldCount_, bytes, taken);
+        heldCount_ += taken;
+        bytes += taken;
+        count -= taken;
+        if (heldCount_ < sizeof held_) return;
+        Block(held_);
+        heldCount_ = 0;
+    }
+    for (; count >= sizeof held_; bytes += sizeof held_, count -= sizeof held_)
+        Block(bytes);
+    std::memcpy(held_, bytes, count);
+    heldCount_ = count;
+}
+
+std::uint64_t SteadyReader::PassHash::Value() const {
+    std::uint64_t hash = heldCount_;
+    for (std::uint64_t lane : lanes_)
+        hash = Round(hash, lane);
+    for (std::size_t i = 0; i < heldCount_; ++i)
+        hash = Round(hash, held_[i]);
+    return hash;
+}
 
 std::size_t SteadyReader::Read(void* buffer, std::size_t count) {
     const std::size_t n = file_.Read(buffer, count);
     const std::int64_t size = file_.Size();
     if (size < 0) return n; // a FIFO or a device is read once, as it comes
-    if (at_ == 0) hash_ = kHashStart;
-    hash_ = Mix(hash_, static_cast<const unsigned char*>(buffer), n);
+    if (at_ == 0) hash_.Start();
+    hash_.Add(static_cast<const unsigned char*>(buffer), n);
     at_ += static_cast<std::int64_t>(n);
     if (at_ > size) throw EReadError(kStreamReadError); // it grew
     if (n == count) return n;
     // The end: where the file ended when it was opened, with the bytes the
     // passes before gave.
-    if (at_ != size || (ended_ && hash_ != first_)) throw EReadError(kStreamReadError);
+    const std::uint64_t hash = hash_.Value();
+    if (at_ != size || (ended_ && hash != first_)) throw EReadError(kStreamReadError);
     ended_ = true;
-    first_ = hash_;
+    first_ = hash;
     return n;
 }
 

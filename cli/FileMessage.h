@@ -40,9 +40,25 @@ public:
     void ReadToEnd();
 
 private:
+    // A hash of a pass's bytes, whatever pieces they come in: eight bytes
+    // at a time in four lanes, the bytes short of a whole 32 held for the
+    // next piece. It tells a changed file from the same one, nothing more.
+    class PassHash {
+    public:
+        void Start();
+        void Add(const unsigned char* bytes, std::size_t count);
+        std::uint64_t Value() const; // of the bytes added since Start
+
+    private:
+        void Block(const unsigned char* bytes);
+        std::uint64_t lanes_[4] = {};
+        unsigned char held_[32] = {};
+        std::size_t heldCount_ = 0;
+    };
+
     FileReader file_;
     std::int64_t at_ = 0;     // bytes read in this pass
-    std::uint64_t hash_ = 0;  // of them
+    PassHash hash_;           // of them
     bool ended_ = false;      // a pass reached the end, and gave:
     std::uint64_t first_ = 0; // the hash of its bytes
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -33,12 +34,20 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
 }
 constexpr std::array<std::uint8_t, 256> kDecode = MakeDecodeTable();
 
+// The two digits of every 12 bits, so that a group of three bytes is
+// written with two lookups.
+constexpr std::array<std::array<char, 2>, 4096> MakePairTable() {
+    std::array<std::array<char, 2>, 4096> table{};
+    for (std::size_t v = 0; v < table.size(); ++v)
+        table[v] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
+    return table;
+}
+constexpr std::array<std::array<char, 2>, 4096> kPairs = MakePairTable();
+
 inline char* EncodeGroup(const unsigned char* in, char* out) {
     const std::uint32_t v = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-    out[0] = kAlphabet[v >> 18];
-    out[1] = kAlphabet[(v >> 12) & 63];
-    out[2] = kAlphabet[(v >> 6) & 63];
-    out[3] = kAlphabet[v & 63];
+    std::memcpy(out, kPairs[v >> 12].data(), 2);
+    std::memcpy(out + 2, kPairs[v & 0xFFF].data(), 2);
     return out + 4;
 }
 
@@ -154,17 +163,18 @@ std::size_t Base64Decoder::Decode(std::string_view piece, unsigned char* const s
     const char* p = piece.data();
     const char* const end = p + piece.size();
     while (p < end) {
-        // Whole groups of four digits, the common case, in one step.
-        if (digits_ == 0 && end - p >= 4) {
-            const std::uint32_t a = kDecode[static_cast<unsigned char>(p[0])];
-            const std::uint32_t b = kDecode[static_cast<unsigned char>(p[1])];
-            const std::uint32_t c = kDecode[static_cast<unsigned char>(p[2])];
-            const std::uint32_t d = kDecode[static_cast<unsigned char>(p[3])];
-            if ((a | b | c | d) < 64 && pads_ == 0) {
+        // Whole groups of four digits, the common case, one step each, up
+        // to the next line break.
+        if (digits_ == 0 && pads_ == 0) {
+            for (; end - p >= 4; p += 4) {
+                const std::uint32_t a = kDecode[static_cast<unsigned char>(p[0])];
+                const std::uint32_t b = kDecode[static_cast<unsigned char>(p[1])];
+                const std::uint32_t c = kDecode[static_cast<unsigned char>(p[2])];
+                const std::uint32_t d = kDecode[static_cast<unsigned char>(p[3])];
+                if ((a | b | c | d) >= 64) break;
                 out = Emit(a << 18 | b << 12 | c << 6 | d, out);
-                p += 4;
-                continue;
             }
+            if (p == end) break;
         }
         // A digit at a time where white space breaks a group, and at the end.
         const std::uint8_t v = kDecode[static_cast<unsigned char>(*p++)];
