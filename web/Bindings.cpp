@@ -15,11 +15,11 @@
 //
 // The page runs one worker per core, each with its own module, and no
 // memory is shared between them. A long encrypt or decrypt goes in three
-// moves. First the step runs here with its block work held back
-// (Survey): each run of blocks of 256 KiB or more is copied out, cut
-// into as many ranges as there are workers, by the rule the native threads
-// follow (format/Envelope.h), and the step's answer is "blocks", with the
-// ranges as `work`: [{decrypt, parts: [Uint8Array, ...]}, ...]. The page
+// moves. First the step runs here until its block work (Survey): its first
+// run of blocks of 256 KiB or more is copied out, cut into as many ranges
+// as there are workers, by the rule the native threads follow
+// (format/Envelope.h), the step goes no further, and its answer is
+// "blocks", with the ranges as `work`: [{decrypt, parts: [Uint8Array, ...]}]. The page
 // gives part i of every run to worker i ("blocks": each encrypts or
 // decrypts its range alone), and hands the results back ("takeBlocks"),
 // then the step runs again from the start (Replay): its block work now
@@ -198,19 +198,23 @@ std::vector<HeldRun> gHeld;
 // one).
 constexpr std::int64_t kLeastBytesForWorkers = 256 * 1024;
 
-// Holds back every long run that the workers would cut into more than one
-// range.
+// Ends the step's first run once its block work is held back: what the
+// step would do after it (the armour of blocks not yet there, say) is done
+// when it runs again.
+struct HeldBack {};
+
+// Holds back the first long run that the workers would cut into more than
+// one range, and ends the step there. A step with a second long run (rare:
+// a text tried whole, then a mail's armour inside it) works that one on its
+// own when it runs again.
 class Survey final : public sigilano::BlockWork {
 public:
     explicit Survey(unsigned workers) : workers_(workers) {}
-    bool Run(bool decrypt, const unsigned char* in, std::int64_t count,
-             unsigned char* out) override {
+    bool Run(bool decrypt, const unsigned char* in, std::int64_t count, unsigned char*) override {
         if (count < kLeastBytesForWorkers || sigilano::BlockRanges(count, workers_) < 2)
             return false;
         gHeld.push_back({decrypt, std::vector<unsigned char>(in, in + count)});
-        // Stands for the blocks until the step runs again: no byte of it is shown.
-        std::memset(out, 0, static_cast<std::size_t>(sigilano::BlockBytes(count)));
-        return true;
+        throw HeldBack{};
     }
 
 private:
@@ -287,8 +291,11 @@ val StepOverMemo(MemoStep step, const std::u16string& memo, std::uintptr_t passw
         gHeld.clear();
         Survey work(workers);
         const BlockWorkSet set(&work);
-        const memo::Outcome outcome = step({memo, kMemoEnds}, Password(password, length));
-        return gHeld.empty() ? MemoOutcome(outcome) : HeldWork(workers);
+        try {
+            return MemoOutcome(step({memo, kMemoEnds}, Password(password, length)));
+        } catch (const HeldBack&) {
+            return HeldWork(workers);
+        }
     });
 }
 
