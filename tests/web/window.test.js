@@ -277,13 +277,13 @@ test('a 16 MiB text encrypts in the worker while the page answers, with the busy
     assert.equal(lengths.field, lengths.text);
 });
 
-test('keys, a paste, text from an input method and clicks during a 4 MiB encrypt change nothing', async () => {
-    // 4 MiB: the step, then the memo taking its armour (seconds of laying
+test('keys, a paste, text from an input method and clicks during a 16 MiB encrypt change nothing', async () => {
+    // 16 MiB: the step, then the memo taking its armour (seconds of laying
     // out, in which the page runs nothing else) and drawing it. The page is
     // given one input after another throughout; those that come while it is
     // held up are queued, and given to it once it runs again.
     const line = 'Nos vemos mañana a las ocho en el café de la esquina. Lleva el libro.\n';
-    const size = 4 << 20;
+    const size = 16 << 20;
     const text = line.repeat(Math.ceil(size / line.length)).slice(0, size);
     const expected = linuxTool('encrypt', text, 'clave').toString('latin1').replace(/\r\n/g, '\n');
 
