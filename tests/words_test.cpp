@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -115,6 +116,15 @@ TEST(Words, AboutTextIsAsWritten) {
     EXPECT_EQ(words::kAboutLines[7].substr(0, 9), "cifrado  ");
     EXPECT_EQ(words::kAboutLines.front(), "Programación y diseño:");
     EXPECT_EQ(words::kAboutLines.back(), "A mi familia, por su paciencia de siempre.");
+
+    // On a narrow screen the paragraphs run on, and the rest keeps its lines.
+    const std::string flowing = words::FlowingText(words::kAboutLines, "\n");
+    EXPECT_NE(flowing.find("(AES) encriptando la información en bloques, esto también"),
+              std::string::npos);
+    EXPECT_NE(flowing.find("cualquier mensaje.\n\nEn estos días"), std::string::npos);
+    EXPECT_NE(flowing.find("\nwww.sigilano.example \n\nEste programa"), std::string::npos);
+    EXPECT_EQ(flowing.find("la \n"), std::string::npos);
+    EXPECT_EQ(std::count(flowing.begin(), flowing.end(), '\n'), 30 - 9);
 
     // The sample is real armoured text of a 145 to 160 byte message.
     const std::string message =

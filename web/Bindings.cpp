@@ -86,6 +86,7 @@ val Words() {
     w.set("aboutWindowTitle", Text(words::kAboutWindowTitle));
     w.set("aboutTitleText", Text(words::kAboutTitleText));
     w.set("aboutText", Text(words::JoinLines(words::kAboutLines, "\n")));
+    w.set("aboutTextFlowing", Text(words::FlowingText(words::kAboutLines, "\n")));
     w.set("sampleText", Text(words::JoinLines(words::kSampleLines, "\n")));
 
     w.set("ok", Text(words::kOk));

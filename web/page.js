@@ -154,6 +154,15 @@
         }
     }
 
+    // In the one column of a narrow screen (page.css's "max-width: 797px")
+    // the About text's paragraphs run on, for the browser to wrap; at the
+    // window's width it keeps the window's lines.
+    const narrow = matchMedia('(max-width: 797px)');
+    function showAboutText() {
+        if (words) byId('Memo1').value = narrow.matches ? words.aboutTextFlowing : words.aboutText;
+    }
+    narrow.addEventListener('change', showAboutText);
+
     function showWords(given, title) {
         words = given;
         boxTitle = title;
@@ -173,7 +182,7 @@
         byId('Form2Label2').textContent = words.aboutTitleText;
         byId('Form2Cerrar').setAttribute('aria-label', words.closeName);
         const aboutText = byId('Memo1');
-        aboutText.value = words.aboutText;
+        showAboutText();
         aboutText.setAttribute('aria-label', words.aboutTextName);
         const sample = byId('Memo2');
         sample.value = words.sampleText;

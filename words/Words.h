@@ -141,6 +141,21 @@ std::string JoinLines(const std::array<std::string_view, N>& lines, std::string_
     return text;
 }
 
+// The lines as paragraphs for a narrow screen, which wraps them itself: a
+// line that ends in a space runs on into the next one, unless that one is
+// empty; every other line is followed by `lineEnd`.
+template <std::size_t N>
+std::string FlowingText(const std::array<std::string_view, N>& lines, std::string_view lineEnd) {
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i) {
+        text += lines[i];
+        const bool runsOn =
+            !lines[i].empty() && lines[i].back() == ' ' && i + 1 < N && !lines[i + 1].empty();
+        if (!runsOn) text += lineEnd;
+    }
+    return text;
+}
+
 // ---- The boxes -----------------------------------------------------------
 
 inline constexpr std::string_view kOk = "OK";

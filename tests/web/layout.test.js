@@ -145,6 +145,15 @@ test('on a phone, 360 x 740, one column holds every control on the screen, nothi
         assert.ok(about.x >= 0 && about.x + about.width <= screen.width, JSON.stringify(about));
         assert.ok(about.y >= 0 && about.y + about.height <= screen.height, JSON.stringify(about));
         await page.screenshot({ path: path.join(outDir, 'web-phone-about.png') });
+        // Its paragraphs run on, for the browser to wrap; at the window's
+        // width they keep the window's lines.
+        const aboutTextHas = (piece) =>
+            page.waitForFunction((want) => document.getElementById('Memo1').value.includes(want), piece, {
+                timeout: 10000,
+            });
+        await aboutTextHas('encriptando la información en bloques');
+        await page.setViewportSize({ width: 798, height: 656 });
+        await aboutTextHas('encriptando la \ninformación en bloques');
         assert.deepEqual(browser.problems, []);
     } finally {
         await browser.close();
