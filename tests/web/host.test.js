@@ -112,7 +112,12 @@ test('after the first visit the host copy opens and works with no network, and k
         await c.decrypt.click();
         await idle(page);
         assert.equal(await c.memo.inputValue(), message);
-        assert.deepEqual(host.paths, [], 'the host was asked for something while offline');
+        // The page asks for nothing. The browser itself may look for a new
+        // service worker after a page it controls has opened (chromium
+        // does, a moment later, past the page's own emulated network):
+        // that one request, dropped here, is no part of the page's.
+        const asked = host.paths.filter((wanted) => wanted !== `${folder}service-worker.js`);
+        assert.deepEqual(asked, [], 'the host was asked for something while offline');
 
         // What the browser keeps for the page: one cache, of its own files,
         // none of them holding what was typed; nothing else.
