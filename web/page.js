@@ -267,10 +267,11 @@
             true,
         );
 
-    // Once the browser has drawn what the page has set: the frame after the
-    // next one has begun.
+    // Once the browser has drawn what the page has set: a task queued from
+    // the next frame's callbacks runs after that frame's style, layout and
+    // paint.
     const drawn = () =>
-        new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
     function showMemoText(text) {
         memo.value = text;
