@@ -90,6 +90,10 @@ TEST(Words, ComposedSentences) {
               "2147483647 bytes");
     EXPECT_EQ(words::TypedPasswordTooLong(1024), "El password escrito pasa de 1024 bytes");
     EXPECT_EQ(words::JoinLines(words::kSampleLines, "\r\n").size(), 4 * 2 + 3 * 64 + 28u);
+    // The host copy's name and description: the main window title's parts.
+    EXPECT_EQ(words::kPageAppName, "Sigilano");
+    EXPECT_EQ(words::kPageDescription,
+              "Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica");
 }
 
 // The tool calls a file "archivo", as the window does, and its own

@@ -254,10 +254,11 @@ inline constexpr std::string_view kPageNeeds =
     "Se necesita un navegador de los últimos años: Chrome o Edge 97, Firefox 102, Safari 16 o "
     "posteriores.";
 // The copy of the page for a web host, added to a phone's home screen: the
-// name under its icon, and what it is.
-inline constexpr std::string_view kPageAppName = "Sigilano";
+// name under its icon, and what it is, the main window title's two parts.
+inline constexpr std::string_view kPageAppName =
+    kMainWindowTitle.substr(0, kMainWindowTitle.find(' '));
 inline constexpr std::string_view kPageDescription =
-    "Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica";
+    kMainWindowTitle.substr(kMainWindowTitle.find_first_not_of(' ', kPageAppName.size()));
 
 // ---- The window's command line -------------------------------------------
 

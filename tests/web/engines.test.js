@@ -19,17 +19,21 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
-const { linuxTool, outDir, pageAddress } = require('./harness');
+const {
+    linuxTool,
+    outDir,
+    pageAddress,
+    vectorFile,
+    vectorFiles,
+    vectorNames,
+    vectorsDir,
+    vectorThroughSteps,
+} = require('./harness');
 
 const engine = process.env.SIGILANO_ENGINE || 'chromium';
 const { launch } = require(`./engines/${engine}`);
 
 const letter = 'Nos vemos mañana a las ocho en el café de la esquina.\nLleva el libro.\n';
-const vectorsDir = path.join(__dirname, '..', 'data', 'vectors');
-const vectors = fs
-    .readdirSync(vectorsDir)
-    .filter((file) => file.endsWith('.armoured'))
-    .map((file) => file.replace(/\.armoured$/, ''));
 // What the memo holds of a file's text: LF between lines.
 const asMemo = (bytes) => bytes.toString('latin1').replace(/\r\n/g, '\n');
 
@@ -106,28 +110,12 @@ after(async () => {
 });
 
 test('the known-answer vectors through the page\'s steps', async () => {
-    assert.ok(vectors.length > 0, `no vectors in ${vectorsDir}`);
-    for (const name of vectors) {
-        const read = (extension) => [...fs.readFileSync(path.join(vectorsDir, `${name}.${extension}`))];
-        const result = await driver.evaluate(
-            async ({ text, password, armoured }) => {
-                const decode = (bytes) => new TextDecoder('windows-1252').decode(new Uint8Array(bytes));
-                const memoText = decode(text).replace(/\r\n/g, '\n');
-                const { steps } = window.sigilano;
-                const encrypted = await steps.encrypt(memoText, decode(password));
-                const decrypted = await steps.decrypt(encrypted.text, decode(password));
-                const saved = await steps.save(encrypted.text);
-                return {
-                    armourRight: encrypted.text === decode(armoured).replace(/\r\n/g, '\n'),
-                    backRight: decrypted.text === memoText,
-                    saved: [...saved.bytes],
-                };
-            },
-            { text: read('text'), password: read('password'), armoured: read('armoured') },
-        );
+    assert.ok(vectorNames.length > 0, `no vectors in ${vectorsDir}`);
+    for (const name of vectorNames) {
+        const result = await driver.evaluate(vectorThroughSteps, vectorFiles(name));
         assert.deepEqual(
-            { vector: name, ...result },
-            { vector: name, armourRight: true, backRight: true, saved: read('armoured') },
+            { vector: name, armour: result.encrypted.text, back: result.decrypted.text, saved: result.saved },
+            { vector: name, armour: result.expected, back: result.memo, saved: vectorFile(name, 'armoured') },
         );
     }
 });

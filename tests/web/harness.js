@@ -180,6 +180,41 @@ function assertNoRequests(browser, pageItself) {
     assert.deepEqual(others, [], 'the page made requests');
 }
 
+// The known-answer vectors (tests/data/vectors, made with openssl by
+// make-vectors.sh): their names, and one vector's files as bytes.
+const vectorsDir = path.join(__dirname, '..', 'data', 'vectors');
+const vectorNames = fs
+    .readdirSync(vectorsDir)
+    .filter((file) => file.endsWith('.armoured'))
+    .map((file) => file.replace(/\.armoured$/, ''));
+const vectorFile = (name, extension) => [...fs.readFileSync(path.join(vectorsDir, `${name}.${extension}`))];
+const vectorFiles = (name) => ({
+    text: vectorFile(name, 'text'),
+    password: vectorFile(name, 'password'),
+    armoured: vectorFile(name, 'armoured'),
+});
+
+// Run in the page (by any engine's driver) with vectorFiles(name): the
+// vector's 8-bit text, read by the browser's own Windows-1252 decoder as
+// the memo would hold it (LF lines), through the page's encrypt, decrypt
+// and save steps; gives their answers beside the memo's text and the
+// vector's armour as the memo would hold it.
+async function vectorThroughSteps({ text, password, armoured }) {
+    const decode = (bytes) => new TextDecoder('windows-1252').decode(new Uint8Array(bytes));
+    const memo = decode(text).replace(/\r\n/g, '\n');
+    const { steps } = window.sigilano;
+    const encrypted = await steps.encrypt(memo, decode(password));
+    const decrypted = await steps.decrypt(encrypted.text, decode(password));
+    const saved = await steps.save(encrypted.text);
+    return {
+        encrypted,
+        expected: decode(armoured).replace(/\r\n/g, '\n'),
+        decrypted,
+        memo,
+        saved: [...saved.bytes],
+    };
+}
+
 module.exports = {
     assertNoRequests,
     box,
@@ -191,4 +226,9 @@ module.exports = {
     pageAddress,
     pagePath,
     saveThrough,
+    vectorFile,
+    vectorFiles,
+    vectorNames,
+    vectorsDir,
+    vectorThroughSteps,
 };

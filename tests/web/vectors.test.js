@@ -9,13 +9,16 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
-const { linuxTool, openPage, pageAddress } = require('./harness');
-
-const vectorsDir = path.join(__dirname, '..', 'data', 'vectors');
-const names = fs
-    .readdirSync(vectorsDir)
-    .filter((file) => file.endsWith('.armoured'))
-    .map((file) => file.replace(/\.armoured$/, ''));
+const {
+    linuxTool,
+    openPage,
+    pageAddress,
+    vectorFile,
+    vectorFiles,
+    vectorNames,
+    vectorsDir,
+    vectorThroughSteps,
+} = require('./harness');
 
 let browser;
 before(async () => {
@@ -24,37 +27,18 @@ before(async () => {
 after(() => browser.close());
 
 test('there are vectors to check', () => {
-    assert.ok(names.length > 0, `no vectors in ${vectorsDir}`);
+    assert.ok(vectorNames.length > 0, `no vectors in ${vectorsDir}`);
 });
 
-for (const name of names) {
+for (const name of vectorNames) {
     test(`vector ${name}`, async () => {
-        const read = (extension) => [...fs.readFileSync(path.join(vectorsDir, `${name}.${extension}`))];
-        const result = await browser.page.evaluate(
-            async ({ text, password, armoured }) => {
-                const decode = (bytes) => new TextDecoder('windows-1252').decode(new Uint8Array(bytes));
-                // The memo ends its lines in LF; the 8-bit text in CR LF.
-                const memo = decode(text).replace(/\r\n/g, '\n');
-                const { steps } = window.sigilano;
-                const encrypted = await steps.encrypt(memo, decode(password));
-                const decrypted = await steps.decrypt(encrypted.text, decode(password));
-                const saved = await steps.save(encrypted.text);
-                return {
-                    encrypted,
-                    expected: decode(armoured).replace(/\r\n/g, '\n'),
-                    decrypted,
-                    memo,
-                    saved: [...saved.bytes],
-                };
-            },
-            { text: read('text'), password: read('password'), armoured: read('armoured') },
-        );
+        const result = await browser.page.evaluate(vectorThroughSteps, vectorFiles(name));
         assert.equal(result.encrypted.kind, 'text');
         assert.equal(result.encrypted.text, result.expected);
         // Armour is no text to undo; a decrypted one is.
         assert.equal(result.encrypted.undoable, false);
         assert.deepEqual(result.decrypted, { kind: 'text', text: result.memo, undoable: true });
-        assert.deepEqual(result.saved, read('armoured'));
+        assert.deepEqual(result.saved, vectorFile(name, 'armoured'));
     });
 }
 
