@@ -8,7 +8,8 @@
 // be faster than its text field; the target is every click within 1.2 times
 // the floor. The Linux tool's whole command on the same text is shown too.
 // Each figure is the fastest of three runs below 16 MiB, of one run from
-// there up (SIGILANO_BENCH_RUNS sets it). Started by bench/web-speed.sh.
+// there up (SIGILANO_BENCH_RUNS sets it); a click and its floor are run in
+// turn. Started by bench/web-speed.sh.
 //
 //   node bench/web-speed.js PAGE.html SIGILANO-CLI [SIZE ...]   (default 64K 1M 16M)
 'use strict';
@@ -150,12 +151,6 @@ async function floorOnce({ before, after }) {
     return ms;
 }
 
-async function fastest(page, runs, task, argument) {
-    let best = Infinity;
-    for (let run = 0; run < runs; ++run) best = Math.min(best, await page.evaluate(task, argument));
-    return best;
-}
-
 async function main() {
     const byteSizes = (sizes.length ? sizes : ['64K', '1M', '16M']).map(parseSize);
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilano-web-speed-'));
@@ -187,28 +182,40 @@ async function main() {
 
             // Made again in the page, not sent over.
             await page.evaluate(`window.plainText = (${sampleText})(${bytes}); undefined`);
-            const encrypt = await fastest(page, runs, clickOnce, { action: 'encrypt', before: 'plainText' });
             // The page's armour must be the tool's, or the race is not fair.
             const armour = fs.readFileSync(files[1], 'latin1').replace(/\r\n/g, '\n');
-            const same = await page.evaluate((expected) => {
-                window.armouredText = document.getElementById('Texto').value;
-                return window.armouredText === expected;
+            await page.evaluate((armour) => {
+                window.toolArmour = armour;
             }, armour);
-            if (!same) throw new Error(`the page's armour of ${label(bytes)} is not the tool's`);
-            const decrypt = await fastest(page, runs, clickOnce, { action: 'decrypt', before: 'armouredText' });
-            if (!(await page.evaluate(() => document.getElementById('Texto').value === window.plainText)))
-                throw new Error(`the page did not give the ${label(bytes)} text back`);
-            const load = await fastest(page, runs, clickOnce, { action: 'load', before: 'plainText' });
-            if (!(await page.evaluate(() => document.getElementById('Texto').value === window.armouredText)))
-                throw new Error(`the page did not load the ${label(bytes)} armour`);
-            // The floor's runs come after the page's, on the same texts.
-            const floors = {};
-            for (const [action, before, after] of [
+            // Each click, and what the memo must hold after it.
+            const actions = [
                 ['encrypt', 'plainText', 'armouredText'],
                 ['decrypt', 'armouredText', 'plainText'],
                 ['load', 'plainText', 'armouredText'],
-            ])
-                floors[action] = await fastest(page, runs, floorOnce, { before, after });
+            ];
+            const clicks = {};
+            const floors = {};
+            // A click and its floor in turn, run after run: what the browser
+            // has kept from laying out a text (its shaped words, say) helps
+            // both alike.
+            for (let run = 0; run < runs; ++run)
+                for (const [action, before, after] of actions) {
+                    const ms = await page.evaluate(clickOnce, { action, before });
+                    const held = await page.evaluate((after) => {
+                        const text = document.getElementById('Texto').value;
+                        window.armouredText ??= window.toolArmour;
+                        return text === window[after];
+                    }, after);
+                    if (!held) throw new Error(`the page's ${action} of ${label(bytes)} did not give the tool's text`);
+                    clicks[action] = Math.min(clicks[action] ?? Infinity, ms);
+                    const floor = await page.evaluate(floorOnce, { before, after });
+                    floors[action] = Math.min(floors[action] ?? Infinity, floor);
+                }
+            await page.evaluate(() => {
+                delete window.armouredText;
+                delete window.toolArmour;
+            });
+            const { encrypt, decrypt, load } = clicks;
             rows.push([bytes, 'encrypt', toolEncrypt, encrypt, floors.encrypt, runs]);
             rows.push([bytes, 'decrypt', toolDecrypt, decrypt, floors.decrypt, runs]);
             rows.push([bytes, 'load', null, load, floors.load, runs]);

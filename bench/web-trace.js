@@ -104,7 +104,7 @@ async function main() {
         for (const event of events)
             if (event.ph === 'M' && event.name === 'thread_name') threads.set(`${event.pid}:${event.tid}`, event.args.name);
         const steps = events
-            .filter((event) => event.ph === 'X' && event.dur > 5000 && shown.has(event.name))
+            .filter((event) => event.ph === 'X' && event.dur > Number(process.env.SIGILANO_TRACE_MIN_US || 5000) && shown.has(event.name))
             .map((event) => ({ ...event, thread: threads.get(`${event.pid}:${event.tid}`) || '' }))
             .filter(({ thread }) => thread === 'CrRendererMain' || thread.startsWith('DedicatedWorker'))
             .sort((a, b) => a.ts - b.ts);

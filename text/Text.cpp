@@ -301,13 +301,35 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends, Outside outsid
 }
 
 std::string AnsiToUtf8(std::string_view ansi, LineEnds ends) {
-    std::string out;
-    out.reserve(ansi.size() + ansi.size() / 8);
-    for (std::size_t i = 0; i < ansi.size(); ++i) {
-        const auto b = static_cast<unsigned char>(ansi[i]);
-        if (b == '\r' && ends == LineEnds::Translate && i + 1 < ansi.size() && ansi[i + 1] == '\n')
-            continue;
-        AppendUtf8(out, kToUnicode[b]);
+    // Every character of the set is in the BMP, three UTF-8 bytes at most:
+    // the result's length is counted first, so that it is allocated once and
+    // filled by a plain loop.
+    const bool translate = ends == LineEnds::Translate;
+    const std::size_t n = ansi.size();
+    const auto dropped = [&](std::size_t i) {
+        return translate && ansi[i] == '\r' && i + 1 < n && ansi[i + 1] == '\n';
+    };
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = kToUnicode[static_cast<unsigned char>(ansi[i])];
+        length += u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+        length -= dropped(i);
+    }
+    std::string out(length, '\0');
+    char* o = out.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (dropped(i)) continue;
+        const char16_t u = kToUnicode[static_cast<unsigned char>(ansi[i])];
+        if (u < 0x80) {
+            *o++ = static_cast<char>(u);
+        } else if (u < 0x800) {
+            *o++ = static_cast<char>(0xC0 | u >> 6);
+            *o++ = static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | u >> 12);
+            *o++ = static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            *o++ = static_cast<char>(0x80 | (u & 0x3F));
+        }
     }
     return out;
 }

@@ -22,9 +22,10 @@
 // "blocks", with the ranges as `work`: [{decrypt, parts: [Uint8Array, ...]}]. The page
 // gives part i of every run to worker i ("blocks": each encrypts or
 // decrypts its range alone), and hands the results back ("takeBlocks"),
-// then the step runs again from the start (Replay): its block work now
-// finds the results of a run with the same bytes and takes them, and the
-// answer is the step's own. A step whose block work is all short gives its
+// then the step runs again from the start ("finish", Replay), on the
+// memo's text as the first run read it: its block work now finds the
+// results of a run with the same bytes and takes them, and the answer is
+// the step's own. A step whose block work is all short gives its
 // answer the first time. Whatever the results, a run whose bytes differ
 // from those held back is worked here, so the bytes are the same at every
 // number of workers.
@@ -45,8 +46,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using emscripten::val;
@@ -108,15 +111,24 @@ val Answer(const char* kind) {
     return answer;
 }
 
-// The memo's new 8-bit text as the string the textarea takes.
+// The memo's new 8-bit text as the string the textarea takes. It is made by
+// the browser's UTF-8 decoder, which keeps a text of Latin-1 letters (an
+// armour, a Spanish letter) at one byte a character: such a string goes to
+// the page in half the time of the two bytes a character that UTF-16's
+// decoder always gives, and comes back as the memo's text at the next step
+// in half the time again.
 val MemoAnswer(const memo::Outcome& outcome) {
-    std::u16string converted;
+    val text = val::undefined();
     memo::SetMemoText(outcome.text, [&](const std::string& bytes) {
-        converted = sigilano::AnsiToUtf16(bytes, kMemoEnds);
+        const std::string utf8 = sigilano::AnsiToUtf8(bytes, kMemoEnds);
+        static const val decoder = val::global("TextDecoder").new_();
+        text = decoder.call<val>(
+            "decode", emscripten::typed_memory_view(
+                          utf8.size(), reinterpret_cast<const unsigned char*>(utf8.data())));
         return true;
     });
     val answer = Answer("text");
-    answer.set("text", converted);
+    answer.set("text", text);
     answer.set("undoable", outcome.undoable);
     return answer;
 }
@@ -275,46 +287,63 @@ val HeldWork(unsigned workers) {
     return answer;
 }
 
-using MemoStep = memo::Outcome (*)(memo::MemoText, std::u16string_view);
+using MemoStep = memo::Outcome (*)(const memo::MemoBytes&, std::u16string_view);
 
-// A step over the memo with `workers` workers to share its block work, or,
-// with `replay`, the step again over the results they have given.
+// The step whose block work went to the workers, and the memo's text as it
+// read it: the step runs again over their results on that text, which need
+// not come over from the page and be read a second time.
+struct HeldStep {
+    MemoStep step = nullptr;
+    memo::MemoBytes memo;
+};
+HeldStep gHeldStep;
+
+// A step over the memo with `workers` workers to share its block work.
 val StepOverMemo(MemoStep step, const std::u16string& memo, std::uintptr_t password,
-                 std::size_t length, unsigned workers, bool replay) {
+                 std::size_t length, unsigned workers) {
     return Run([&] {
-        if (replay) {
-            Replay work;
-            const BlockWorkSet set(&work);
-            const memo::Outcome outcome = step({memo, kMemoEnds}, Password(password, length));
-            gHeld.clear();
-            return MemoOutcome(outcome);
-        }
         gHeld.clear();
+        gHeldStep = {};
+        memo::MemoBytes read = memo::ReadMemo({memo, kMemoEnds});
         Survey work(workers);
         const BlockWorkSet set(&work);
         try {
-            return MemoOutcome(step({memo, kMemoEnds}, Password(password, length)));
+            return MemoOutcome(step(read, Password(password, length)));
         } catch (const HeldBack&) {
+            gHeldStep = {step, std::move(read)};
             return HeldWork(workers);
         }
     });
 }
 
-memo::Outcome EncryptStep(memo::MemoText memo, std::u16string_view password) {
+// The held step again, over the results the workers have given.
+val Finish(std::uintptr_t password, std::size_t length) {
+    return Run([&] {
+        const HeldStep held = std::exchange(gHeldStep, {});
+        if (!held.step) throw std::logic_error("no step waits for its blocks");
+        Replay work;
+        const BlockWorkSet set(&work);
+        const memo::Outcome outcome = held.step(held.memo, Password(password, length));
+        gHeld.clear();
+        return MemoOutcome(outcome);
+    });
+}
+
+memo::Outcome EncryptStep(const memo::MemoBytes& memo, std::u16string_view password) {
     return memo::Encrypt(memo, password);
 }
-memo::Outcome DecryptStep(memo::MemoText memo, std::u16string_view password) {
+memo::Outcome DecryptStep(const memo::MemoBytes& memo, std::u16string_view password) {
     return memo::Decrypt(memo, password);
 }
 
 val Encrypt(const std::u16string& memo, std::uintptr_t password, std::size_t length,
-            unsigned workers, bool replay) {
-    return StepOverMemo(&EncryptStep, memo, password, length, workers, replay);
+            unsigned workers) {
+    return StepOverMemo(&EncryptStep, memo, password, length, workers);
 }
 
 val Decrypt(const std::u16string& memo, std::uintptr_t password, std::size_t length,
-            unsigned workers, bool replay) {
-    return StepOverMemo(&DecryptStep, memo, password, length, workers, replay);
+            unsigned workers) {
+    return StepOverMemo(&DecryptStep, memo, password, length, workers);
 }
 
 // A worker's range of a held run: its blocks encrypted or decrypted under the
@@ -382,4 +411,5 @@ EMSCRIPTEN_BINDINGS(sigilano) {
     emscripten::function("typed", &Typed);
     emscripten::function("blocks", &Blocks);
     emscripten::function("takeBlocks", &TakeBlocks);
+    emscripten::function("finish", &Finish);
 }

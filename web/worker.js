@@ -28,23 +28,25 @@ function withPassword(module, password, use) {
     }
 }
 
-// An encrypt or decrypt whose block work went to the workers: it runs again
-// over their results ("finish"), on the same text and password.
-let heldStep = null;
+// An encrypt or decrypt whose block work went to the workers runs again
+// over their results ("finish"), on the text the module holds from its
+// first run, under the same password.
+let heldPassword = null;
 
-function memoStep(module, { step, memo, password, workers = 1 }, replay) {
+function memoStep(module, { step, memo, password, workers = 1 }) {
     const answer = withPassword(module, password, (address, length) =>
-        module[step](memo, address, length, workers, replay),
+        module[step](memo, address, length, workers),
     );
-    heldStep = answer.kind === 'blocks' ? { step, memo, password } : null;
+    heldPassword = answer.kind === 'blocks' ? password : null;
     return answer;
 }
 
 // The workers' results, run by run, each part after part, into the module's
 // memory, which then holds them for the step.
 function finish(module, results) {
-    const held = heldStep;
-    if (!held) throw new Error('no step waits for its blocks');
+    const password = heldPassword;
+    heldPassword = null;
+    if (password === null) throw new Error('no step waits for its blocks');
     results.forEach((parts, run) => {
         const bytes = parts.reduce((sum, part) => sum + part.length, 0);
         const address = module._malloc(Math.max(1, bytes));
@@ -55,7 +57,7 @@ function finish(module, results) {
         }
         module.takeBlocks(run, address, bytes);
     });
-    return memoStep(module, held, true);
+    return withPassword(module, password, (address, length) => module.finish(address, length));
 }
 
 function run(module, request) {
@@ -69,7 +71,7 @@ function run(module, request) {
             };
         case 'encrypt':
         case 'decrypt':
-            return memoStep(module, request, false);
+            return memoStep(module, request);
         case 'finish':
             return finish(module, request.results);
         case 'blocks':
