@@ -7,9 +7,11 @@
 // click's new text, timed until it is drawn and a task has run. No page can
 // be faster than its text field; the target is every click within 1.2 times
 // the floor. The Linux tool's whole command on the same text is shown too.
-// Each figure is the fastest of three runs below 16 MiB, of one run from
-// there up (SIGILANO_BENCH_RUNS sets it); a click and its floor are run in
-// turn. Started by bench/web-speed.sh.
+// Each figure is the fastest of seven runs below 16 MiB, of two from there
+// up (SIGILANO_BENCH_RUNS sets it); a click and its floor are run in turn.
+// On a quiet machine the same layout of 1 MiB still takes anything from
+// 350 to 1,000 ms from one run to the next, which the fastest of three did
+// not settle. Started by bench/web-speed.sh.
 //
 //   node bench/web-speed.js PAGE.html SIGILANO-CLI [SIZE ...]   (default 64K 1M 16M)
 'use strict';
@@ -37,7 +39,7 @@ function parseSize(size) {
 
 function runsFor(bytes) {
     if (process.env.SIGILANO_BENCH_RUNS) return Number(process.env.SIGILANO_BENCH_RUNS);
-    return bytes < 16 << 20 ? 3 : 1;
+    return bytes < 16 << 20 ? 7 : 2;
 }
 
 const label = (bytes) => (bytes < 1 << 20 ? `${bytes >> 10} KiB` : `${bytes >> 20} MiB`);

@@ -8,7 +8,8 @@
 //   node bench/web-trace.js PAGE.html [SIZE] [encrypt|decrypt|floor]   (default 1M encrypt)
 //
 // SIGILANO_REDUCED_MOTION=1 runs it with prefers-reduced-motion emulated,
-// so that the busy sign's wheel stands still. Started by bench/web-trace.sh.
+// so that the busy sign's wheel stands still; SIGILANO_TRACE_MIN_US=300
+// shows the steps over 0.3 ms instead of 5. Started by bench/web-trace.sh.
 'use strict';
 const path = require('node:path');
 

@@ -5,7 +5,8 @@
 #
 #   bench/web-trace.sh [SIZE] [encrypt|decrypt|floor]     (default 1M encrypt)
 #
-# SIGILANO_REDUCED_MOTION=1 stands the busy sign's wheel still.
+# SIGILANO_REDUCED_MOTION=1 stands the busy sign's wheel still;
+# SIGILANO_TRACE_MIN_US=N shows the steps over N microseconds (default 5000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 page=${SIGILANO_PAGE:-$root/build/web/sigilano.html}
