@@ -182,13 +182,13 @@ async function main() {
             if (!fs.readFileSync(files[2]).equals(fs.readFileSync(files[0])))
                 throw new Error('the tool did not give the text back');
 
-            // Made again in the page, not sent over.
+            // The text made again in the page, not sent over; the tool's
+            // armour as the memo holds it, which the page's must equal, or the
+            // race is not fair.
             await page.evaluate(`window.plainText = (${sampleText})(${bytes}); undefined`);
-            // The page's armour must be the tool's, or the race is not fair.
-            const armour = fs.readFileSync(files[1], 'latin1').replace(/\r\n/g, '\n');
             await page.evaluate((armour) => {
-                window.toolArmour = armour;
-            }, armour);
+                window.armouredText = armour;
+            }, fs.readFileSync(files[1], 'latin1').replace(/\r\n/g, '\n'));
             // Each click, and what the memo must hold after it.
             const actions = [
                 ['encrypt', 'plainText', 'armouredText'],
@@ -203,20 +203,15 @@ async function main() {
             for (let run = 0; run < runs; ++run)
                 for (const [action, before, after] of actions) {
                     const ms = await page.evaluate(clickOnce, { action, before });
-                    const held = await page.evaluate((after) => {
-                        const text = document.getElementById('Texto').value;
-                        window.armouredText ??= window.toolArmour;
-                        return text === window[after];
-                    }, after);
+                    const held = await page.evaluate(
+                        (after) => document.getElementById('Texto').value === window[after],
+                        after,
+                    );
                     if (!held) throw new Error(`the page's ${action} of ${label(bytes)} did not give the tool's text`);
                     clicks[action] = Math.min(clicks[action] ?? Infinity, ms);
                     const floor = await page.evaluate(floorOnce, { before, after });
                     floors[action] = Math.min(floors[action] ?? Infinity, floor);
                 }
-            await page.evaluate(() => {
-                delete window.armouredText;
-                delete window.toolArmour;
-            });
             const { encrypt, decrypt, load } = clicks;
             rows.push([bytes, 'encrypt', toolEncrypt, encrypt, floors.encrypt, runs]);
             rows.push([bytes, 'decrypt', toolDecrypt, decrypt, floors.decrypt, runs]);
