@@ -378,11 +378,15 @@
     // window's handler shows it.
     async function runStep(work) {
         if (busy) return;
+        // The step is asked for first and the busy state set after it, in
+        // the same task, so nothing the user does comes between the two; the
+        // worker starts on the text while the page puts up the busy sign.
+        const text = memo.value;
+        const asked = work(text);
         host.setBusy(true);
         let answer;
         try {
-            const text = memo.value;
-            answer = await work(text);
+            answer = await asked;
             if (answer.kind === 'text') {
                 host.setMemoText(answer.text, answer.undoable, text);
                 await drawn();
