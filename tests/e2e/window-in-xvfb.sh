@@ -212,14 +212,22 @@ echo "no key or click lost after the dialogs; the focus came back after the boxe
 # comes to rest: where it is read twice in a row a fifth of a second apart.
 grabbed() { /usr/bin/python3 "$(dirname "$0")/pointer-grabbed.py" "$@"; }
 drag() { # WINDOW X Y START-X START-Y
-    local id=$1 tx=$(($2 + 40)) ty=$(($3 + 30)) sx=$4 sy=$5 step
-    xdotool mousemove "$sx" "$sy" mousedown 1
+    local id=$1 tx=$(($2 + 40)) ty=$(($3 + 30)) sx=$4 sy=$5 step watcher
     # A window manager's move starts where the pointer is when the program's
     # request reaches it: the pointer stays put until the move holds it (a
     # slow program, under the sanitizers on a busy machine, asks late). The
     # press itself holds the pointer for the program; the move holds the
-    # keyboard as well.
-    if [[ $window_manager == yes ]]; then until_ok 10 grabbed --keyboard || true; fi
+    # keyboard as well, which the window, having the focus, hears of. Only
+    # heard: a grab of our own could meet the manager's, which then gives
+    # the move up.
+    if [[ $window_manager == yes ]]; then
+        rm -f "$work/grab"
+        grabbed --watch "$id" 10 >"$work/grab" &
+        watcher=$!
+        until_ok 10 eval '[[ -s $work/grab ]]' || fail "the watch on $id did not start"
+    fi
+    xdotool mousemove "$sx" "$sy" mousedown 1
+    if [[ $window_manager == yes ]]; then wait "$watcher" || true; fi
     for step in $(seq 20); do
         xdotool mousemove $((sx + step * 2)) $((sy + step * 3 / 2))
         sleep 0.05 # the pointer's pace, not a wait
