@@ -284,6 +284,20 @@ if (hostDir) {
         // Opened with a .txt file on a desktop (the page takes it from its
         // launchQueue, as a file dropped on the memo).
         file_handlers: [{ action: './', accept: { 'text/plain': ['.txt'] } }],
+        // Another app's text or .txt file shared with it (a mail's text or
+        // its attachment): the service worker takes it, and the page asks
+        // it for what it took.
+        share_target: {
+            action: './?share',
+            method: 'POST',
+            enctype: 'multipart/form-data',
+            params: {
+                title: 'title',
+                text: 'text',
+                url: 'url',
+                files: [{ name: 'file', accept: ['text/plain', '.txt'] }],
+            },
+        },
     };
     fs.writeFileSync(path.join(hostDir, 'manifest.webmanifest'), `${JSON.stringify(manifest, null, 2)}\n`);
 

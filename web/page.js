@@ -610,6 +610,44 @@
         form1.hidden = false;
         password.focus();
     });
+    // What another app shared with the installed page (a mail's text or its
+    // .txt attachment) goes into the memo, as text typed or a file loaded,
+    // and the password field takes the focus: the service worker took it
+    // and opened the page at "?share" (service-worker.js). A .txt file the
+    // installed page is opened with on a desktop loads the same way.
+    function takeShared() {
+        const worker = navigator.serviceWorker;
+        if (!new URLSearchParams(location.search).has('share') || !worker || !worker.controller) return;
+        history.replaceState(null, '', location.pathname);
+        worker.addEventListener(
+            'message',
+            async ({ data }) => {
+                const shared = data && data.shared;
+                if (!shared) return;
+                if (shared.file) {
+                    saveName = shared.file.name;
+                    await loadFile(shared.file);
+                } else if (shared.text) {
+                    setMemoText(await steps.typed(shared.text), false);
+                    showPhoneButtons();
+                }
+                if (!document.querySelector('dialog[open]')) password.focus();
+            },
+            { once: true },
+        );
+        worker.startMessages();
+        worker.controller.postMessage('shared?');
+    }
+    ready.then(takeShared);
+    if ('launchQueue' in window)
+        window.launchQueue.setConsumer(async ({ files }) => {
+            if (!files || files.length === 0) return;
+            await ready;
+            const file = await files[0].getFile();
+            saveName = file.name;
+            loadFile(file);
+        });
+
     // Where the worker cannot start (its WebAssembly refused, say), the
     // page says so, in the words it was built with.
     ready.catch((error) => {

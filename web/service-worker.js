@@ -72,10 +72,45 @@ self.addEventListener('activate', (event) => {
     );
 });
 
+// What another app shares with the page (the manifest's share_target): the
+// browser posts it to the folder's address with "?share", and shows what
+// this answers, the page at that address, which then asks for it
+// (page.js). It is held in this worker's memory only until then, or a
+// minute at most, and never cached.
+let shared = null;
+let handedOver = () => {};
+
+function receiveShare(event) {
+    event.waitUntil(
+        new Promise((resolve) => {
+            handedOver = resolve;
+            setTimeout(resolve, 60000);
+        }).then(() => {
+            shared = null;
+        }),
+    );
+    return event.request.formData().then((form) => {
+        // A form's file field that was left empty gives a file without a name.
+        const file = form.getAll('file').find((value) => typeof value === 'object' && value.name !== '') || null;
+        const text = ['text', 'url', 'title'].map((name) => form.get(name)).find((value) => typeof value === 'string' && value !== '');
+        shared = { file, text: text || '' };
+        return Response.redirect(address('./?share'), 303);
+    });
+}
+
+self.addEventListener('message', (event) => {
+    if (event.data !== 'shared?') return;
+    event.source.postMessage({ shared });
+    shared = null;
+    handedOver();
+});
+
 self.addEventListener('fetch', (event) => {
     const { request } = event;
-    if (request.method !== 'GET') return;
     const url = new URL(request.url);
+    if (request.method === 'POST' && url.origin + url.pathname === self.registration.scope && url.searchParams.has('share'))
+        return event.respondWith(receiveShare(event));
+    if (request.method !== 'GET') return;
     url.search = '';
     url.hash = '';
     // The folder's own address is the page.

@@ -15,6 +15,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
+const { waitInPage: waitFor } = require('./engines/wait-in-page');
 const { startHost } = require('./static-host');
 
 if (!process.env.SIGILANO_HOST) throw new Error('SIGILANO_HOST is not set (see tests/web/CMakeLists.txt)');
@@ -53,17 +54,7 @@ before(() => {
 });
 after(() => fs.rmSync(work, { recursive: true, force: true }));
 
-// Runs `check` in the page until it gives a true value, which it gives
-// back; fails naming `what` after `seconds`.
-async function waitInPage(driver, check, what, seconds = 120) {
-    const end = Date.now() + seconds * 1000;
-    for (;;) {
-        const value = await driver.evaluate(check).catch(() => null);
-        if (value) return value;
-        if (Date.now() > end) assert.fail(`${engine}: still waiting after ${seconds} s for ${what}`);
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-}
+const waitInPage = (driver, check, what) => waitFor(driver, check, null, what);
 
 // The page shown now, once its window is up: which build it is, and
 // whether a service worker answers for it.
