@@ -8,14 +8,16 @@
 //   it (chromium and WebKitGTK);
 // - leaving the page (a reload) asks first when the memo holds text typed
 //   since the last step, and not when it is empty or untouched (chromium
-//   and firefox-esr).
+//   and firefox-esr);
+// - at 1024 x 600, a touch screen's phone layout beside a mouse's window
+//   (chromium).
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
-const { pageAddress } = require('./harness');
+const { openPage, pageAddress } = require('./harness');
 const { waitInPage: waitFor } = require('./engines/wait-in-page');
 
 if (!process.env.SIGILANO_LAYOUT) throw new Error('SIGILANO_LAYOUT is not set (see tests/web/CMakeLists.txt)');
@@ -126,4 +128,29 @@ test(`${engine}: leaving the page asks first only when the memo holds text typed
     );
     assert.equal(await driver.leave(), false, 'a memo just encrypted asks');
     assert.deepEqual(driver.problems, []);
+});
+
+// A screen lower than the window but higher than three quarters of it (a
+// tablet on its side, or a laptop's browser): the phone layout under a
+// coarse pointer, the window under a fine one.
+test(`${engine}: at 1024 x 600 a touch screen takes the phone layout and a mouse the window`, {
+    skip: engine !== 'chromium' && 'a coarse pointer is given in chromium only',
+}, async () => {
+    const found = {};
+    for (const hasTouch of [true, false]) {
+        const browser = await openPage({ viewport: { width: 1024, height: 600 }, hasTouch });
+        try {
+            found[hasTouch ? 'touch' : 'mouse'] = await browser.page.evaluate(
+                ([media, width]) => ({
+                    phone: matchMedia(media).matches,
+                    window: document.getElementById('Form1').getBoundingClientRect().width === width,
+                }),
+                [table.Phone.media, table.Form1.place[2]],
+            );
+            assert.deepEqual(browser.problems, []);
+        } finally {
+            await browser.close();
+        }
+    }
+    assert.deepEqual(found, { touch: { phone: true, window: false }, mouse: { phone: false, window: true } });
 });
