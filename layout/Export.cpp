@@ -1,7 +1,8 @@
 // layout-export: the windows' table (layout/Windows.h) for what is no C++.
 //
 //   layout-export json FILE   every window and control, for the layout tests
-//   layout-export css FILE    the page's places of its controls (web/page.css
+//   layout-export css FILE    the page's places of its controls, and the
+//                             media query of its phone layout (web/page.css
 //                             takes them in at build time)
 //
 // The rules the page gets have no weight (":where"): every rule of page.css,
@@ -91,7 +92,16 @@ void WriteJson(std::ostream& out) {
         }
         out << "\n    }\n  }";
     }
-    out << "\n}\n";
+    out << ",\n  \"Phone\": {\"media\": " << Quoted(layout::PhoneMedia())
+        << ", \"target\": " << layout::kPhoneTarget
+        << ", \"fieldText\": " << layout::kPhoneFieldText << ", \"controls\": {";
+    bool first = true;
+    for (const layout::PhoneControl& c : layout::kPhoneControls) {
+        out << (first ? "" : ", ") << Quoted(c.name) << ": {\"caption\": " << Quoted(c.caption)
+            << ", \"column\": " << c.column << "}";
+        first = false;
+    }
+    out << "}}\n}\n";
 }
 
 // ---- The page ----------------------------------------------------------------
@@ -140,6 +150,9 @@ std::pair<int, int> Origin(const Window& window, const std::string& name) {
 }
 
 void WriteCss(std::ostream& out) {
+    // The phone layout's media query, by name: assemble-page.js puts it
+    // where page.css says "@media (--phone)" and page.js "{{phone}}".
+    out << "@custom-media --phone " << layout::PhoneMedia() << ";\n";
     out << "/* The windows' places, from layout/Windows.h (layout-export). */\n";
     for (const Window* window : layout::kWindows) {
         out << ":where(#" << window->name << ") { width: " << window->place.width
@@ -166,6 +179,13 @@ void WriteCss(std::ostream& out) {
             out << " }\n";
         }
     }
+    // The phone's own buttons, in their row; the row shows on a phone only.
+    out << "@media (--phone) {\n";
+    for (const layout::PhoneControl& c : layout::kPhoneControls)
+        out << "    :where(#" << c.name << ") { grid-column: " << c.column
+            << "; min-width: " << layout::kPhoneTarget << "px; min-height: " << layout::kPhoneTarget
+            << "px; }\n";
+    out << "}\n";
 }
 
 } // namespace

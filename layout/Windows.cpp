@@ -11,6 +11,13 @@ const Control& Find(const Window& window, std::string_view name) {
     throw std::logic_error(std::string(window.name) + " has no control " + std::string(name));
 }
 
+std::string PhoneMedia() {
+    const Rect window = kForm1.place;
+    const auto below = [](int pixels) { return std::to_string(pixels - 1) + "px"; };
+    return "(max-width: " + below(window.width) + "), (max-height: " + below(window.height) +
+           ") and (pointer: coarse), (max-height: " + below(window.height * 3 / 4) + ")";
+}
+
 Rect InParent(const Window& window, const Control& control) {
     Rect place = control.place;
     if (!control.parent.empty()) {

@@ -14,6 +14,7 @@
 #include "words/Words.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace layout {
@@ -203,6 +204,36 @@ inline constexpr Control kForm2Controls[] = {
 inline constexpr Window kForm1{"Form1", {0, 0, 798, 656}, kTahoma, kForm1Controls};
 inline constexpr Window kForm2{"Form2", {0, 0, 468, 544}, kSansSerif, kForm2Controls};
 inline constexpr const Window* kWindows[] = {&kForm1, &kForm2};
+
+// ---- The page on a phone -------------------------------------------------
+//
+// The page lays the main window out in one column (password, memo, buttons
+// two by two) or, held sideways, in two (memo beside the rest) on a phone:
+// a screen narrower than the main window, one lower than it under a coarse
+// pointer (a phone or a tablet on its side), or one too low for three
+// quarters of it whatever the pointer. There every control that takes a tap
+// is kPhoneTarget pixels or more each way, and a field's text kPhoneFieldText
+// (a smaller one has iOS zoom into the field).
+inline constexpr int kPhoneTarget = 44;
+inline constexpr int kPhoneFieldText = 16;
+
+// The buttons only the phone layout has, in one row under the memo (a phone
+// has no Ctrl+Z, Ctrl+C or a mail program's drop): each one's name, as the
+// page's element id, its caption (words/) and its column in the row.
+struct PhoneControl {
+    std::string_view name;
+    std::string_view caption;
+    int column; // from 1
+};
+inline constexpr PhoneControl kPhoneControls[] = {
+    {"Compartir", words::kShareCaption, 1},
+    {"Copiar", words::kCopyCaption, 2},
+    {"Deshacer", words::kUndoCaption, 3},
+};
+
+// The media query that chooses the phone layout, as the page's style sheet
+// and script take it.
+std::string PhoneMedia();
 
 // The control `name` of `window`; std::logic_error for a name it lacks.
 const Control& Find(const Window& window, std::string_view name);

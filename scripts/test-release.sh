@@ -90,6 +90,10 @@ if [[ ${#different[@]} -gt 0 ]]; then
     fail "the two builds differ in: ${different[*]}"
 fi
 echo "Every file of the two builds is the same (${SECONDS}s so far)"
+# The page's size, which docs/web.md and docs/performance.md give.
+printf 'The web page sigilano.html is %s bytes; the host copy %s is %s bytes\n' \
+    "$(stat -c %s "$a/sigilano.html")" "$(cd "$a" && ls sigilano-*-web-host.tar.gz)" \
+    "$(stat -c %s "$a"/sigilano-*-web-host.tar.gz)"
 echo "The second build's SHA256SUMS:"
 sed 's/^/  /' "$b/SHA256SUMS"
 

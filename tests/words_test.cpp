@@ -138,3 +138,18 @@ TEST(Words, AboutTextIsAsWritten) {
 }
 
 } // namespace
+
+// The page's buttons on a phone take a tap, not a key: a caption with an
+// access key's "&" would have the page show it underlined and bind Alt
+// with its letter beside the five buttons' own.
+TEST(Words, PhoneButtonsHaveNoAccessKey) {
+    const std::string_view five[] = {words::kEncryptCaption, words::kDecryptCaption,
+                                     words::kOpenCaption, words::kSaveCaption,
+                                     words::kAboutCaption};
+    for (const std::string_view caption :
+         {words::kShareCaption, words::kCopyCaption, words::kUndoCaption}) {
+        EXPECT_EQ(caption.find('&'), std::string_view::npos) << caption;
+        for (const std::string_view other : five)
+            EXPECT_NE(caption, other);
+    }
+}

@@ -31,6 +31,7 @@
 // number of workers.
 #include "errors/Escaped.h"
 #include "format/Envelope.h"
+#include "layout/Windows.h"
 #include "memo/Memo.h"
 #include "text/Text.h"
 #include "words/Words.h"
@@ -96,6 +97,11 @@ val Words() {
     w.set("errorOk", Text(words::kErrorBoxOk));
     w.set("loadCancelled", Text(words::kLoadCancelled));
     w.set("busy", Text(words::kBusyText));
+    // The phone's own buttons, by their element ids.
+    val phoneCaptions = val::object();
+    for (const layout::PhoneControl& control : layout::kPhoneControls)
+        phoneCaptions.set(std::string(control.name), Text(control.caption));
+    w.set("phoneCaptions", phoneCaptions);
     return w;
 }
 

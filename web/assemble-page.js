@@ -16,12 +16,16 @@
 // (manifest.webmanifest) and registers a service worker
 // (service-worker.js, from web/service-worker.js) that keeps the folder's
 // files for use with no network. HOST-DIR must hold the icons already:
-// icon-192.png, icon-512.png and apple-touch-icon.png (180 pixels).
+// icon-192.png, icon-512.png, icon-maskable-512.png and apple-touch-icon.png
+// (180 pixels).
 //
 // Markers in page.html and page.css:
 //   {{style}} {{script}} {{worker}} {{csp}} {{host}}
 //   {{word:NAME}}     (page.html) a sentence of WORDS.txt
 //   {{layout}}        (page.css) LAYOUT.css
+//   (--phone)         (page.css, LAYOUT.css) the phone layout's media query,
+//                     which LAYOUT.css names as "@custom-media --phone ...;"
+//   {{phone}}         (page.js) the same
 //   {{picture:NAME}}  resources/NAME as a data: address (a BMP becomes a PNG)
 //   {{glyph:NAME}}    the same, with the colour of the lower-left pixel
 //                     transparent, as a button's glyph is drawn
@@ -168,10 +172,18 @@ function read(name) {
 
 const sheet = read('page.css');
 if (sheet.split('{{layout}}').length !== 2) fail('page.css must hold {{layout}} once');
-const layout = fs.readFileSync(layoutPath, 'utf8');
-const style = withPictures(sheet.replace('{{layout}}', () => layout));
+// The phone layout's media query comes with the places, as
+// "@custom-media --phone QUERY;": it stands where the style says
+// "(--phone)" and the script "{{phone}}".
+const customMedia = /^@custom-media --phone ([^;\n]+);\n/m;
+const givenLayout = fs.readFileSync(layoutPath, 'utf8');
+const phoneMedia = (customMedia.exec(givenLayout) || fail(`${layoutPath} names no --phone media`))[1];
+const layout = givenLayout.replace(customMedia, '');
+const style = withPictures(sheet.replace('{{layout}}', () => layout)).replace(/\(--phone\)/g, () => phoneMedia);
 if (/<\/style/i.test(style)) fail('page.css holds "</style"');
-const script = inlineable(read('page.js'), 'page.js');
+const pageScript = read('page.js');
+if (pageScript.split('{{phone}}').length !== 2) fail('page.js must hold {{phone}} once');
+const script = inlineable(pageScript.replace('{{phone}}', () => phoneMedia), 'page.js');
 const worker = inlineable(
     fs.readFileSync(modulePath, 'utf8') + '\n' + read('worker.js'),
     'the worker script',
@@ -245,7 +257,10 @@ if (hostDir) {
         ['icon-192.png', 192],
         ['icon-512.png', 512],
     ];
-    for (const name of [...icons.map(([name]) => name), 'apple-touch-icon.png'])
+    // Drawn at its size by resources/artwork/draw-artwork.cpp, and copied
+    // here by the build.
+    const maskableIcon = 'icon-maskable-512.png';
+    for (const name of [...icons.map(([name]) => name), maskableIcon, 'apple-touch-icon.png'])
         if (!fs.existsSync(path.join(hostDir, name))) fail(`no ${name} in ${hostDir}`);
     // The page's colours: the strips' maroon for the browser's bar, the
     // page's grey behind the window while it starts.
@@ -260,7 +275,29 @@ if (hostDir) {
         display: 'standalone',
         background_color: '#808080',
         theme_color: themeColour,
-        icons: icons.map(([name, size]) => ({ src: name, sizes: `${size}x${size}`, type: 'image/png' })),
+        // The same app whatever its start address becomes.
+        id: './',
+        icons: [
+            ...icons.map(([name, size]) => ({ src: name, sizes: `${size}x${size}`, type: 'image/png' })),
+            { src: maskableIcon, sizes: '512x512', type: 'image/png', purpose: 'maskable' },
+        ],
+        // Opened with a .txt file on a desktop (the page takes it from its
+        // launchQueue, as a file dropped on the memo).
+        file_handlers: [{ action: './', accept: { 'text/plain': ['.txt'] } }],
+        // Another app's text or .txt file shared with it (a mail's text or
+        // its attachment): the service worker takes it, and the page asks
+        // it for what it took.
+        share_target: {
+            action: './?share',
+            method: 'POST',
+            enctype: 'multipart/form-data',
+            params: {
+                title: 'title',
+                text: 'text',
+                url: 'url',
+                files: [{ name: 'file', accept: ['text/plain', '.txt'] }],
+            },
+        },
     };
     fs.writeFileSync(path.join(hostDir, 'manifest.webmanifest'), `${JSON.stringify(manifest, null, 2)}\n`);
 
@@ -287,11 +324,19 @@ if (hostDir) {
 
     // The files the service worker keeps, and a cache named after what
     // they hold, so that another build keeps its files in another cache.
-    const files = ['index.html', 'manifest.webmanifest', ...icons.map(([name]) => name), 'apple-touch-icon.png'];
+    // Each file goes with the SHA-256 of its bytes, which the service
+    // worker checks what the host serves against.
+    const files = ['index.html', 'manifest.webmanifest', ...icons.map(([name]) => name), maskableIcon,
+        'apple-touch-icon.png'];
     const content = crypto.createHash('sha256');
-    for (const file of files) content.update(fs.readFileSync(path.join(hostDir, file)));
+    const digests = {};
+    for (const file of files) {
+        const bytes = fs.readFileSync(path.join(hostDir, file));
+        content.update(bytes);
+        digests[file] = crypto.createHash('sha256').update(bytes).digest('hex');
+    }
     const serviceWorker = read('service-worker.js')
         .replace('{{cacheName}}', () => `sigilano-${content.digest('hex').slice(0, 16)}`)
-        .replace('{{files}}', () => JSON.stringify(files));
+        .replace('{{files}}', () => JSON.stringify(digests, null, 4));
     fs.writeFileSync(path.join(hostDir, 'service-worker.js'), serviceWorker);
 }

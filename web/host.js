@@ -4,5 +4,5 @@
 'use strict';
 if ('serviceWorker' in navigator)
     navigator.serviceWorker
-        .register('service-worker.js')
+        .register('service-worker.js', { updateViaCache: 'none' })
         .catch((error) => console.error('Sigilano cannot keep its files for offline use:', error));

@@ -154,10 +154,10 @@
         }
     }
 
-    // In the one column of a narrow screen (page.css's "max-width: 797px")
-    // the About text's paragraphs run on, for the browser to wrap; at the
-    // window's width it keeps the window's lines.
-    const narrow = matchMedia('(max-width: 797px)');
+    // In the phone layout (the windows' table chooses it: layout/Windows.h)
+    // the About text's paragraphs run on, for the browser to wrap; in the
+    // desktop's it keeps the window's lines.
+    const narrow = matchMedia('{{phone}}');
     function showAboutText() {
         if (words) byId('Memo1').value = narrow.matches ? words.aboutTextFlowing : words.aboutText;
     }
@@ -193,6 +193,7 @@
         informationBox.querySelector('.box-button').textContent = words.ok;
         errorBox.querySelector('.box-button').textContent = words.errorOk;
         byId('BusyText').textContent = words.busy;
+        for (const [id, caption] of Object.entries(words.phoneCaptions)) byId(id).textContent = caption;
     }
 
     // ---- The boxes -------------------------------------------------------------
@@ -300,6 +301,76 @@
         showMemoText(text);
     }
 
+    // ---- The phone's own buttons, and leaving the page ---------------------------
+
+    // After an encrypt, "Compartir" hands the armour to another app (as the
+    // .txt file a save writes, where the browser can share files, or else
+    // as text) and "Copiar" copies it, for as long as the memo holds it;
+    // "Deshacer" undoes a decrypt or a load, as Ctrl+Z does. The layout
+    // shows them on a phone only (page.css).
+    const phoneBar = byId('PhoneBar');
+    const shareButton = byId('Compartir');
+    const copyButton = byId('Copiar');
+    const undoButton = byId('Deshacer');
+    let armour = null;
+    // Whether the memo holds text typed since the last step that read or
+    // wrote it whole (encrypt, decrypt, load or save): leaving the page
+    // then asks first.
+    let typedSince = false;
+
+    function showPhoneButtons() {
+        const holdsArmour = armour !== null && memo.value === armour;
+        shareButton.hidden = !(holdsArmour && typeof navigator.share === 'function');
+        copyButton.hidden = !holdsArmour;
+        undoButton.hidden = !(replaced && !replaced.undone && memo.value === replaced.after);
+        phoneBar.hidden = shareButton.hidden && copyButton.hidden && undoButton.hidden;
+    }
+    memo.addEventListener('input', () => {
+        typedSince = true;
+        showPhoneButtons();
+    });
+    window.addEventListener('beforeunload', (event) => {
+        if (!typedSince || memo.value === '') return;
+        event.preventDefault();
+        event.returnValue = '';
+    });
+
+    // What a step leaves: the armour an encrypt wrote, and the memo as the
+    // step read or wrote it.
+    function stepDone(step, answer) {
+        if (answer.kind === 'text' || answer.kind === 'unchanged') typedSince = false;
+        if (answer.kind === 'text') armour = step === 'encrypt' ? answer.text : null;
+        showPhoneButtons();
+    }
+
+    async function sharePhoneText() {
+        const text = memo.value;
+        let shared = { text };
+        try {
+            const saved = await steps.save(text);
+            if (saved.kind === 'bytes') {
+                const name = `${words.memoName}.${words.defaultExtension}`;
+                const file = new File([saved.bytes], name, { type: 'text/plain' });
+                if (typeof navigator.canShare === 'function' && navigator.canShare({ files: [file] }))
+                    shared = { files: [file] };
+            }
+            await navigator.share(shared);
+        } catch (error) {
+            // The user closed the share sheet: nothing to say.
+            if (error.name !== 'AbortError') await showBox(errorBox, error.message);
+        }
+    }
+    shareButton.addEventListener('click', () => {
+        if (!busy) sharePhoneText();
+    });
+    copyButton.addEventListener('click', () => {
+        if (busy) return;
+        navigator.clipboard.writeText(memo.value).catch((error) => showBox(errorBox, error.message));
+    });
+    undoButton.addEventListener('click', () => {
+        if (!busy) undoStep(false);
+    });
+
     // Undoes (or redoes) the step; false where there is none to undo or
     // redo, and the key is the browser's.
     function undoStep(redo) {
@@ -307,6 +378,7 @@
         if (memo.value !== (redo ? replaced.before : replaced.after)) return false;
         showMemoText(redo ? replaced.after : replaced.before);
         replaced.undone = !redo;
+        showPhoneButtons();
         return true;
     }
 
@@ -376,7 +448,7 @@
     // A press that comes while a step runs is let go. An error the step
     // raises shows in the error box, once the busy state has ended, as a
     // window's handler shows it.
-    async function runStep(work) {
+    async function runStep(work, step = '') {
         if (busy) return;
         // The step is asked for first and the busy state set after it, in
         // the same task, so nothing the user does comes between the two; the
@@ -399,6 +471,7 @@
         } finally {
             host.setBusy(false);
         }
+        stepDone(step, answer);
         if (answer.kind === 'refused') {
             await host.showRefusal(answer.text);
             if (answer.focusPassword) host.focusPassword();
@@ -430,8 +503,8 @@
         setTimeout(() => URL.revokeObjectURL(address), 10000);
     }
 
-    buttons[0].addEventListener('click', () => runStep((text) => steps.encrypt(text, password.value)));
-    buttons[1].addEventListener('click', () => runStep((text) => steps.decrypt(text, password.value)));
+    buttons[0].addEventListener('click', () => runStep((text) => steps.encrypt(text, password.value), 'encrypt'));
+    buttons[1].addEventListener('click', () => runStep((text) => steps.decrypt(text, password.value), 'decrypt'));
     buttons[2].addEventListener('click', () => {
         if (busy) return;
         openDialog.value = '';
@@ -537,6 +610,44 @@
         form1.hidden = false;
         password.focus();
     });
+    // What another app shared with the installed page (a mail's text or its
+    // .txt attachment) goes into the memo, as text typed or a file loaded,
+    // and the password field takes the focus: the service worker took it
+    // and opened the page at "?share" (service-worker.js). A .txt file the
+    // installed page is opened with on a desktop loads the same way.
+    function takeShared() {
+        const worker = navigator.serviceWorker;
+        if (!new URLSearchParams(location.search).has('share') || !worker || !worker.controller) return;
+        history.replaceState(null, '', location.pathname);
+        worker.addEventListener(
+            'message',
+            async ({ data }) => {
+                const shared = data && data.shared;
+                if (!shared) return;
+                if (shared.file) {
+                    saveName = shared.file.name;
+                    await loadFile(shared.file);
+                } else if (shared.text) {
+                    setMemoText(await steps.typed(shared.text), false);
+                    showPhoneButtons();
+                }
+                if (!document.querySelector('dialog[open]')) password.focus();
+            },
+            { once: true },
+        );
+        worker.startMessages();
+        worker.controller.postMessage('shared?');
+    }
+    ready.then(takeShared);
+    if ('launchQueue' in window)
+        window.launchQueue.setConsumer(async ({ files }) => {
+            if (!files || files.length === 0) return;
+            await ready;
+            const file = await files[0].getFile();
+            saveName = file.name;
+            loadFile(file);
+        });
+
     // Where the worker cannot start (its WebAssembly refused, say), the
     // page says so, in the words it was built with.
     ready.catch((error) => {

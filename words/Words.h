@@ -69,6 +69,13 @@ inline constexpr std::string_view kOtherFileType = "Archivo especial";
 // too (it has no busy cursor).
 inline constexpr std::string_view kBusyText = "Procesando…";
 
+// The page's buttons on a phone, under the memo: after an encrypt, the
+// armour handed to another app (the system's share sheet) or copied; after
+// a decrypt or a load, the step undone, as Ctrl+Z does on a keyboard.
+inline constexpr std::string_view kShareCaption = "Compartir";
+inline constexpr std::string_view kCopyCaption = "Copiar";
+inline constexpr std::string_view kUndoCaption = "Deshacer";
+
 // ---- Screen-reader names -------------------------------------------------
 
 inline constexpr std::string_view kCloseName = "Cerrar";

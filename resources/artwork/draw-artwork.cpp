@@ -330,6 +330,19 @@ QImage IconImage(int size) {
     return image;
 }
 
+// The icon a phone crops to its own shape (a web manifest's "maskable"
+// icon): the seal on a full square of parchment, inside the middle circle
+// of four fifths of the side that every crop keeps.
+QImage MaskableIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(QColor(0xFF, 0xF0, 0xD8));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size / 2.0, size / 2.0);
+    Seal(p, size * 0.4 * 0.85, true);
+    return image;
+}
+
 QImage Emblem(int times = 1) {
     QImage image = Canvas(400 * times, 387 * times);
     QPainter p(&image);
@@ -650,5 +663,8 @@ int main(int argc, char** argv) {
         out.mkpath(folder);
         ok &= Save(IconImage(size), out.filePath(folder + "/com.example.Sigilano.png"), "PNG");
     }
+    // The web host copy's icon for a phone's home screen, cropped there.
+    out.mkpath("web");
+    ok &= Save(MaskableIcon(512), out.filePath("web/icon-maskable-512.png"), "PNG");
     return ok ? 0 : 1;
 }

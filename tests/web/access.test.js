@@ -1,11 +1,12 @@
 // What a screen reader's user meets: axe-core (pinned in package.json)
-// finds no violation on the main window, the About window, the refusal box
-// and the error box, at 798 pixels and on a phone.
+// finds no violation on the main window (before and after an encrypt), the
+// About window, the refusal box and the error box, at 798 pixels and at
+// phones' sizes upright and sideways.
 'use strict';
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { test } = require('node:test');
-const { box, controls, openPage } = require('./harness');
+const { box, controls, idle, openPage } = require('./harness');
 
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -28,6 +29,16 @@ const views = {
         },
         leave: async (page) => (await box(page)).pressEnter(),
     },
+    'the main window after an encrypt (on a phone, with Compartir and Copiar)': {
+        show: async (page) => {
+            const c = controls(page);
+            await c.memo.fill('Un mensaje.\n');
+            await c.password.fill('clave');
+            await c.encrypt.click();
+            await idle(page);
+        },
+        leave: async () => {},
+    },
     'the error box': {
         show: async (page) => {
             const c = controls(page);
@@ -40,9 +51,11 @@ const views = {
     },
 };
 
+// The window's size, and phones' upright and sideways.
+const phones = [[360, 740], [390, 844], [800, 360], [844, 390], [915, 412], [932, 430]];
 for (const [screen, viewport] of Object.entries({
     'at 798 pixels': { width: 798, height: 656 },
-    'on a phone': { width: 360, height: 740 },
+    ...Object.fromEntries(phones.map(([width, height]) => [`on a phone, ${width} x ${height}`, { width, height }])),
 }))
     test(`axe-core finds no violation ${screen}`, async () => {
         const browser = await openPage({ viewport });

@@ -46,9 +46,11 @@ const chromiumFlags = [
 // (the caller routes that address, or serves it); `scrollbars` keeps the
 // scroll bars that headless chromium hides by default, for pictures of the
 // page; `fontSize` is the text size set in the browser's settings (16
-// pixels unless given); `javaScript` false turns JavaScript off.
+// pixels unless given); `javaScript` false turns JavaScript off; `hasTouch`
+// gives it a touch screen (a coarse pointer).
 async function openPage({
     viewport = { width: 798, height: 656 },
+    hasTouch = false,
     address,
     scrollbars,
     deviceScaleFactor = 1,
@@ -71,6 +73,7 @@ async function openPage({
         ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : [],
         viewport,
         deviceScaleFactor,
+        hasTouch,
         acceptDownloads: true,
     });
     // A shared machine may take a while to lay out a memo of 16 MiB.

@@ -11,52 +11,34 @@ const http = require('node:http');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { controls, idle, openPage } = require('./harness');
+const { startHost } = require('./static-host');
 
 if (!process.env.SIGILANO_HOST) throw new Error('SIGILANO_HOST is not set (see tests/web/CMakeLists.txt)');
 const hostDir = process.env.SIGILANO_HOST;
-const folder = '/cifrado/';
-const files = ['index.html', 'manifest.webmanifest', 'service-worker.js', 'icon-192.png', 'icon-512.png',
-    'apple-touch-icon.png'];
-const types = {
-    '.html': 'text/html; charset=utf-8',
-    '.webmanifest': 'application/manifest+json',
-    '.js': 'text/javascript',
-    '.png': 'image/png',
-};
 
-// The host: the folder's files under /cifrado/, the folder itself as its
-// index.html; every path asked for is recorded. While `down`, it answers
-// nothing (the connection is dropped), but still records what it was asked.
-const host = { paths: [], down: false };
-let server;
+// The host (static-host.js): the folder's files under /cifrado/; every path
+// asked for is recorded, and while `down` it answers nothing (the connection
+// is dropped), but still records what it was asked.
+let host;
 let other;
 let otherHits = 0;
 let address;
+let folder;
+let files;
 
 before(async () => {
+    host = await startHost(hostDir);
+    ({ address, folder, files } = host);
     for (const file of files) assert.ok(fs.existsSync(path.join(hostDir, file)), `no ${file} in ${hostDir}`);
-    server = http.createServer((request, response) => {
-        const wanted = new URL(request.url, 'http://host').pathname;
-        host.paths.push(wanted);
-        if (host.down) return request.socket.destroy();
-        const file = wanted === folder ? 'index.html' : wanted.slice(folder.length);
-        if (!wanted.startsWith(folder) || !files.includes(file)) {
-            response.writeHead(404).end();
-            return;
-        }
-        response.writeHead(200, { 'content-type': types[path.extname(file)] });
-        response.end(fs.readFileSync(path.join(hostDir, file)));
-    });
     // Another server on this machine, which the page must not reach.
     other = http.createServer((request, response) => {
         ++otherHits;
         response.end('hola');
     });
-    await Promise.all([server, other].map((s) => new Promise((resolve) => s.listen(0, '127.0.0.1', resolve))));
-    address = `http://127.0.0.1:${server.address().port}${folder}`;
+    await new Promise((resolve) => other.listen(0, '127.0.0.1', resolve));
 });
-after(() => {
-    server.close();
+after(async () => {
+    await host.stop();
     other.close();
 });
 

@@ -37,6 +37,23 @@ async function launch({ downloads }) {
         type: (text) => page.keyboard.type(text),
         press: (key, { alt = false } = {}) => page.keyboard.press(alt ? `Alt+${key}` : key),
         pickFile: async (file) => picked.push([file]),
+        resize: (width, height) => page.setViewportSize({ width, height }),
+        // Reloads the page; whether the browser asked first (the page's
+        // beforeunload), which is answered "leave".
+        async leave() {
+            let asked = false;
+            const answer = (dialog) => {
+                if (dialog.type() === 'beforeunload') asked = true;
+                dialog.accept().catch(() => {});
+            };
+            page.on('dialog', answer);
+            try {
+                await page.reload();
+            } finally {
+                page.off('dialog', answer);
+            }
+            return asked;
+        },
         async nextDownload() {
             const download = await downloadsSeen.take();
             const file = path.join(downloads, download.suggestedFilename());

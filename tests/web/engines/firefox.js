@@ -106,7 +106,7 @@ async function launch({ downloads }) {
     const ended = new Promise((resolve) => firefox.on('exit', resolve));
     const bidi = await connect(address);
     await bidi.send('session.new', {
-        capabilities: { alwaysMatch: { unhandledPromptBehavior: { file: 'ignore' } } },
+        capabilities: { alwaysMatch: { unhandledPromptBehavior: { file: 'ignore', beforeUnload: 'ignore' } } },
     });
     const { contexts } = await bidi.send('browsingContext.getTree', { maxDepth: 0 });
     const context = contexts[0].context;
@@ -123,8 +123,22 @@ async function launch({ downloads }) {
     });
     const finished = handOver();
     bidi.on('browsingContext.downloadEnd', finished.put);
+    // A page's question before it is left is answered "leave", and counted.
+    let leaveQuestions = 0;
+    bidi.on('browsingContext.userPromptOpened', (prompt) => {
+        if (prompt.type !== 'beforeunload') return;
+        ++leaveQuestions;
+        bidi.send('browsingContext.handleUserPrompt', { context: prompt.context, accept: true }).catch((error) =>
+            problems.push(String(error)),
+        );
+    });
     await bidi.send('session.subscribe', {
-        events: ['log.entryAdded', 'input.fileDialogOpened', 'browsingContext.downloadEnd'],
+        events: [
+            'log.entryAdded',
+            'input.fileDialogOpened',
+            'browsingContext.downloadEnd',
+            'browsingContext.userPromptOpened',
+        ],
     });
 
     async function call(functionDeclaration, args) {
@@ -214,6 +228,13 @@ async function launch({ downloads }) {
                 };
                 window.addEventListener('cancel', stop, true);
             });
+        },
+        resize: (width, height) =>
+            bidi.send('browsingContext.setViewport', { context, viewport: { width, height } }),
+        async leave() {
+            const before = leaveQuestions;
+            await bidi.send('browsingContext.reload', { context, wait: 'complete' });
+            return leaveQuestions > before;
         },
         async nextDownload() {
             const end = await finished.take();

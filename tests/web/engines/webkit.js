@@ -15,7 +15,7 @@ const { handOver } = require('./hand-over');
 
 // Starts Xvfb, which picks a free display number and says which.
 function startXvfb() {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'], {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'], {
         stdio: ['ignore', 'ignore', 'inherit', 'pipe'],
     });
     return new Promise((resolve, reject) => {
@@ -115,6 +115,7 @@ async function launch({ downloads }) {
         type: (text) => command('type', { text }),
         press: (key, { alt = false } = {}) => command('key', { key, alt }),
         pickFile: (file) => command('files', { paths: [file] }),
+        resize: (width, height) => command('size', { width, height }),
         nextDownload() {
             return downloadsDone.take().then((message) => {
                 if (message.error) throw new Error(`download failed: ${message.error}`);

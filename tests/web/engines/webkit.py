@@ -17,6 +17,7 @@
 #   {"op": "type", "text": T}                each character of T as a key
 #   {"op": "files", "paths": [P]}            the next file picker takes P
 #   {"op": "downloads", "dir": D}            downloads go to folder D
+#   {"op": "size", "width": W, "height": H}  the window's (and page's) size
 import json
 import os
 import sys
@@ -258,6 +259,8 @@ def run(command):
         picked.append(command['paths'])
     elif op == 'downloads':
         download_dir[0] = command['dir']
+    elif op == 'size':
+        window.resize(command['width'], command['height'])
     else:
         answer(ident, error=f'unknown command {op}')
         return
