@@ -3,6 +3,7 @@
 
 #include "errors/Errors.h"
 #include "format/Armour.h"
+#include "format/ArmourProblem.h"
 #include "format/Envelope.h"
 #include "format/Message.h"
 #include "format/Streams.h"
@@ -168,7 +169,8 @@ TEST(Armour, EveryMailFormGivesTheMessageOrAReadError) {
         SCOPED_TRACE(armour);
         const std::string substitute(1, sigilano::kSubstitute);
         for (const mailforms::Form& form :
-             mailforms::Forms(armour, other, substitute, substitute + substitute + substitute)) {
+             mailforms::Forms(armour, other, substitute, substitute + substitute + substitute,
+                              std::vector<std::string>(6, std::string(1, sigilano::kSoftHyphen)))) {
             SCOPED_TRACE(form.what);
             if (form.found) {
                 EXPECT_EQ(DecryptMessage(form.text, "clave de Ana"), message.text);
@@ -319,6 +321,78 @@ TEST(Armour, TheSearchFindsWhatThePlainRuleFinds) {
     // Both kinds of text were met, and often.
     EXPECT_GT(found, 4000);
     EXPECT_LT(found, 18000);
+}
+
+// What keeps damaged armour from being read names the lines that hold it:
+// blank lines between the armour's lines, as an HTML mail copied to text
+// leaves them, are passed over as the search passes over them, and so are
+// invisible characters.
+TEST(Armour, DamagedArmourIsDescribedByItsLines) {
+    using Kind = sigilano::ArmourProblem::Kind;
+    // Four lines of armour, the last lost.
+    const std::string whole = EncryptMessage(std::string(150, 'm'), "p");
+    const std::string cut = whole.substr(0, whole.rfind("\r\n", whole.size() - 3) + 2);
+    ASSERT_EQ(std::count(cut.begin(), cut.end(), '\n'), 3);
+    const std::string spaced = mailforms::Prefixed(cut, "", "\r\n"); // a blank line after each
+    const std::string blanks = mailforms::Prefixed(cut, "", "\r\n  \t\r\n"); // blank-only lines too
+    std::string lf;
+    for (const char c : cut)
+        if (c != '\r') lf += c;
+    struct Row {
+        const char* what;
+        std::string text;
+        Kind kind;
+        std::size_t first, last, before, after;
+        std::string textBefore, textAfter;
+    } rows[] = {
+        {"text around", "Hola:\r\n" + cut + "Saludos, Ana\r\n", Kind::TextAround, 2, 4, 1, 5,
+         "Hola:", "Saludos, Ana"},
+        {"a blank line after every line", "Hola:\r\n\r\n" + spaced + "Saludos, Ana\r\n",
+         Kind::TextAround, 3, 7, 1, 9, "Hola:", "Saludos, Ana"},
+        {"blank-only lines between them", "  Hola:  \r\n" + blanks + "-- \r\nAna\r\n",
+         Kind::TextAround, 2, 8, 1, 11, "Hola:", "--"},
+        {"LF alone and nothing after", "Hola:\n" + lf, Kind::TextAround, 2, 4, 1, 0, "Hola:", ""},
+        {"invisible characters on its lines",
+         "Hola:\r\n" + mailforms::Prefixed(cut, "\xE2\x80\x8B", "\xAD") + "Saludos, Ana\r\n",
+         Kind::TextAround, 2, 4, 1, 5, "Hola:", "Saludos, Ana"},
+        {"the longest of two runs", "AAAA\r\nHola:\r\n" + cut + "Saludos, Ana\r\n",
+         Kind::TextAround, 3, 5, 1, 6, "AAAA", "Saludos, Ana"},
+        {"quoted", mailforms::Prefixed(cut, "> ", "\r\n"), Kind::Quoted, 0, 0, 0, 0, "", ""},
+        {"armour alone", spaced, Kind::None, 0, 0, 0, 0, "", ""},
+        {"blank lines alone", "\r\n \r\n\t\n", Kind::None, 0, 0, 0, 0, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const sigilano::ArmourProblem problem = sigilano::FindArmourProblem(row.text);
+        EXPECT_EQ(problem.kind, row.kind);
+        EXPECT_EQ(problem.firstArmourLine, row.first);
+        EXPECT_EQ(problem.lastArmourLine, row.last);
+        EXPECT_EQ(problem.lineBefore, row.before);
+        EXPECT_EQ(problem.lineAfter, row.after);
+        EXPECT_EQ(problem.textBefore, row.textBefore);
+        EXPECT_EQ(problem.textAfter, row.textAfter);
+    }
+
+    // A character that is no digit is named where it stands in the line,
+    // invisible characters before it counted as they stand.
+    struct Digit {
+        std::string text;
+        std::size_t line, column;
+        char character;
+    } digits[] = {
+        {"#no#", 1, 1, '#'},
+        {"\r\n\r\nAAAA\xAD\xAD#AAA==\r\n", 3, 7, '#'},
+        {"QUFB\xE2\x80\x8BQU:FB\r\n", 1, 10, ':'},
+        {"\xEF\xBB\xBFQU,FB==\xAD \r\n", 1, 6, ','},
+    };
+    for (const Digit& row : digits) {
+        SCOPED_TRACE(testutil::Hex(row.text));
+        const sigilano::ArmourProblem problem = sigilano::FindArmourProblem(row.text);
+        EXPECT_EQ(problem.kind, Kind::NotADigit);
+        EXPECT_EQ(problem.line, row.line);
+        EXPECT_EQ(problem.column, row.column);
+        EXPECT_EQ(problem.character, row.character);
+    }
 }
 
 } // namespace
