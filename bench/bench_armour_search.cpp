@@ -2,20 +2,21 @@
 // to the MiB given): a crafted run of 64-digit lines whose every length
 // field points at the run's end, where the last digit cannot be decoded,
 // and a mail that quotes ordinary armour with "> ". Each figure is the
-// fastest of three searches. A search whose cost grows with the input's
-// length gives a ratio of 8 from 1 MiB to 8 MiB; one that grows with its
-// square, 64.
+// processor time of the fastest of five searches (the time the search's
+// thread ran, so that other work on a shared machine counts little). A search whose cost grows with
+// the input's length gives a ratio of 8 from 1 MiB to 8 MiB; one that grows with its square, 64.
 //
 //   bench_armour_search [MAX_MIB]        (default 8)
 #include "format/Armour.h"
 #include "format/Message.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -72,14 +73,20 @@ std::string QuotedArmour(std::size_t bytes) {
     return text + "\r\nSaludos,\r\nAna\r\n";
 }
 
-// Seconds of the fastest of three searches.
+// The seconds of processor time this thread has had.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Seconds of the fastest of five searches.
 double Search(const std::string& text, bool wantFound) {
     double best = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < 5; ++run) {
+        const double start = ThreadSeconds();
         const std::string block = sigilano::FindArmour(text);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ThreadSeconds() - start;
         if (block.empty() == wantFound) {
             std::fprintf(stderr, "the search %s armour where it should not\n",
                          wantFound ? "missed" : "found");
