@@ -180,9 +180,11 @@ public:
             const Line line = lines.Read(at);
             if (line.kind != Line::Kind::Armour) continue;
             // The length field, from as many lines as it takes.
+            // (Copied first: reading the lines after it may overwrite it.)
             std::string head(line.text.substr(0, 8));
             const std::size_t digits = line.digits;
-            for (std::size_t next = at; head.size() < 8 && !line.Padded() && next < end_;) {
+            const bool padded = line.Padded();
+            for (std::size_t next = at; head.size() < 8 && !padded && next < end_;) {
                 const Line more = lines.Read(next);
                 if (more.kind != Line::Kind::Armour) continue;
                 head.append(more.text.substr(0, 8 - head.size()));
