@@ -229,6 +229,15 @@ TEST(MemoSteps, DecryptPassesOverBlankLinesAndInvisibleCharacters) {
     const Outcome saved = memo::SaveBytes(Memo(mail));
     EXPECT_EQ(saved.kind, Kind::Refused);
     EXPECT_EQ(saved.text, refusal);
+
+    // A character that shows, inside the armour, is refused where it
+    // stands, the invisible ones before it passed over.
+    const std::size_t at = mail.find(u'\u200C');
+    const std::u16string inside = mail.substr(0, at) + u"\u738B" + mail.substr(at);
+    const Outcome refused = memo::Decrypt(Memo(inside), u"clave");
+    EXPECT_EQ(refused.kind, Kind::Refused);
+    EXPECT_EQ(refused.text, words::RefusalText(sigilano::EEncodingError("", 0x738B, 3, 13)) +
+                                std::string(words::kMemoRefusalAdvice));
 }
 
 class MemoFiles : public ::testing::Test {
