@@ -3,7 +3,12 @@
 # with the page faults each run took: `encrypt --raw` on MIB MiB of random
 # bytes (64 unless given) and `decrypt --raw` on its output, against the
 # target of 48 MiB; then text mode, `encrypt` and `decrypt`, on MIB MiB of
-# UTF-8 lines with accented letters, against 2 x the input + 32 MiB.
+# UTF-8 lines with accented letters, against 2 x the input + 32 MiB; then
+# `decrypt --raw` on texts of many short lines, where what the armour search
+# and the damaged-armour description keep must be a small part of the
+# input: "A" lines over 16 MiB (a whole envelope in their first six), and
+# "QUFB" lines over 128 MiB with "#" after them (no armour, described), each
+# against 2 x the input + 32 MiB, the text read whole and a copy.
 #
 #   bench/peak-memory.sh [PATH/TO/sigilano-cli] [MIB]
 set -euo pipefail
@@ -21,7 +26,7 @@ line='Señor: la canción del año pasó; el niño leyó «Sigilano»'
 { yes "$line" || true; } | head -n $((mib * 16384)) > "$work/text"
 
 peak() { # prints "<MiB> MiB, <count> page faults"
-    /usr/bin/time -v "$@" 2>&1 >/dev/null |
+    { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } | # a refusal is measured too
         awk '/Maximum resident set size/ {m = int($6 / 1024)} /Minor .*page faults/ {f = $NF}
              END {print m " MiB, " f " page faults"}'
 }
@@ -29,7 +34,7 @@ run() { # label target command...
     local figure
     figure=$(peak "${@:3}")
     awk -v l="$1" -v t="$2" -v f="$figure" 'BEGIN {
-        split(f, w, " "); printf "  %-16s %s  %s (target %d MiB)\n", l, f, (w[1] <= t ? "met" : "NOT MET"), t }'
+        split(f, w, " "); printf "  %-20s %s  %s (target %d MiB)\n", l, f, (w[1] <= t ? "met" : "NOT MET"), t }'
 }
 pw=(--password-file "$work/password")
 echo "peak resident memory on $mib MiB, file to file:"
@@ -40,3 +45,10 @@ run "encrypt" $text_target "$cli" encrypt "${pw[@]}" "$work/text" "$work/text.ar
 run "decrypt" $text_target "$cli" decrypt "${pw[@]}" "$work/text.armoured" "$work/text.back"
 cmp -s "$work/bytes" "$work/bytes.back" || { echo "the raw round trip changed the bytes" >&2; exit 1; }
 cmp -s "$work/text" "$work/text.back" || { echo "the text round trip changed the text" >&2; exit 1; }
+
+# Many short lines: two bytes, and five, a line.
+{ yes A || true; } | head -c $((16 * 1048576)) > "$work/a-lines"
+{ { yes QUFB || true; } | head -c $((128 * 1048576)); printf '#\n'; } > "$work/qufb-lines"
+echo "peak resident memory on short lines, decrypt --raw, file to file:"
+run "A, 16 MiB" $((2 * 16 + 32)) "$cli" decrypt --raw "${pw[@]}" "$work/a-lines" "$work/out"
+run "QUFB then #, 128 MiB" $((2 * 128 + 32)) "$cli" decrypt --raw "${pw[@]}" "$work/qufb-lines" "$work/out"

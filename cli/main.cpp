@@ -217,6 +217,12 @@ int main(int argc, char** argv) {
         else
             cli::WriteAll(options.output, Run(options, problem), !options.raw);
     } catch (...) {
+        try {
+            throw;
+        } catch (const sigilano::ENoArmour&) {
+            problem = words::kNoArmourFound; // on either road
+        } catch (...) {
+        }
         const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
         Print(std::cerr, words::ToolErrorLine(error.kind, error.message) + "\n");
         if (!problem.empty())

@@ -18,7 +18,9 @@ struct ArmourProblem {
 
     // TextAround: the longest run of armoured lines, one after the other
     // (1-based line numbers), and the first line of other text before it
-    // and after it (0 where there is none), blank lines not counted.
+    // and after it (0 where there is none). Blank lines are not counted,
+    // and a run goes on across them, as a block of armour does. Lines are
+    // judged with their invisible characters taken out (ArmourLine.h).
     std::size_t firstArmourLine = 0, lastArmourLine = 0;
     std::size_t lineBefore = 0, lineAfter = 0;
     std::string_view textBefore, textAfter; // those lines, blanks trimmed

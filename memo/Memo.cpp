@@ -53,8 +53,16 @@ MemoBytes ReadMemo(MemoText memo) {
     try {
         return {sigilano::Utf16ToAnsi(memo.text, memo.ends), {}};
     } catch (const sigilano::EEncodingError& error) {
+        // The character named is the first that shows, where one does: an
+        // invisible one before it is passed over in armour to decrypt.
+        std::string refusal = words::RefusalText(error);
+        try {
+            sigilano::Utf16ToAnsi(memo.text, memo.ends, sigilano::Outside::Invisible);
+        } catch (const sigilano::EEncodingError& visible) {
+            refusal = words::RefusalText(visible);
+        }
         return {sigilano::Utf16ToAnsi(memo.text, memo.ends, sigilano::Outside::Substitute),
-                words::RefusalText(error)};
+                std::move(refusal)};
     }
 }
 

@@ -57,14 +57,16 @@ struct MemoText {
 };
 
 // The memo's text read for a step: its 8-bit form, or, for a memo holding a
-// character the 8-bit set lacks, the words that name it and where it stands.
+// character the 8-bit set lacks, the words that name it and where it stands
+// (the first that shows, where one does, rather than an invisible one such
+// as U+200B before it: see sigilano::IsInvisible).
 // Reading it first, in a statement of its own, lets a window drop its copy
 // of the control's text (as large as the memo again) before the step's work
 // begins; each step below also takes a MemoText and reads it itself.
 struct MemoBytes {
     // With a refusal, the text with every character the set lacks as
-    // sigilano::kSubstitute: only for finding armour in it, never shown,
-    // saved or encrypted.
+    // sigilano::kSubstitute, or sigilano::kSoftHyphen for an invisible one:
+    // only for finding armour in it, never shown, saved or encrypted.
     std::string text;
     std::string refusal; // empty when the text could be read
 };

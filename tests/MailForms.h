@@ -52,17 +52,35 @@ std::string WithLine(const std::string& armour, std::size_t line, Change change)
     return out;
 }
 
+// Invisible characters as UTF-8 holds them: zero width space, non-joiner,
+// joiner, word joiner, U+FEFF and the soft hyphen.
+inline const std::vector<std::string> kInvisibleUtf8 = {
+    "\xE2\x80\x8B", "\xE2\x80\x8C", "\xE2\x80\x8D", "\xE2\x81\xA0", "\xEF\xBB\xBF", "\xC2\xAD"};
+
 // `armour` holds the message looked for, in two lines or more; `other` a
 // second message's armour. `emoji` and `cjk` are a character and a name
 // outside the 8-bit set as the text at hand holds them (UTF-8 in a file, a
-// substitute in the 8-bit form of a memo that holds them).
+// substitute in the 8-bit form of a memo that holds them); `invisible` the
+// invisible characters, in kInvisibleUtf8's order, as it holds them (the
+// soft hyphen 0xAD for each in the 8-bit form).
 inline std::vector<Form> Forms(const std::string& armour, const std::string& other,
-                               const std::string& emoji, const std::string& cjk) {
+                               const std::string& emoji, const std::string& cjk,
+                               const std::vector<std::string>& invisible) {
     const std::string nbsp = "\xA0";
     const std::string outlook = "-----Mensaje original-----\r\nDe: Ana Ruiz\r\n"
                                 "Enviado el: lunes, 14 de diciembre de 2026 9:12\r\n"
                                 "Para: Juan\r\nAsunto: la reuni\xF3n\r\n\r\n";
     const std::string cut = armour.substr(0, armour.rfind("\r\n", armour.size() - 3) + 2);
+    // Each line with invisible characters before it, inside it and after it.
+    std::string sprinkled;
+    for (std::size_t at = 0, i = 0; at < armour.size(); ++i) {
+        const std::size_t end = armour.find("\r\n", at);
+        const std::string line = armour.substr(at, end - at);
+        const auto mark = [&](std::size_t k) { return invisible[(i + k) % invisible.size()]; };
+        sprinkled += "> " + mark(0) + line.substr(0, line.size() / 2) + mark(1) +
+                     line.substr(line.size() / 2) + mark(2) + "\r\n";
+        at = end + 2;
+    }
     return {
         {"bare", armour, true},
         {"quoted with \"> \"", Prefixed(armour, "> "), true},
@@ -96,6 +114,17 @@ inline std::vector<Form> Forms(const std::string& armour, const std::string& oth
              Prefixed(other, "> "),
          true},
         {"two messages one after the other", armour + other, true},
+        {"a blank line after each line, as an HTML mail copied to text gives them",
+         Prefixed(armour, "", "\r\n"), true},
+        {"blank-only lines between its lines", Prefixed(armour, "", "\r\n \t "), true},
+        {"quoted, with quoted blank lines between its lines",
+         Prefixed(Prefixed(armour, "", "\r\n"), "> "), true},
+        {"two messages with blank lines between them and in them",
+         Prefixed(armour, "", "\r\n") + "\r\n" + Prefixed(other, "", "\r\n"), true},
+        {"invisible characters at the edges of its lines and inside them",
+         "Hola" + invisible[0] + " Juan:\r\n" + sprinkled + "Ana\r\n", true},
+        {"invisible characters in a re-wrapped reply with blank lines",
+         Prefixed(Rewrapped(armour, 60, "> " + invisible[4]), "", invisible[5] + "\r\n>"), true},
 
         {"no armour", "Hola Juan, \xBFnos vemos el martes?\r\n", false},
         {"a base64-looking word in prose", "Hola\r\n\r\nClaveSecreta2026\r\n\r\nAna\r\n", false},
@@ -109,6 +138,23 @@ inline std::vector<Form> Forms(const std::string& armour, const std::string& oth
         {"cut short and quoted", Prefixed(cut, "> "), false},
         {"an emoji inside the armour",
          WithLine(armour, 1, [&](std::string& line) { line.insert(line.size() / 2, emoji); }),
+         false},
+        {"a CJK name inside the armour beside invisible characters",
+         WithLine(sprinkled, 1, [&](std::string& line) { line.insert(line.size() / 2, cjk); }),
+         false},
+        {"a line of prose between the armour's lines, blank lines around it",
+         WithLine(Prefixed(armour, "", "\r\n"), 1,
+                  [](std::string& line) { line = "Saludos, Ana"; }),
+         false},
+        {"a line lost in the middle, blank lines left in its place, with text around",
+         "Hola:\r\n" +
+             WithLine(Prefixed(armour, "", "\r\n"), 2, [](std::string& line) { line.clear(); }) +
+             "Saludos, Ana\r\n",
+         false},
+        {"a reply without armour, its line with a character the set lacks",
+         "El lun, 14 dic 2026 a las 9:12" + emoji +
+             "a.m., Ana <ana@example.com> escribi\xF3:\r\n"
+             "> Hola Juan,\r\n> \r\n> \xBFnos vemos el martes?\r\n",
          false},
     };
 }

@@ -1359,7 +1359,8 @@ TEST_F(CliTest, MailFormsGiveTheSameOnBothRoads) {
     const std::string armour = sigilano::EncryptMessage(message, "clave");
     const std::string other = sigilano::EncryptMessage("Otro mensaje", "clave");
     for (const mailforms::Form& form :
-         mailforms::Forms(armour, other, "\xF0\x9F\x98\x80", "\xE7\x8E\x8B\xE5\xB0\x8F")) {
+         mailforms::Forms(armour, other, "\xF0\x9F\x98\x80", "\xE7\x8E\x8B\xE5\xB0\x8F",
+                          mailforms::kInvisibleUtf8)) {
         SCOPED_TRACE(form.what);
         WriteFile(Path("in"), form.text);
         for (const bool raw : {true, false}) {
@@ -1394,7 +1395,7 @@ TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
     ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 3);
     const std::string armour = whole.substr(0, whole.rfind("\r\n", whole.size() - 3) + 2);
     // Seven lines, the last lost, and a blank line after the first: the
-    // blank line ends a run of armoured lines.
+    // armour goes on across it, as an HTML mail copied to text leaves it.
     const std::string seven = sigilano::EncryptMessage(std::string(300, 'm'), "clave");
     ASSERT_EQ(std::count(seven.begin(), seven.end(), '\n'), 7);
     const std::string six = seven.substr(0, seven.rfind("\r\n", seven.size() - 3) + 2);
@@ -1418,7 +1419,7 @@ TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
          "en la l\xC3\xADnea 3 (\xC2\xAB--\xC2\xBB); deje solo las l\xC3\xADneas del texto "
          "armado\n"},
         {"a blank line inside", "Hola, Juan:\r\n" + split + "Saludos, Ana.\r\n",
-         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 4 a 8): antes, en la "
+         "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 2 a 8): antes, en la "
          "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 9 "
          "(\xC2\xABSaludos, Ana.\xC2\xBB); deje solo las l\xC3\xADneas del texto armado\n"},
     };
@@ -1428,6 +1429,42 @@ TEST_F(CliTest, QuotedArmourOrTextAroundItIsNamed) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "sigilano-cli: error de lectura: Stream read error\n" + row.hint);
+    }
+}
+
+// A mail that holds no armour is said to hold none, on both roads, rather
+// than refused for a character the 8-bit set lacks in its prose (a reply
+// line's narrow no-break space); one inside the armour is still refused
+// where it stands.
+TEST_F(CliTest, AMailWithoutArmourIsSaidToHoldNone) {
+    const std::string none =
+        "El lun, 14 dic 2026 a las 9:12\xE2\x80\xAF"
+        "a.m., Ana <ana@example.com> escribi\xC3\xB3:\n> Hola Juan,\n> \xC2\xBFnos vemos?\n";
+    const std::string armour = sigilano::EncryptMessage("hola", "clave");
+    const std::string inside = "Hola\n" + armour.substr(0, 10) + "\xE2\x80\x8B\xE7\x8E\x8B" +
+                               armour.substr(10) + "\xE2\x80\xAF\n";
+    const struct {
+        std::string text, err;
+    } rows[] = {
+        {none,
+         "sigilano-cli: error de lectura: Stream read error\nsigilano-cli: no se encontr\xC3\xB3 "
+         "texto armado en la entrada: ninguna serie de l\xC3\xADneas base64 forma un mensaje "
+         "entero\n"},
+        {inside, "sigilano-cli: El car\xC3\xA1\x63ter \xC2\xAB\xE7\x8E\x8B\xC2\xBB (U+738B) de la "
+                 "l\xC3\xADnea 2, columna 12 no existe en el juego de caracteres de 8 bits "
+                 "(Windows-1252)\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        WriteFile(Path("in"), row.text);
+        const Result whole = Run({"decrypt", "--password-file", Path("pw")}, row.text);
+        const Result file =
+            Run({"decrypt", "--password-file", Path("pw"), Path("in"), Path("out")});
+        EXPECT_EQ(whole.status, 1);
+        EXPECT_EQ(whole.err, row.err);
+        EXPECT_EQ(file.status, 1);
+        EXPECT_EQ(file.err, row.err);
+        EXPECT_FALSE(fs::exists(Path("out")));
     }
 }
 

@@ -197,6 +197,49 @@ TEST(MemoSteps, DecryptFindsTheArmourInAMailWithCharactersTheSetLacks) {
     EXPECT_EQ(memo::Encrypt(Memo(mail, LineEnds::Keep), u"clave").kind, Kind::Refused);
 }
 
+// What a webmail's text control hands the windows and the page: blank lines
+// between the armour's lines, quoted or not, and invisible characters on
+// them, which the 8-bit set lacks but for the soft hyphen. The armour is
+// found; encrypting or saving such a memo is refused as ever, naming the
+// first of them.
+TEST(MemoSteps, DecryptPassesOverBlankLinesAndInvisibleCharacters) {
+    const std::string armour = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
+    std::u16string mail = u"Hola Juan,\n\n";
+    const char16_t* const invisible[] = {u"\u200B", u"\u200C", u"\u200D",
+                                         u"\u2060", u"\uFEFF", u"\u00AD"};
+    std::size_t i = 0;
+    for (std::size_t at = 0; at < armour.size(); ++i) {
+        const std::size_t end = armour.find("\r\n", at);
+        const std::u16string line = Utf16(armour.substr(at, end - at));
+        mail += u"> " + std::u16string(invisible[i % 6]) + line.substr(0, 9) +
+                invisible[(i + 1) % 6] + line.substr(9) + invisible[(i + 2) % 6] + u"\n> \n\n";
+        at = end + 2;
+    }
+    mail += u"-- \nAna\n";
+    for (const LineEnds ends : {LineEnds::Keep, LineEnds::Translate}) {
+        const Outcome decrypted = memo::Decrypt(Memo(mail, ends), u"clave");
+        EXPECT_EQ(decrypted.kind, Kind::NewText);
+        EXPECT_EQ(decrypted.text, std::string(100, 'm'));
+    }
+    const std::string refusal = words::RefusalText(sigilano::EEncodingError("", 0x200B, 3, 3)) +
+                                std::string(words::kMemoRefusalAdvice);
+    const Outcome encrypted = memo::Encrypt(Memo(mail), u"clave");
+    EXPECT_EQ(encrypted.kind, Kind::Refused);
+    EXPECT_EQ(encrypted.text, refusal);
+    const Outcome saved = memo::SaveBytes(Memo(mail));
+    EXPECT_EQ(saved.kind, Kind::Refused);
+    EXPECT_EQ(saved.text, refusal);
+
+    // A character that shows, inside the armour, is refused where it
+    // stands, the invisible ones before it passed over.
+    const std::size_t at = mail.find(u'\u200C');
+    const std::u16string inside = mail.substr(0, at) + u"\u738B" + mail.substr(at);
+    const Outcome refused = memo::Decrypt(Memo(inside), u"clave");
+    EXPECT_EQ(refused.kind, Kind::Refused);
+    EXPECT_EQ(refused.text, words::RefusalText(sigilano::EEncodingError("", 0x738B, 3, 13)) +
+                                std::string(words::kMemoRefusalAdvice));
+}
+
 class MemoFiles : public ::testing::Test {
 protected:
     void SetUp() override {

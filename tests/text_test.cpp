@@ -74,6 +74,56 @@ TEST(Charset, RefusesCharactersOutsideTheSetAndSaysWhere) {
     }
 }
 
+// To look for armour in a text to decrypt, the invisible characters a mail
+// program leaves become the set's own soft hyphen, in every conversion; any
+// other character outside the set is still refused where it stands, or
+// substituted, and without being asked for none is let through.
+TEST(Charset, InvisibleCharactersBecomeSoftHyphensWhenAskedFor) {
+    using sigilano::Outside;
+    const std::u16string text = u"a\u200Bb\u200C\u200D\u2060c\uFEFF\u00AD\n\u200B";
+    const std::string soft = "a\xAD"
+                             "b\xAD\xAD\xAD"
+                             "c\xAD\xAD\n\xAD";
+    const std::string utf8 = "a\xE2\x80\x8B"
+                             "b\xE2\x80\x8C\xE2\x80\x8D\xE2\x81\xA0"
+                             "c\xEF\xBB\xBF\xC2\xAD\n\xE2\x80\x8B";
+    for (const Outside outside : {Outside::Invisible, Outside::Substitute}) {
+        EXPECT_EQ(sigilano::Utf16ToAnsi(text, LineEnds::Keep, outside), soft);
+        EXPECT_EQ(sigilano::Utf8ToAnsi(utf8, LineEnds::Keep, outside), soft);
+        EXPECT_EQ(sigilano::FileText(
+                      "\xFF\xFE" +
+                          [&] {
+                              std::string bytes;
+                              for (const char16_t c : text)
+                                  bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+                              return bytes;
+                          }(),
+                      outside),
+                  "a\xAD"
+                  "b\xAD\xAD\xAD"
+                  "c\xAD\xAD\r\n\xAD");
+    }
+    EXPECT_THROW(sigilano::Utf16ToAnsi(text), sigilano::EEncodingError);
+    EXPECT_THROW(sigilano::Utf8ToAnsi(utf8), sigilano::EEncodingError);
+    // A visible one is refused after invisible ones, named where it stands.
+    for (const auto& convert : std::initializer_list<std::function<void()>>{
+             [&] { sigilano::Utf16ToAnsi(text + u"x\u4E2D", LineEnds::Keep, Outside::Invisible); },
+             [&] {
+                 sigilano::Utf8ToAnsi(utf8 + "x\xE4\xB8\xAD", LineEnds::Keep, Outside::Invisible);
+             }}) {
+        try {
+            convert();
+            ADD_FAILURE() << "accepted";
+        } catch (const sigilano::EEncodingError& error) {
+            EXPECT_EQ(static_cast<unsigned>(error.CodePoint()), 0x4E2Du);
+            EXPECT_EQ(error.Line(), 2);
+            EXPECT_EQ(error.Column(), 3);
+        }
+    }
+    EXPECT_EQ(sigilano::Utf16ToAnsi(u"\u200B\u4E2D", LineEnds::Keep, Outside::Substitute),
+              std::string("\xAD") + sigilano::kSubstitute);
+}
+
 TEST(Charset, RefusesBytesThatAreNotUtf8) {
     const char* cases[] = {"\xC0\x80",         "a\x80", "\xE2\x82", "\xED\xA0\x80",
                            "\xF4\x90\x80\x80", "\xFF"};

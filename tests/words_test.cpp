@@ -102,7 +102,8 @@ TEST(Words, ToolSaysArchivo) {
     for (const std::string& text :
          {std::string(words::kToolUsage), std::string(words::kToolHelp),
           std::string(words::kNoTerminal), std::string(words::kPasswordFileMissing),
-          std::string(words::kToolPasswordFileRefusal), words::PasswordLineTooLong(1024)}) {
+          std::string(words::kToolPasswordFileRefusal), words::PasswordLineTooLong(1024),
+          std::string(words::kNoArmourFound)}) {
         std::string lower = text;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -81,14 +81,20 @@ public:
             return;
         }
         const int byte = ToAnsiByte(c);
-        if (byte < 0 && outside_ == Outside::Refuse)
+        if (byte >= 0) {
+            out_ += static_cast<char>(byte);
+        } else if (outside_ != Outside::Refuse && IsInvisible(c)) {
+            out_ += kSoftHyphen;
+        } else if (outside_ == Outside::Substitute) {
+            out_ += kSubstitute;
+        } else {
             throw EEncodingError("Character outside the 8-bit character set", c, line_, column_);
-        out_ += byte < 0 ? kSubstitute : static_cast<char>(byte);
+        }
         ++column_;
     }
 
     void BadUtf8() {
-        if (outside_ == Outside::Refuse)
+        if (outside_ != Outside::Substitute)
             throw EEncodingError("Text is not valid UTF-8", 0, line_, column_);
         out_ += kSubstitute;
         ++column_;
@@ -203,7 +209,7 @@ std::string Utf16FileToAnsi(std::string_view bytes, bool bigEndian, LineEnds end
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i + 1 - high]) |
                                          static_cast<unsigned char>(bytes[2 * i + high]) << 8);
-    if (bytes.size() % 2 != 0 && outside == Outside::Refuse) {
+    if (bytes.size() % 2 != 0 && outside != Outside::Substitute) {
         // Converted first, so that a character refused before it is named.
         std::string ansi = Utf16ToAnsi(units, ends, outside);
         AES::Wipe(ansi);
@@ -276,6 +282,8 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends, Outside outsid
             *o++ = '\n';
         } else if (const int byte = ToAnsiByte(c); byte >= 0) {
             *o++ = static_cast<char>(byte);
+        } else if (outside != Outside::Refuse && IsInvisible(c)) {
+            *o++ = kSoftHyphen;
         } else if (outside == Outside::Substitute) {
             *o++ = kSubstitute; // a surrogate pair is one character
             if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
@@ -286,7 +294,7 @@ std::string Utf16ToAnsi(std::u16string_view utf16, LineEnds ends, Outside outsid
             // stands, in room enough never to grow, and wipe both copies of
             // what may be a password's start.
             AES::Wipe(out);
-            AnsiWriter writer(2 * i + 2, ends);
+            AnsiWriter writer(2 * i + 2, ends, outside);
             for (std::size_t k = 0; k < i; ++k)
                 writer.Put(utf16[k] == 0x2028 || utf16[k] == 0x2029 ? U'\n' : utf16[k]);
             char32_t whole = c;

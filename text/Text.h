@@ -23,15 +23,28 @@ enum class LineEnds {
     Translate, // LF in Unicode text <-> CR LF in 8-bit text
 };
 
-// What a conversion to 8-bit does with a character outside the set.
+// What a conversion to 8-bit does with a character outside the set. The
+// last two are only to look for armour in a text to decrypt, in which a
+// mail's emoji outside the armour does not matter and the invisible
+// characters webmail and editors put into lines are passed over: such a text
+// is never shown, saved or encrypted.
 enum class Outside {
     Refuse,     // throws EEncodingError
-    Substitute, // writes kSubstitute in its place (and for bytes that are not
-                // UTF-8): only to look for armour in a text to decrypt, in
-                // which a mail's emoji outside the armour does not matter.
-                // Such a text is never shown, saved or encrypted.
+    Invisible,  // writes kSoftHyphen for an invisible character (IsInvisible),
+                // which the armour search passes over as it passes over the
+                // 8-bit set's own soft hyphen; throws for any other
+    Substitute, // the same, and kSubstitute in any other's place (and for
+                // bytes that are not UTF-8)
 };
 inline constexpr char kSubstitute = '\x1A'; // ASCII's SUB: no base64, no blank
+inline constexpr char kSoftHyphen = '\xAD'; // U+00AD, invisible where a line is not broken
+
+// The characters outside the set that show nothing where they stand: zero
+// width space, non-joiner and joiner (U+200B to U+200D), word joiner
+// (U+2060) and U+FEFF inside a text.
+inline bool IsInvisible(char32_t c) {
+    return (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
 
 // Unicode -> 8-bit. With LineEnds::Translate every LF, and every paragraph
 // or line separator (U+2029, U+2028) of a text control, becomes CR LF.

@@ -371,4 +371,11 @@ std::string ToolErrorLine(std::string_view kind, std::string_view message);
 // as the tool holds its input; what it quotes of it is shown in UTF-8.
 std::string ArmourProblem(std::string_view text);
 
+// Said in the same place when the text to decrypt holds no armoured text at
+// all (only a mail's prose, with a character the 8-bit set lacks in it),
+// rather than naming that character.
+inline constexpr std::string_view kNoArmourFound =
+    "no se encontró texto armado en la entrada: ninguna serie de líneas base64 forma un "
+    "mensaje entero";
+
 } // namespace words

@@ -278,8 +278,9 @@ void MemoButtonsTest::noUndoBringsBackAnEncryptedMessage() {
     QCOMPARE(Form1->Texto->Text8(), encrypted);
 }
 
-// A reply as a mail program copies it: a greeting, the armour quoted with
-// "> ", a signature with an emoji. Pasted with Ctrl+V, it decrypts to the
+// A reply as a webmail copies it: a greeting, the armour quoted with "> ",
+// a quoted blank line after each of its lines and a zero width space inside
+// each, a signature with an emoji. Pasted with Ctrl+V, it decrypts to the
 // message, and Ctrl+Z brings the mail back.
 void MemoButtonsTest::aQuotedMailPastedDecryptsToTheMessage() {
     const std::string armour = Vector("four-lines", "armoured");
@@ -287,7 +288,7 @@ void MemoButtonsTest::aQuotedMailPastedDecryptsToTheMessage() {
     QString quoted;
     for (const QString& line :
          QString::fromLatin1(armour.c_str()).split("\r\n", Qt::SkipEmptyParts))
-        quoted += "> " + line + "\n";
+        quoted += "> " + line.left(9) + QChar(0x200B) + line.mid(9) + "\n> \n";
     const QString mail = QString::fromUtf8("Hola Juan,\n\nel 14 de diciembre Ana escribió:\n") +
                          quoted + QString::fromUtf8("\n-- \nAna Ruiz \xF0\x9F\x98\x80\n");
     QGuiApplication::clipboard()->setText(mail);

@@ -510,7 +510,9 @@ test('a NUL typed or pasted into the memo ends the text there', async () => {
 
 test('a reply quoting the armour, with a greeting and an emoji signature, pasted, decrypts to the message', async () => {
     await browser.context.grantPermissions(['clipboard-read', 'clipboard-write']);
-    const quoted = armour.replace(/^(?=.)/gm, '> ');
+    // As a webmail quotes it: a quoted blank line after each line, and a
+    // zero width space inside each.
+    const quoted = armour.replace(/^(.{9})(.*)$/gm, '> $1\u200B$2\n> ');
     const mail = `Hola Juan,\n\nel 14 de diciembre Ana escribió:\n${quoted}\n-- \nAna Ruiz 😀\n`;
     await page.evaluate((text) => navigator.clipboard.writeText(text), mail);
     await c.memo.fill('');

@@ -78,7 +78,9 @@ ok "Ctrl+Z brings back the draft a loaded file replaced"
 # ---- A reply quoting the armour, pasted ------------------------------------------
 {
     printf 'Hola Juan,\r\n\r\nel 14 de diciembre Ana escribi\xc3\xb3:\r\n'
-    sed 's/^/> /' "$vectors/four-lines.armoured"
+    # As a webmail quotes it: a quoted blank line after each line, and a
+    # zero width space inside each.
+    sed 's/^\(.\{9\}\)/> \1\xe2\x80\x8b/; s/\r$/\r\n> \r/' "$vectors/four-lines.armoured"
     printf '\r\n-- \r\nAna Ruiz \xf0\x9f\x98\x80\r\n'
 } > "$work/respuesta.txt"
 mail=$(tr -d '\r' < "$work/respuesta.txt")
@@ -92,7 +94,7 @@ decrypt
 memo_is "$message" "the reply decrypted"
 undo
 memo_is "$mail" "Ctrl+Z after the reply was decrypted"
-ok "a reply with the armour quoted, a greeting and an emoji signature, pasted, decrypts to the message"
+ok "a reply with the armour quoted, quoted blank lines and zero width spaces, a greeting and an emoji signature, pasted, decrypts to the message"
 
 # ---- A letter saved as "Unicode" ---------------------------------------------------
 letter='Querida Ana:\r\nEl ca\xc3\xb1\xc3\xb3n de la Pe\xc3\xb1a, a\xc3\xb1o 2026: 8 \xe2\x82\xac.\r\n'
