@@ -651,66 +651,91 @@ bool AwaitShown(int master, std::string& shown, const std::string& awaited, std:
     return true;
 }
 
-// Ctrl+Z at the prompt, then fg, under a small shell with job control: the
-// tool in a process group of its own in the foreground, the shell taking
-// the terminal back while it is stopped and turning echo on for itself, as
-// shells do. Going on, the tool turns echo off again and asks once more:
+// Ctrl+Z at the prompt, then fg (or bg and then fg), under a small shell
+// with job control: the tool in a process group of its own in the
+// foreground, the shell taking the terminal back while it is stopped and
+// turning echo on for itself, as shells do. bg lets it go on in the
+// background, where it is stopped again before it reads. Going on in
+// the foreground, the tool turns echo off again and asks once more, once:
 // the password typed then is not shown.
 TEST_F(CliTest, AStopAtThePromptTurnsEchoOffAgainWhenItGoesOn) {
     WriteFile(Path("in"), "hola");
-    int master = -1, terminal = -1;
-    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-    const std::string in = Path("in"), out = Path("out"), pw = "fuera-de-la-vista";
-    const pid_t shell = ::fork();
-    if (shell == 0) {
-        ::close(master);
-        ::login_tty(terminal);
-        ::alarm(60);
-        std::signal(SIGTTOU, SIG_IGN); // the shell sets the terminal from the background
-        const pid_t job = ::fork();
-        if (job == 0) {
-            ::setpgid(0, 0);
-            std::signal(SIGTTOU, SIG_DFL);
-            ::execl(SIGILANO_CLI, SIGILANO_CLI, "encrypt", "--raw", in.c_str(), out.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "Ctrl+Z, bg, fg" : "Ctrl+Z, fg");
+        int master = -1, terminal = -1;
+        ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        const std::string in = Path("in"), out = Path("out"), pw = "fuera-de-la-vista";
+        fs::remove(out);
+        const pid_t shell = ::fork();
+        if (shell == 0) {
+            ::close(master);
+            ::login_tty(terminal);
+            ::alarm(60);
+            std::signal(SIGTTOU, SIG_IGN); // the shell sets the terminal from the background
+            const pid_t job = ::fork();
+            if (job == 0) {
+                ::setpgid(0, 0);
+                std::signal(SIGTTOU, SIG_DFL);
+                ::execl(SIGILANO_CLI, SIGILANO_CLI, "encrypt", "--raw", in.c_str(), out.c_str(),
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::setpgid(job, job);
+            ::tcsetpgrp(0, job);
+            int status = 0;
+            ::waitpid(job, &status, WUNTRACED);
+            if (!WIFSTOPPED(status)) ::_exit(100);
+            ::tcsetpgrp(0, ::getpgrp());
+            termios own{};
+            ::tcgetattr(0, &own);
+            own.c_lflag |= ECHO | ICANON;
+            ::tcsetattr(0, TCSANOW, &own);
+            const auto say = [](const char* text) {
+                [[maybe_unused]] const ssize_t n = ::write(1, text, std::strlen(text));
+            };
+            say("[detenido]\n");
+            char line[16];
+            [[maybe_unused]] ssize_t n = ::read(0, line, sizeof line); // "bg" or "fg"
+            if (background) {
+                ::kill(-job, SIGCONT);
+                // Stopped again from the background: by its read (SIGTTIN),
+                // or by setting the terminal (SIGTTOU), as it must not.
+                ::waitpid(job, &status, WUNTRACED);
+                if (!WIFSTOPPED(status)) ::_exit(102);
+                say("[detenido de nuevo]\n");
+                n = ::read(0, line, sizeof line); // "fg"
+            }
+            ::tcsetpgrp(0, job);
+            ::kill(-job, SIGCONT);
+            ::waitpid(job, &status, 0);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
         }
-        ::setpgid(job, job);
-        ::tcsetpgrp(0, job);
-        int status = 0;
-        ::waitpid(job, &status, WUNTRACED);
-        if (!WIFSTOPPED(status)) ::_exit(100);
-        ::tcsetpgrp(0, ::getpgrp());
-        termios own{};
-        ::tcgetattr(0, &own);
-        own.c_lflag |= ECHO | ICANON;
-        ::tcsetattr(0, TCSANOW, &own);
-        const char stopped[] = "[detenido]\n";
-        [[maybe_unused]] ssize_t n = ::write(1, stopped, sizeof stopped - 1);
-        char line[16];
-        n = ::read(0, line, sizeof line); // "fg"
-        ::tcsetpgrp(0, job);
-        ::kill(-job, SIGCONT);
-        ::waitpid(job, &status, 0);
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
+        ::close(terminal);
+        std::string shown;
+        ASSERT_TRUE(AwaitShown(master, shown, kPrompt)) << shown;
+        ASSERT_EQ(::write(master, "\x1a", 1), 1); // Ctrl+Z
+        ASSERT_TRUE(AwaitShown(master, shown, "[detenido]")) << shown;
+        if (background) {
+            ASSERT_EQ(::write(master, "bg\n", 3), 3);
+            ASSERT_TRUE(AwaitShown(master, shown, "[detenido de nuevo]")) << shown;
+        }
+        const std::size_t resumed = shown.size();
+        ASSERT_EQ(::write(master, "fg\n", 3), 3);
+        EXPECT_TRUE(AwaitShown(master, shown, kPrompt, resumed)) << "no prompt after fg: " << shown;
+        const std::string typed = pw + "\n";
+        ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        AwaitShown(master, shown, "\x01never"); // to the end
+        int raw = 0;
+        ::waitpid(shell, &raw, 0);
+        ::close(master);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << shown;
+        EXPECT_EQ(shown.find(pw), std::string::npos) << "the password was shown: " << shown;
+        const std::string after = shown.substr(resumed);
+        EXPECT_EQ(after.find(kPrompt), after.rfind(kPrompt)) << "asked more than once: " << shown;
+        EXPECT_EQ(shown.substr(0, resumed).find(kPrompt), shown.substr(0, resumed).rfind(kPrompt))
+            << "asked again before fg: " << shown;
+        EXPECT_EQ(ReadFile(out), sigilano::EncryptMessage("hola", pw));
     }
-    ::close(terminal);
-    std::string shown;
-    ASSERT_TRUE(AwaitShown(master, shown, kPrompt)) << shown;
-    ASSERT_EQ(::write(master, "\x1a", 1), 1); // Ctrl+Z
-    ASSERT_TRUE(AwaitShown(master, shown, "[detenido]")) << shown;
-    const std::size_t resumed = shown.size();
-    ASSERT_EQ(::write(master, "fg\n", 3), 3);
-    EXPECT_TRUE(AwaitShown(master, shown, kPrompt, resumed)) << "no prompt after fg: " << shown;
-    const std::string typed = pw + "\n";
-    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    AwaitShown(master, shown, "\x01never"); // to the end
-    int raw = 0;
-    ::waitpid(shell, &raw, 0);
-    ::close(master);
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << shown;
-    EXPECT_EQ(shown.find(pw), std::string::npos) << "the password was shown: " << shown;
-    EXPECT_EQ(ReadFile(out), sigilano::EncryptMessage("hola", pw));
 }
 
 TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
