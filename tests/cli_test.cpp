@@ -1,6 +1,9 @@
 // sigilano-cli through the real executable: both modes, the password sources,
 // the exit statuses, and nothing written when it fails.
 
+#include "cli/FileMessage.h"
+#include "cli/Io.h"
+#include "errors/Errors.h"
 #include "format/Message.h"
 #include "format/Streams.h"
 #include "format/base64.h"
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -64,15 +68,16 @@ protected:
 
     // Runs the tool in a session of its own, so it has no terminal to ask on;
     // `prepare` runs in the child just before, to set limits or preloads.
+    // Standard input is `input`, or the file `from` names (a device).
     Result Run(std::vector<std::string> args, const std::string& input = "",
-               const std::function<void()>& prepare = {}) {
+               const std::function<void()>& prepare = {}, const std::string& from = {}) {
         WriteFile(Path("stdin"), input);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setsid();
             ::alarm(60); // a tool that hangs ends, and fails the test
             if (prepare) prepare();
-            const int in = ::open(Path("stdin").c_str(), O_RDONLY);
+            const int in = ::open(from.empty() ? Path("stdin").c_str() : from.c_str(), O_RDONLY);
             const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
@@ -1248,8 +1253,9 @@ TEST_F(CliTest, InputMayBeAFifo) {
 }
 
 // Damaged armour from a FIFO, whose writer has gone, and from /dev/zero,
-// which never ends: each a read error within a time limit (the alarm ends a
-// tool that hangs), /dev/zero under a 1 GiB address-space limit too, and
+// which never ends (named, or as standard input, the tool's own limit of
+// some 3.7 GB read): each a read error within a time limit (the alarm ends
+// a tool that hangs), /dev/zero under a 1 GiB address-space limit too, and
 // the FIFO's damage described from what was read.
 TEST_F(CliTest, DamagedArmourFromAFifoOrAnEndlessDeviceIsAReadError) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -1274,17 +1280,159 @@ TEST_F(CliTest, DamagedArmourFromAFifoOrAnEndlessDeviceIsAReadError) {
         EXPECT_NE(r.err.find("«#»"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(Path("out")));
 
-        args[args.size() - 2] = "/dev/zero";
-        const Result zero = Run(args, "", [] {
+        const auto limited = [] {
             ::alarm(60);
             rlimit limit{1u << 30, 1u << 30};
             ::setrlimit(RLIMIT_AS, &limit);
-        });
+        };
+        args[args.size() - 2] = "/dev/zero";
+        const Result zero = Run(args, "", limited);
         EXPECT_EQ(zero.status, 1) << zero.err;
         EXPECT_EQ(zero.err, "sigilano-cli: error de lectura: Stream read error\n");
         EXPECT_FALSE(fs::exists(Path("out")));
+        // The same from standard input, into a file and to standard output.
+        args[args.size() - 2] = "-";
+        const Result intoFile = Run(args, "", limited, "/dev/zero");
+        EXPECT_EQ(intoFile.status, 1) << intoFile.err;
+        EXPECT_EQ(intoFile.err, zero.err);
+        EXPECT_FALSE(fs::exists(Path("out")));
+        args.pop_back();
+        const Result toOutput = Run(args, "", limited, "/dev/zero");
+        EXPECT_EQ(toOutput.status, 1) << toOutput.err;
+        EXPECT_EQ(toOutput.err, zero.err);
+        EXPECT_EQ(toOutput.out, "");
     }
 #endif
+}
+
+// A pipe that never ends, as `cat /dev/zero |` or `yes QUFBQUFB |` gives
+// one: a thread writes `pattern` into it over and over until its reader has
+// gone, and counts what it wrote.
+class EndlessPipe {
+public:
+    explicit EndlessPipe(std::string pattern) {
+        if (::pipe(ends_) != 0) ADD_FAILURE() << "no pipe";
+        writer_ = std::thread([this, pattern = std::move(pattern)] {
+            std::string block;
+            while (block.size() < 65536)
+                block += pattern;
+            for (ssize_t n; (n = ::write(ends_[1], block.data(), block.size())) > 0;)
+                written_ += static_cast<std::uint64_t>(n);
+            ::close(ends_[1]);
+        });
+    }
+    // The reading end, as a path for a program that opens it.
+    std::string Path() const { return "/dev/fd/" + std::to_string(ends_[0]); }
+    // Closes the reading end and waits for the writer: what it wrote.
+    std::uint64_t Written() {
+        ::close(ends_[0]);
+        writer_.join();
+        return written_;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+    std::thread writer_;
+    std::uint64_t written_ = 0;
+};
+
+// What an endless stream gives on every road that reads one, at limits
+// lowered to 1 MiB of armour and of message (the tool's own are gigabytes):
+// INPUT named (/dev/zero itself, or the pipe as /dev/fd/N), standard input
+// (the pipe as descriptor 0), and the file road's FileMessage. Armour past
+// its limit is a read error; a message past its own is too long; in text
+// form each ends at its first NUL, so zero bytes are an empty text there.
+// Each has read no more than a piece (4 MiB) past its limit.
+TEST(StreamLimits, AnEndlessStreamIsReadOnlyToItsLimitOnEveryRoad) {
+    using sigilano::FileForm;
+    using Operation = sigilano::FileMessage::Operation;
+    constexpr std::int64_t kMost = 1 << 20;
+    const sigilano::StreamLimits limits{kMost, kMost};
+    std::signal(SIGPIPE, SIG_IGN); // the writer learns of the reader's end by EPIPE
+    enum class Ends { ReadError, TooLong, EmptyText };
+    struct Row {
+        std::string pattern; // written over and over; empty for /dev/zero itself
+        Operation operation;
+        FileForm form;
+        Ends ends;
+        std::int64_t most; // bytes it may read
+    };
+    const std::string zero(1, '\0'), yes = "QUFBQUFB\n";
+    const Row rows[] = {
+        {"", Operation::Decrypt, FileForm::Bytes, Ends::ReadError, kMost},
+        {"", Operation::Decrypt, FileForm::Text, Ends::EmptyText, 0},
+        {"", Operation::Encrypt, FileForm::Bytes, Ends::TooLong, kMost},
+        {"", Operation::Encrypt, FileForm::Text, Ends::EmptyText, 0},
+        {zero, Operation::Decrypt, FileForm::Bytes, Ends::ReadError, kMost},
+        {zero, Operation::Decrypt, FileForm::Text, Ends::EmptyText, 0},
+        {zero, Operation::Encrypt, FileForm::Bytes, Ends::TooLong, kMost},
+        {zero, Operation::Encrypt, FileForm::Text, Ends::EmptyText, 0},
+        {yes, Operation::Decrypt, FileForm::Bytes, Ends::ReadError, kMost},
+        {yes, Operation::Decrypt, FileForm::Text, Ends::ReadError, kMost},
+        {yes, Operation::Encrypt, FileForm::Bytes, Ends::TooLong, kMost},
+        {yes, Operation::Encrypt, FileForm::Text, Ends::TooLong, kMost},
+        // Three bytes a character in UTF-8, one byte of the message each ("€"):
+        // too long at the limit's characters, three times its bytes.
+        {"\xE2\x82\xAC", Operation::Encrypt, FileForm::Text, Ends::TooLong, 3 * kMost + 3},
+        // After UTF-16's mark, two bytes a character, NULs among them.
+        {"\xFF\xFEQ\0U\0", Operation::Decrypt, FileForm::Text, Ends::ReadError, 2 * kMost + 3},
+    };
+    enum class Road { Named, StandardInput, FileRoad };
+    for (const Row& row : rows) {
+        for (const Road road : {Road::Named, Road::StandardInput, Road::FileRoad}) {
+            SCOPED_TRACE(testutil::Hex(row.pattern.substr(0, 4)) +
+                         (row.operation == Operation::Decrypt ? ", decrypt" : ", encrypt") +
+                         (row.form == FileForm::Bytes ? ", raw" : ", text") +
+                         (road == Road::Named           ? ", named"
+                          : road == Road::StandardInput ? ", standard input"
+                                                        : ", FileMessage"));
+            std::optional<EndlessPipe> pipe;
+            if (!row.pattern.empty()) pipe.emplace(row.pattern);
+            const std::string path = pipe ? pipe->Path() : "/dev/zero";
+            int saved = -1;
+            if (road == Road::StandardInput) {
+                saved = ::dup(0);
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                ::dup2(fd, 0);
+                ::close(fd);
+            }
+            std::string text;
+            Ends ended = Ends::EmptyText;
+            bool gave = false;
+            try {
+                if (road == Road::FileRoad) {
+                    const sigilano::FileMessage message(path, row.operation, row.form, limits);
+                    if (message.WholeText()) text = *message.WholeText();
+                } else {
+                    text = cli::ReadInput(road == Road::Named ? path : "-", row.operation, row.form,
+                                          limits);
+                }
+                gave = true;
+            } catch (const sigilano::EReadError&) {
+                ended = Ends::ReadError;
+            } catch (const sigilano::EInvalidOperation& error) {
+                EXPECT_STREQ(error.what(), sigilano::kMessageTooLong);
+                ended = Ends::TooLong;
+            }
+            if (road == Road::StandardInput) {
+                ::dup2(saved, 0);
+                ::close(saved);
+            }
+            if (row.ends == Ends::EmptyText) {
+                EXPECT_TRUE(gave);
+                EXPECT_EQ(text, "");
+            } else {
+                EXPECT_FALSE(gave) << text.size() << " bytes given";
+                EXPECT_EQ(ended, row.ends);
+            }
+            if (pipe) {
+                // What the pipe itself holds (64 KiB here) and a block on the way.
+                constexpr std::uint64_t kInThePipe = 2 << 20;
+                EXPECT_LE(pipe->Written(),
+                          static_cast<std::uint64_t>(row.most) + (4u << 20) + kInThePipe);
+            }
+        }
+    }
 }
 
 TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {
