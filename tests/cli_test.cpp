@@ -417,6 +417,56 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
     }
 }
 
+// UTF-16 that is no UTF-16, named as such on both roads: a file of an odd
+// number of bytes, and half of a pair alone, which is named by its code:
+// its UTF-8 form would be bytes that are no UTF-8.
+TEST_F(CliTest, BrokenUtf16IsRefusedAsUtf16) {
+    struct Row {
+        std::string bytes;
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {std::string("\xFF\xFEo\0k\0!", 7),
+         "sigilano-cli: El texto no es UTF-16 v\xC3\xA1lido: tiene un n\xC3\xBAmero impar de "
+         "bytes (l\xC3\xADnea 1, columna 3)\n"},
+        {std::string("\xFF\xFEo\0\n\0k\0\x00\xD8!\0", 12),
+         "sigilano-cli: El texto no es UTF-16 v\xC3\xA1lido: U+D800 es media pareja sin la otra "
+         "mitad (l\xC3\xADnea 2, columna 2)\n"},
+        {std::string("\xFE\xFF\0o\xDC\x01", 6),
+         "sigilano-cli: El texto no es UTF-16 v\xC3\xA1lido: U+DC01 es media pareja sin la otra "
+         "mitad (l\xC3\xADnea 1, columna 2)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testutil::Hex(row.bytes));
+        const Result whole = Run({"encrypt", "--password-file", Path("pw")}, row.bytes);
+        EXPECT_EQ(whole.status, 1);
+        EXPECT_EQ(whole.out, "");
+        EXPECT_EQ(whole.err, row.refusal);
+        WriteFile(Path("in"), row.bytes);
+        const Result file = Run({"encrypt", "--password-file", Path("pw"), Path("in"), Path("out")});
+        EXPECT_EQ(file.status, 1);
+        EXPECT_EQ(file.err, row.refusal);
+        EXPECT_FALSE(fs::exists(Path("out")));
+    }
+}
+
+// A file of /sys says it holds 4096 bytes whatever it holds: it is read as
+// the stream it is, on both roads, and its bytes are the message.
+TEST_F(CliTest, AFileOfTheKernelIsReadAsAStream) {
+    const std::string path = "/sys/devices/system/cpu/online";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || info.st_size != 4096)
+        GTEST_SKIP() << path << " is not here, or does not claim 4096 bytes";
+    const std::string bytes = ReadFile(path);
+    ASSERT_LT(bytes.size(), 4096u);
+    const Result whole = Run({"encrypt", "--raw", "--password-file", Path("pw"), path});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, sigilano::EncryptMessage(bytes, "clave"));
+    const Result file = Run({"encrypt", "--raw", "--password-file", Path("pw"), path, Path("out")});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(ReadFile(Path("out")), whole.out);
+}
+
 TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
     const std::string armour = sigilano::EncryptMessage("x", "clave");
     // A bare CR is a line end too.
