@@ -32,7 +32,7 @@ constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
 // thread's start (under 0.1 ms) and its reads and writes are nothing, and
 // the buffers stay some 12 MiB.
 constexpr std::int64_t kPiece = 3 << 20;
-constexpr std::size_t kTextPiece = 4 << 20;
+constexpr std::size_t kTextPiece = kFilePiece;
 static_assert(kPiece % 48 == 0);
 
 // Room for `size` bytes, not cleared; EOutOfMemory when there is none.
@@ -194,7 +194,8 @@ std::string ReadArmourStream(SteadyReader& reader, FileForm form, std::int64_t m
     bool utf16 = false;
     // A short piece is the end: a terminal, after Ctrl+D, would wait for
     // more were it read again.
-    for (std::size_t n = kTextPiece; n == kTextPiece && (n = reader.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n = kTextPiece;
+         n == kTextPiece && (n = reader.Read(piece.get(), kTextPiece)) > 0;) {
         std::string_view part = View(piece.get(), n);
         if (bytes.empty() && read == 0) {
             utf16 = form == FileForm::Text && StartsAsUtf16(part);
@@ -239,7 +240,8 @@ std::string ReadMessageStream(SteadyReader& reader, FileForm form, std::int64_t 
     auto piece = Buffer(kTextPiece);
     bool utf16 = false;
     std::int64_t characters = 0; // at least: the bytes that start none in UTF-8 are left out
-    for (std::size_t n = kTextPiece; n == kTextPiece && (n = reader.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n = kTextPiece;
+         n == kTextPiece && (n = reader.Read(piece.get(), kTextPiece)) > 0;) {
         std::string_view part = View(piece.get(), n);
         if (bytes.empty()) utf16 = form == FileForm::Text && StartsAsUtf16(part);
         if (form == FileForm::Bytes) {
@@ -269,8 +271,8 @@ std::string ReadMessageStream(SteadyReader& reader, FileForm form, std::int64_t 
 }
 
 FileMessage::FileMessage(const std::string& input, Operation operation, FileForm form,
-                         const StreamLimits& limits)
-    : operation_(operation), form_(form), reader_(input) {
+                         const StreamLimits& limits, std::size_t piece)
+    : operation_(operation), form_(form), piece_(piece), reader_(input) {
     const std::int64_t size = reader_.Size();
     if (form_ == FileForm::Bytes && size >= 0) {
         // Read as it is encrypted or decrypted.
@@ -307,8 +309,8 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
 
 std::string FileMessage::ReadRest() {
     std::string bytes;
-    auto piece = Buffer(kTextPiece);
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
+    auto piece = Buffer(piece_);
+    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;)
         bytes.append(View(piece.get(), n));
     return bytes;
 }
@@ -321,8 +323,8 @@ void FileMessage::ReadText() {
     held_ = true;
     const std::int64_t size = reader_.Size();
     FileTextInPieces text;
-    auto piece = Buffer(kTextPiece);
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
+    auto piece = Buffer(piece_);
+    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;)
         text.Check(View(piece.get(), n));
     reader_.Rewind();
     if (text.IsUtf16()) {
@@ -331,7 +333,7 @@ void FileMessage::ReadText() {
         return;
     }
     message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;) {
         if (!text.Convert(View(piece.get(), n), message_)) {
             reader_.ReadToEnd(); // the text ends at its NUL; the rest must be what was checked
             break;
@@ -345,8 +347,8 @@ void FileMessage::ReadText() {
 // whether it is UTF-8, and if it is once more for a character it refuses;
 // then as it is decrypted, converted as it goes.
 void FileMessage::CheckArmour() {
-    auto piece = Buffer(kTextPiece);
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
+    auto piece = Buffer(piece_);
+    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;)
         text_.Check(View(piece.get(), n));
     reader_.Rewind();
     if (text_.IsUtf16()) {
@@ -359,7 +361,7 @@ void FileMessage::CheckArmour() {
     FileTextInPieces refusals = text_;
     std::string converted;
     try {
-        for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;) {
             converted.clear();
             refusals.Convert(View(piece.get(), n), converted);
         }
@@ -419,13 +421,13 @@ void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule
 // with the whole text in message_ and nothing written, when it did not decode
 // to one whole envelope and a mail's armour is found inside it instead.
 bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& schedule) {
-    auto read = Buffer(kTextPiece);
+    auto read = Buffer(piece_);
     std::string converted;
     bool more = true;
     // The armour's next piece as the form reads it; empty at its end.
     const auto next = [&]() -> std::string_view {
         while (more) {
-            const std::size_t n = reader_.Read(read.get(), kTextPiece);
+            const std::size_t n = reader_.Read(read.get(), piece_);
             if (form_ == FileForm::Bytes) {
                 more = n > 0;
                 return View(read.get(), n);

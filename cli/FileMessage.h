@@ -100,6 +100,9 @@ std::string ReadArmourStream(SteadyReader& reader, FileForm form, std::int64_t m
 // mark); in bytes, past `longest` bytes.
 std::string ReadMessageStream(SteadyReader& reader, FileForm form, std::int64_t longest);
 
+// Armoured text read at a time to decrypt, and text to check and convert.
+inline constexpr std::size_t kFilePiece = 4 << 20;
+
 class FileMessage {
 public:
     enum class Operation { Encrypt, Decrypt };
@@ -119,9 +122,12 @@ public:
     // (and, if it is, once more for what it refuses).
     FileMessage(const std::string& input, Operation operation, FileForm form)
         : FileMessage(input, operation, form, LongestStreams()) {}
-    // The same, an input that says no size read only as far as `limits`.
+    // The same, an input that says no size read only as far as `limits`,
+    // and a file's text read `piece` bytes at a time to be checked,
+    // converted and decrypted (fewer than kFilePiece for a fuzzer, to meet
+    // the pieces' ends in a short text).
     FileMessage(const std::string& input, Operation operation, FileForm form,
-                const StreamLimits& limits);
+                const StreamLimits& limits, std::size_t piece = kFilePiece);
 
     // Encrypts or decrypts the input into `output` under the 8-bit
     // `password`. Writes what ReplaceFile(output, ...) would with
@@ -149,6 +155,7 @@ private:
 
     Operation operation_;
     FileForm form_;
+    std::size_t piece_;
     SteadyReader reader_;
     FileTextInPieces text_; // how text to decrypt is read, once checked
     bool whole_ = false;    // the armour to decrypt is held whole in message_

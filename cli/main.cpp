@@ -160,7 +160,8 @@ std::string Run(const Options& options, std::string& problem) {
               std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
     using sigilano::FileMessage;
     std::string input = cli::ReadInput(
-        options.input, options.encrypt ? FileMessage::Operation::Encrypt : FileMessage::Operation::Decrypt,
+        options.input,
+        options.encrypt ? FileMessage::Operation::Encrypt : FileMessage::Operation::Decrypt,
         options.raw ? sigilano::FileForm::Bytes : sigilano::FileForm::Text);
     if (!options.raw) input = AsWindowText(std::move(input), !options.encrypt);
 

@@ -443,7 +443,8 @@ TEST_F(CliTest, BrokenUtf16IsRefusedAsUtf16) {
         EXPECT_EQ(whole.out, "");
         EXPECT_EQ(whole.err, row.refusal);
         WriteFile(Path("in"), row.bytes);
-        const Result file = Run({"encrypt", "--password-file", Path("pw"), Path("in"), Path("out")});
+        const Result file =
+            Run({"encrypt", "--password-file", Path("pw"), Path("in"), Path("out")});
         EXPECT_EQ(file.status, 1);
         EXPECT_EQ(file.err, row.refusal);
         EXPECT_FALSE(fs::exists(Path("out")));

@@ -75,7 +75,9 @@ TEST(Words, RefusalNamesTheCharacterItsCodeAndWhereItStands) {
     for (const char32_t half : {char32_t{0xD800}, char32_t{0xDBFF}, char32_t{0xDC00}})
         EXPECT_EQ(words::RefusalText(sigilano::EEncodingError("x", half, 2, 4)),
                   "El texto no es UTF-16 válido: U+" +
-                      std::string(half == 0xD800 ? "D800" : half == 0xDBFF ? "DBFF" : "DC00") +
+                      std::string(half == 0xD800   ? "D800"
+                                  : half == 0xDBFF ? "DBFF"
+                                                   : "DC00") +
                       " es media pareja sin la otra mitad (línea 2, columna 4)");
 }
 

@@ -88,8 +88,7 @@ public:
     }
 
     void BadUtf8() {
-        if (outside_ == Outside::Refuse)
-            throw EEncodingError(kNotUtf8, 0, line_, column_);
+        if (outside_ == Outside::Refuse) throw EEncodingError(kNotUtf8, 0, line_, column_);
         out_ += kSubstitute;
         ++column_;
     }
