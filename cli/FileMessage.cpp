@@ -307,12 +307,15 @@ FileMessage::FileMessage(const std::string& input, Operation operation, FileForm
         TooLong();
 }
 
-std::string FileMessage::ReadRest() {
-    std::string bytes;
-    auto piece = Buffer(piece_);
-    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;)
-        bytes.append(View(piece.get(), n));
+std::string ReadWhole(SteadyReader& reader) {
+    // A read past the size finds the end, or that the file grew.
+    std::string bytes(static_cast<std::size_t>(reader.Size()) + 1, '\0');
+    bytes.resize(reader.Read(bytes.data(), bytes.size()));
     return bytes;
+}
+
+std::string FileMessage::ReadRest() {
+    return ReadWhole(reader_);
 }
 
 // The text as the window loads a file, read twice: the first time to find

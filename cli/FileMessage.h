@@ -85,6 +85,11 @@ struct StreamLimits {
 // other armour): 3,735,726,774 characters in all.
 StreamLimits LongestStreams();
 
+// A regular file (Size() >= 0) read whole from where it stands, straight
+// into the string returned, which has the file's size from the start: never
+// twice the file while a string grows.
+std::string ReadWhole(SteadyReader& reader);
+
 // Armour from a stream, read once, as far as it can matter and no further.
 // In text form the text ends at its first NUL, as a loaded file's does (a
 // UTF-16 text after its mark is read whole); in bytes, a line that holds a

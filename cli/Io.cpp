@@ -32,10 +32,7 @@ std::string ReadInput(const std::string& path, sigilano::FileMessage::Operation 
     if (operation == FileMessage::Operation::Encrypt && form == sigilano::FileForm::Bytes &&
         size > limits.message)
         throw sigilano::EInvalidOperation(sigilano::kMessageTooLong);
-    // A read past the size finds the end, or that the file grew.
-    std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
-    bytes.resize(reader->Read(bytes.data(), bytes.size()));
-    return bytes;
+    return sigilano::ReadWhole(*reader);
 }
 
 std::string ReadPasswordLine(const std::string& path) {
