@@ -52,3 +52,15 @@ cmp -s "$work/text" "$work/text.back" || { echo "the text round trip changed the
 echo "peak resident memory on short lines, decrypt --raw, file to file:"
 run "A, 16 MiB" $((2 * 16 + 32)) "$cli" decrypt --raw "${pw[@]}" "$work/a-lines" "$work/out"
 run "QUFB then #, 128 MiB" $((2 * 128 + 32)) "$cli" decrypt --raw "${pw[@]}" "$work/qufb-lines" "$work/out"
+
+# ---- Armour that is not one whole envelope, file to file --------------------
+# The armour of the MIB MiB above with a line "#" after it, so that the
+# search for a mail's armour reads the file a second time, whole: raw and in
+# text form. No target: the figure is what that second reading costs, said in
+# docs/reliability.md ("Limits that remain") and the manual page.
+echo "peak resident memory, $(($(stat -c %s "$work/bytes.armoured") / 1048576)) MiB of armour and a \"#\" line after it, file to file:"
+{ cat "$work/bytes.armoured"; printf '#\r\n'; } > "$work/damaged"
+for mode in --raw ""; do
+    figure=$(peak "$cli" decrypt $mode "${pw[@]}" "$work/damaged" "$work/damaged.out" || true) # it fails
+    printf '  %-16s %s\n' "decrypt${mode:+ $mode}" "$figure"
+done

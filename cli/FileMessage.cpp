@@ -32,7 +32,7 @@ constexpr std::int64_t kLongest = std::numeric_limits<std::int32_t>::max();
 // thread's start (under 0.1 ms) and its reads and writes are nothing, and
 // the buffers stay some 12 MiB.
 constexpr std::int64_t kPiece = 3 << 20;
-constexpr std::size_t kTextPiece = 4 << 20;
+constexpr std::size_t kTextPiece = kFilePiece;
 static_assert(kPiece % 48 == 0);
 
 // Room for `size` bytes, not cleared; EOutOfMemory when there is none.
@@ -178,80 +178,42 @@ void SteadyReader::ReadToEnd() {
     }
 }
 
-FileMessage::FileMessage(const std::string& input, Operation operation, FileForm form)
-    : operation_(operation), form_(form), reader_(input) {
-    const std::int64_t size = reader_.Size();
-    if (form_ == FileForm::Bytes && size >= 0) {
-        // Read as it is encrypted or decrypted.
-        if (operation_ == Operation::Encrypt && size > kLongest) TooLong();
-        return;
-    }
-    try {
-        if (size >= 0) {
-            operation_ == Operation::Encrypt ? ReadText() : CheckArmour();
-            return;
-        }
-        // A file that says no size (a FIFO) is read once, whole.
-        held_ = true;
-        std::string bytes = operation_ == Operation::Decrypt ? ReadArmourStream() : ReadRest();
-        if (form_ == FileForm::Bytes) {
-            message_ = std::move(bytes);
-        } else if (operation_ == Operation::Encrypt) {
-            message_ = FileText(std::move(bytes));
-        } else {
-            message_ = ArmourFileText(std::move(bytes));
-        }
-        whole_ = operation_ == Operation::Decrypt;
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory(kOutOfMemory);
-    } catch (const std::length_error&) {
-        throw EOutOfMemory(kOutOfMemory);
-    }
-    if (operation_ == Operation::Encrypt && static_cast<std::int64_t>(message_.size()) > kLongest)
-        TooLong();
+StreamLimits LongestStreams() {
+    const auto armour =
+        static_cast<std::int64_t>(ArmouredLength(kLengthFieldSize + BlockBytes(kLongest)));
+    const std::int64_t lines = (armour + 65) / 66; // 64 characters and CR LF each
+    return {armour + 16 * lines + (64 << 20), kLongest};
 }
 
-std::string FileMessage::ReadRest() {
-    std::string bytes;
-    auto piece = Buffer(kTextPiece);
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
-        bytes.append(View(piece.get(), n));
-        if (static_cast<std::int64_t>(bytes.size()) > kLongest &&
-            operation_ == Operation::Encrypt && form_ == FileForm::Bytes)
-            TooLong();
-    }
-    return bytes;
-}
-
-// Armour from a FIFO or a device, read once, as far as it can matter and no
-// further, so that an endless one (/dev/zero) is neither read for ever nor
-// held whole. Nothing longer than the longest armour (and a mail around it)
-// is read. In text form the text ends at its first NUL, as a loaded file's
-// does; in bytes, a line that holds a NUL can be no armour's line (nor decode
-// as base64), and is kept as that one NUL.
-std::string FileMessage::ReadArmourStream() {
-    static const std::int64_t most =
-        static_cast<std::int64_t>(ArmouredLength(kLengthFieldSize + BlockBytes(kLongest))) +
-        (64 << 20);
+std::string ReadArmourStream(SteadyReader& reader, FileForm form, std::int64_t most) {
     std::string bytes;
     std::size_t lineStart = 0;
     bool lineHasNul = false;
     auto piece = Buffer(kTextPiece);
     std::int64_t read = 0;
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
-        read += static_cast<std::int64_t>(n);
-        if (read > most) throw EReadError(kStreamReadError);
+    bool utf16 = false;
+    // A short piece is the end: a terminal, after Ctrl+D, would wait for
+    // more were it read again.
+    for (std::size_t n = kTextPiece;
+         n == kTextPiece && (n = reader.Read(piece.get(), kTextPiece)) > 0;) {
         std::string_view part = View(piece.get(), n);
-        if (form_ == FileForm::Text && !StartsAsUtf16(bytes.empty() ? part : bytes)) {
+        if (bytes.empty() && read == 0) {
+            utf16 = form == FileForm::Text && StartsAsUtf16(part);
+            if (utf16) most = 2 * most + 3; // the mark, and a stray last byte
+        }
+        if (form == FileForm::Text && !utf16) {
             const std::size_t nul = part.find('\0');
-            if (nul != std::string_view::npos) {
-                bytes.append(part.substr(0, nul));
-                return bytes;
-            }
+            const bool ended = nul != std::string_view::npos;
+            if (ended) part = part.substr(0, nul);
+            read += static_cast<std::int64_t>(part.size());
+            if (read > most) throw EReadError(kStreamReadError);
             bytes.append(part);
+            if (ended) return bytes;
             continue;
         }
-        if (form_ == FileForm::Text) {
+        read += static_cast<std::int64_t>(n);
+        if (read > most) throw EReadError(kStreamReadError);
+        if (form == FileForm::Text) {
             bytes.append(part);
             continue;
         }
@@ -273,6 +235,89 @@ std::string FileMessage::ReadArmourStream() {
     return bytes;
 }
 
+std::string ReadMessageStream(SteadyReader& reader, FileForm form, std::int64_t longest) {
+    std::string bytes;
+    auto piece = Buffer(kTextPiece);
+    bool utf16 = false;
+    std::int64_t characters = 0; // at least: the bytes that start none in UTF-8 are left out
+    for (std::size_t n = kTextPiece;
+         n == kTextPiece && (n = reader.Read(piece.get(), kTextPiece)) > 0;) {
+        std::string_view part = View(piece.get(), n);
+        if (bytes.empty()) utf16 = form == FileForm::Text && StartsAsUtf16(part);
+        if (form == FileForm::Bytes) {
+            bytes.append(part);
+            if (static_cast<std::int64_t>(bytes.size()) > longest) TooLong();
+            continue;
+        }
+        if (utf16) {
+            bytes.append(part);
+            if ((static_cast<std::int64_t>(bytes.size()) - 2) / 2 > longest) TooLong();
+            continue;
+        }
+        const std::size_t nul = part.find('\0');
+        const bool ended = nul != std::string_view::npos;
+        if (ended) part = part.substr(0, nul);
+        bytes.append(part);
+        characters += std::count_if(part.begin(), part.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        const bool marked = bytes.rfind("\xEF\xBB\xBF", 0) == 0; // one character, no byte
+        if (characters - marked > longest ||
+            static_cast<std::int64_t>(bytes.size()) > 3 * longest + 3)
+            TooLong();
+        if (ended) break;
+    }
+    return bytes;
+}
+
+FileMessage::FileMessage(const std::string& input, Operation operation, FileForm form,
+                         const StreamLimits& limits, std::size_t piece)
+    : operation_(operation), form_(form), piece_(piece), reader_(input) {
+    const std::int64_t size = reader_.Size();
+    if (form_ == FileForm::Bytes && size >= 0) {
+        // Read as it is encrypted or decrypted.
+        if (operation_ == Operation::Encrypt && size > kLongest) TooLong();
+        return;
+    }
+    try {
+        if (size >= 0) {
+            operation_ == Operation::Encrypt ? ReadText() : CheckArmour();
+            return;
+        }
+        // A file that says no size (a FIFO) is read once, whole.
+        held_ = true;
+        std::string bytes = operation_ == Operation::Decrypt
+                                ? ReadArmourStream(reader_, form_, limits.armour)
+                                : ReadMessageStream(reader_, form_, limits.message);
+        if (form_ == FileForm::Bytes) {
+            message_ = std::move(bytes);
+        } else if (operation_ == Operation::Encrypt) {
+            message_ = FileText(std::move(bytes));
+        } else {
+            message_ = ArmourFileText(std::move(bytes));
+        }
+        whole_ = operation_ == Operation::Decrypt;
+    } catch (const std::bad_alloc&) {
+        throw EOutOfMemory(kOutOfMemory);
+    } catch (const std::length_error&) {
+        throw EOutOfMemory(kOutOfMemory);
+    }
+    if (operation_ == Operation::Encrypt &&
+        static_cast<std::int64_t>(message_.size()) > limits.message)
+        TooLong();
+}
+
+std::string ReadWhole(SteadyReader& reader) {
+    // A read past the size finds the end, or that the file grew.
+    std::string bytes(static_cast<std::size_t>(reader.Size()) + 1, '\0');
+    bytes.resize(reader.Read(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+std::string FileMessage::ReadRest() {
+    return ReadWhole(reader_);
+}
+
 // The text as the window loads a file, read twice: the first time to find
 // out whether it is UTF-8, the second to convert it. Only the converted text
 // is held, in room for the most it can grow to (every LF made CR LF): pages
@@ -281,8 +326,8 @@ void FileMessage::ReadText() {
     held_ = true;
     const std::int64_t size = reader_.Size();
     FileTextInPieces text;
-    auto piece = Buffer(kTextPiece);
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
+    auto piece = Buffer(piece_);
+    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;)
         text.Check(View(piece.get(), n));
     reader_.Rewind();
     if (text.IsUtf16()) {
@@ -291,7 +336,7 @@ void FileMessage::ReadText() {
         return;
     }
     message_.reserve(static_cast<std::size_t>(std::min(2 * size, kLongest + 1)));
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;) {
         if (!text.Convert(View(piece.get(), n), message_)) {
             reader_.ReadToEnd(); // the text ends at its NUL; the rest must be what was checked
             break;
@@ -305,8 +350,8 @@ void FileMessage::ReadText() {
 // whether it is UTF-8, and if it is once more for a character it refuses;
 // then as it is decrypted, converted as it goes.
 void FileMessage::CheckArmour() {
-    auto piece = Buffer(kTextPiece);
-    for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;)
+    auto piece = Buffer(piece_);
+    for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;)
         text_.Check(View(piece.get(), n));
     reader_.Rewind();
     if (text_.IsUtf16()) {
@@ -319,7 +364,7 @@ void FileMessage::CheckArmour() {
     FileTextInPieces refusals = text_;
     std::string converted;
     try {
-        for (std::size_t n; (n = reader_.Read(piece.get(), kTextPiece)) > 0;) {
+        for (std::size_t n; (n = reader_.Read(piece.get(), piece_)) > 0;) {
             converted.clear();
             refusals.Convert(View(piece.get(), n), converted);
         }
@@ -379,13 +424,13 @@ void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule
 // with the whole text in message_ and nothing written, when it did not decode
 // to one whole envelope and a mail's armour is found inside it instead.
 bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& schedule) {
-    auto read = Buffer(kTextPiece);
+    auto read = Buffer(piece_);
     std::string converted;
     bool more = true;
     // The armour's next piece as the form reads it; empty at its end.
     const auto next = [&]() -> std::string_view {
         while (more) {
-            const std::size_t n = reader_.Read(read.get(), kTextPiece);
+            const std::size_t n = reader_.Read(read.get(), piece_);
             if (form_ == FileForm::Bytes) {
                 more = n > 0;
                 return View(read.get(), n);

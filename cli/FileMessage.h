@@ -32,6 +32,7 @@ enum class FileForm {
 class SteadyReader {
 public:
     explicit SteadyReader(const std::string& path) : file_(path) {}
+    explicit SteadyReader(FileReader::StandardInput from) : file_(from) {}
     std::int64_t Size() const { return file_.Size(); }
     std::size_t Read(void* buffer, std::size_t count);
     void Rewind();
@@ -63,6 +64,50 @@ private:
     std::uint64_t first_ = 0; // the hash of its bytes
 };
 
+// How far an input that says no size (a pipe, a FIFO, a device) is read
+// before it is refused, so that an endless one (/dev/zero, `yes`) is neither
+// read for ever nor held whole.
+struct StreamLimits {
+    // Armour to decrypt, in characters (a UTF-16 text's bytes count half):
+    // past it, EReadError as for armour that does not decode.
+    std::int64_t armour;
+    // The message to encrypt, in bytes of the 8-bit message: past it,
+    // EInvalidOperation "Message longer than 2147483647 bytes", as for a
+    // file of that size.
+    std::int64_t message;
+};
+
+// The tool's own: the message, the longest the length field states
+// (2^31 - 1 bytes); the armour, that message's (2,952,790,022 characters in
+// 44,739,243 lines), with room for a mail around it: 16 characters more on
+// each of those lines (quote markers, indentation, blanks at the end, lines
+// wrapped shorter), and 64 MiB of other text (a greeting, a signature,
+// other armour): 3,735,726,774 characters in all.
+StreamLimits LongestStreams();
+
+// A regular file (Size() >= 0) read whole from where it stands, straight
+// into the string returned, which has the file's size from the start: never
+// twice the file while a string grows.
+std::string ReadWhole(SteadyReader& reader);
+
+// Armour from a stream, read once, as far as it can matter and no further.
+// In text form the text ends at its first NUL, as a loaded file's does (a
+// UTF-16 text after its mark is read whole); in bytes, a line that holds a
+// NUL can be no armour's line (nor decode as base64), and is kept as that
+// one NUL. Throws EReadError past `most` characters.
+std::string ReadArmourStream(SteadyReader& reader, FileForm form, std::int64_t most);
+
+// A message to encrypt from a stream, read once. In text form the text ends
+// at its first NUL (a UTF-16 text after its mark is read whole), and is
+// refused as too long as soon as it holds more characters than a message of
+// `longest` bytes can (each character is at least one byte of the message),
+// or more bytes than such a message's UTF-8 (three a character, and the
+// mark); in bytes, past `longest` bytes.
+std::string ReadMessageStream(SteadyReader& reader, FileForm form, std::int64_t longest);
+
+// Armoured text read at a time to decrypt, and text to check and convert.
+inline constexpr std::size_t kFilePiece = 4 << 20;
+
 class FileMessage {
 public:
     enum class Operation { Encrypt, Decrypt };
@@ -76,10 +121,18 @@ public:
     // converted now (a regular file twice, once to find out whether it is
     // UTF-8), and only its converted form is held until it is written;
     // bytes to be encrypted are held whole only when the file does not say
-    // its size (a FIFO, a device), and so is text to be decrypted. Other
+    // its size (a FIFO, a device: read as far as StreamLimits lets it), and
+    // so is armour to be decrypted. Other
     // text to be decrypted is read now to find out whether it is UTF-8
     // (and, if it is, once more for what it refuses).
-    FileMessage(const std::string& input, Operation operation, FileForm form);
+    FileMessage(const std::string& input, Operation operation, FileForm form)
+        : FileMessage(input, operation, form, LongestStreams()) {}
+    // The same, an input that says no size read only as far as `limits`,
+    // and a file's text read `piece` bytes at a time to be checked,
+    // converted and decrypted (fewer than kFilePiece for a fuzzer, to meet
+    // the pieces' ends in a short text).
+    FileMessage(const std::string& input, Operation operation, FileForm form,
+                const StreamLimits& limits, std::size_t piece = kFilePiece);
 
     // Encrypts or decrypts the input into `output` under the 8-bit
     // `password`. Writes what ReplaceFile(output, ...) would with
@@ -100,7 +153,6 @@ public:
 
 private:
     std::string ReadRest();
-    std::string ReadArmourStream();
     void ReadText();
     void CheckArmour();
     void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
@@ -108,6 +160,7 @@ private:
 
     Operation operation_;
     FileForm form_;
+    std::size_t piece_;
     SteadyReader reader_;
     FileTextInPieces text_; // how text to decrypt is read, once checked
     bool whole_ = false;    // the armour to decrypt is held whole in message_

@@ -13,10 +13,26 @@
 
 namespace cli {
 
-std::string ReadAll(const std::string& path) {
-    if (path != "-") return sigilano::ReadFileBytes(path);
-    if (std::optional<std::string> typed = ReadTypedText()) return std::move(*typed);
-    return sigilano::ReadStandardInput();
+std::string ReadInput(const std::string& path, sigilano::FileMessage::Operation operation,
+                      sigilano::FileForm form, const sigilano::StreamLimits& limits) {
+    using sigilano::FileMessage;
+    std::optional<sigilano::SteadyReader> reader;
+    if (path != "-") {
+        reader.emplace(path);
+    } else if (std::optional<std::string> typed = ReadTypedText()) {
+        return std::move(*typed);
+    } else {
+        reader.emplace(sigilano::FileReader::StandardInput{});
+    }
+    const std::int64_t size = reader->Size();
+    if (size < 0)
+        return operation == FileMessage::Operation::Decrypt
+                   ? sigilano::ReadArmourStream(*reader, form, limits.armour)
+                   : sigilano::ReadMessageStream(*reader, form, limits.message);
+    if (operation == FileMessage::Operation::Encrypt && form == sigilano::FileForm::Bytes &&
+        size > limits.message)
+        throw sigilano::EInvalidOperation(sigilano::kMessageTooLong);
+    return sigilano::ReadWhole(*reader);
 }
 
 std::string ReadPasswordLine(const std::string& path) {

@@ -2,6 +2,8 @@
 // output for "-".
 #pragma once
 
+#include "cli/FileMessage.h"
+
 #include <cstddef>
 #include <string>
 
@@ -11,8 +13,15 @@ namespace cli {
 // first 32 bytes of the 8-bit password count; this leaves room for UTF-8.
 inline constexpr std::size_t kPasswordLineLimit = 1024;
 
-// The whole of `path`, or of standard input for "-".
-std::string ReadAll(const std::string& path);
+// The whole input of `operation` from `path`, or from standard input for
+// "-", in the form's bytes, before they are read as text. A regular file is
+// read whole (EInvalidOperation first, for bytes to encrypt longer than the
+// longest message); what says no size (a pipe, a FIFO, a device, a terminal)
+// as sigilano::ReadArmourStream or sigilano::ReadMessageStream read it, no
+// further than `limits`. Throws as sigilano::FileReader does.
+std::string ReadInput(const std::string& path, sigilano::FileMessage::Operation operation,
+                      sigilano::FileForm form,
+                      const sigilano::StreamLimits& limits = sigilano::LongestStreams());
 
 // The first line of `path` (standard input for "-") without its end: LF,
 // CR LF, or a CR alone, in bytes or, after the mark FF FE, UTF-16 units. Reads no further than that

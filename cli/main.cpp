@@ -158,7 +158,11 @@ std::string Run(const Options& options, std::string& problem) {
     if (options.input == "-" && cli::StandardInputIsTerminal())
         Print(std::cerr,
               std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
-    std::string input = cli::ReadAll(options.input);
+    using sigilano::FileMessage;
+    std::string input = cli::ReadInput(
+        options.input,
+        options.encrypt ? FileMessage::Operation::Encrypt : FileMessage::Operation::Decrypt,
+        options.raw ? sigilano::FileForm::Bytes : sigilano::FileForm::Text);
     if (!options.raw) input = AsWindowText(std::move(input), !options.encrypt);
 
     std::string password = Password(options);

@@ -79,6 +79,9 @@ inline constexpr const char* kStreamReadError = "Stream read error";
 inline constexpr const char* kStreamWriteError = "Stream write error";
 inline constexpr const char* kMemoryStreamError = "Out of memory while expanding memory stream";
 inline constexpr const char* kOutOfMemory = "Out of memory";
+// Why a text's bytes are no text (EEncodingError, with the code point 0).
+inline constexpr const char* kNotUtf8 = "Text is not valid UTF-8";
+inline constexpr const char* kNotUtf16 = "Text is not valid UTF-16"; // an odd number of bytes
 // A text longer than the envelope's length field can state.
 inline constexpr const char* kMessageTooLong = "Message longer than 2147483647 bytes";
 

@@ -50,22 +50,30 @@ std::string ReadFirstLineOfStandardInput(std::size_t limit);
 class FileReader {
 public:
     explicit FileReader(const std::string& path);
+    // Standard input, from where it stands, left open at the end.
+    struct StandardInput {};
+    explicit FileReader(StandardInput);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // A regular file's size when it was opened; -1 for anything whose size
-    // says nothing of what reading it gives (a FIFO, a device, a file of
-    // size 0, as /proc's are).
+    // A regular file's size when it was opened (standard input's, what is
+    // left of it from where it stands); -1 for anything whose size says
+    // nothing of what reading it gives: a FIFO, a device, a file of size 0,
+    // and on Linux any file of the kernel's own file systems (/proc, /sys),
+    // whose size is 0 or a page whatever they hold.
     std::int64_t Size() const { return size_; }
     // Reads `count` bytes, or fewer only at the end; 0 at the end. Throws
     // EReadError.
     std::size_t Read(void* buffer, std::size_t count);
-    // Back to the start, to read a regular file again. Throws EReadError.
+    // Back to the start (where standard input stood), to read a regular file
+    // again. Throws EReadError.
     void Rewind();
 
 private:
     std::intptr_t handle_; // the descriptor, or on Windows the HANDLE
+    bool owned_ = true;    // closed at the end: not standard input
+    std::int64_t start_ = 0;
     std::int64_t size_ = -1;
 };
 

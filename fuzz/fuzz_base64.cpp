@@ -1,3 +1,5 @@
+// libFuzzer: -max_len=1048576 -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=16
+//
 // Base64ToStream on arbitrary text: either nothing is written, or what is
 // written encodes back to the same digits, once white space and padding are
 // set aside (the decoder accepts text without its padding). Base64Decoder on

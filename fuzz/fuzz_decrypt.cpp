@@ -1,10 +1,13 @@
+// libFuzzer: -max_len=1048576 -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=4
+//
 // DecryptMessage on arbitrary armoured text and password. The armour read is
 // the text itself when it decodes to one whole envelope, else the first
 // whole block FindArmour finds in it, else the text itself again; it fails
 // with "Stream read error" exactly when that armour does not give the 4
 // bytes of the length field, and otherwise returns exactly the stored
 // length (0 when it is negative). The text form is that result up to its
-// first NUL.
+// first NUL. At 1 MiB an input that costs the square of its lines, or a
+// record of many bytes per line, is a finding (the limits above).
 //
 // Input: one byte n, then n bytes of password (at most 40), then the text.
 #include "errors/Errors.h"

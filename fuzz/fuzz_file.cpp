@@ -1,16 +1,21 @@
+// libFuzzer: -max_len=262144 -timeout=5 -rss_limit_mb=2048
+//
 // The file-to-file road against the whole-text road, on any armour and
 // password:
 // - Decryption given the armour in pieces cut every k characters (k from
 //   the input: the carry of groups and blocks between pieces, the length
 //   field cut anywhere) gives what DecryptMessage gives, and to the first NUL
 //   what DecryptMessageText gives, or fails where it fails;
-// - FileMessage from a file into a file, raw and in text form (a CR LF cut
-//   between decrypted pieces, the NUL cut, a mail's armour found inside),
-//   writes the bytes the tool's whole-text road writes, or throws the same.
+// - FileMessage from a file into a file, raw and in text form, the file read
+//   k bytes at a time (a CR LF cut between decrypted pieces, a UTF-8
+//   character cut between read ones, the NUL cut, a mail's armour found
+//   inside), writes the bytes the tool's whole-text road writes, or throws
+//   the same.
 // Stored lengths above 1 MiB are skipped, as in fuzz_decrypt.
 //
 // Input: one byte n, then n bytes of password (at most 40), one byte k, then
 // the text.
+#include "Claimed.h"
 #include "cli/FileMessage.h"
 #include "errors/Errors.h"
 #include "format/Armour.h"
@@ -47,15 +52,6 @@ public:
 private:
     std::vector<unsigned char> room_;
 };
-
-// The length field `text` decodes to, or 0.
-std::int32_t Claimed(std::string_view text) {
-    sigilano::MemoryStream envelope;
-    sigilano::Base64ToStream(text, envelope);
-    std::int32_t stored = 0;
-    if (envelope.Size() >= 4) std::memcpy(&stored, envelope.Bytes().data(), 4);
-    return stored;
-}
 
 enum class Outcome { Bytes, ReadError, EncodingError };
 struct Result {
@@ -142,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::remove(out.c_str());
         const bool raw = form == sigilano::FileForm::Bytes;
         const Result road = Try([&] {
-            sigilano::FileMessage(in, sigilano::FileMessage::Operation::Decrypt, form)
+            sigilano::FileMessage(in, sigilano::FileMessage::Operation::Decrypt, form,
+                                  sigilano::LongestStreams(), k)
                 .WriteTo(out, password);
             return ReadBack(out);
         });

@@ -1,3 +1,5 @@
+// libFuzzer: -max_len=1048576 -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=16
+//
 // EncryptMessage then DecryptMessage under the same password gives back the
 // text, byte for byte, whatever the text and the password.
 //

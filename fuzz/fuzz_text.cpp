@@ -1,3 +1,5 @@
+// libFuzzer: -max_len=1048576 -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=16
+//
 // The 8-bit text: every byte string survives the trip through UTF-16 and
 // UTF-8; arbitrary UTF-8 and UTF-16 either convert and come back unchanged
 // or are refused with EEncodingError; and a loaded file's line breaks come

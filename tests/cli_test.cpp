@@ -1,6 +1,9 @@
 // sigilano-cli through the real executable: both modes, the password sources,
 // the exit statuses, and nothing written when it fails.
 
+#include "cli/FileMessage.h"
+#include "cli/Io.h"
+#include "errors/Errors.h"
 #include "format/Message.h"
 #include "format/Streams.h"
 #include "format/base64.h"
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <random>
@@ -64,15 +68,16 @@ protected:
 
     // Runs the tool in a session of its own, so it has no terminal to ask on;
     // `prepare` runs in the child just before, to set limits or preloads.
+    // Standard input is `input`, or the file `from` names (a device).
     Result Run(std::vector<std::string> args, const std::string& input = "",
-               const std::function<void()>& prepare = {}) {
+               const std::function<void()>& prepare = {}, const std::string& from = {}) {
         WriteFile(Path("stdin"), input);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setsid();
             ::alarm(60); // a tool that hangs ends, and fails the test
             if (prepare) prepare();
-            const int in = ::open(Path("stdin").c_str(), O_RDONLY);
+            const int in = ::open(from.empty() ? Path("stdin").c_str() : from.c_str(), O_RDONLY);
             const int out = ::open(Path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(in, 0), ::dup2(out, 1), ::dup2(err, 2);
@@ -412,6 +417,57 @@ TEST_F(CliTest, RefusesACharacterOutsideTheSetAndSaysWhereOnlyInTheText) {
     }
 }
 
+// UTF-16 that is no UTF-16, named as such on both roads: a file of an odd
+// number of bytes, and half of a pair alone, which is named by its code:
+// its UTF-8 form would be bytes that are no UTF-8.
+TEST_F(CliTest, BrokenUtf16IsRefusedAsUtf16) {
+    struct Row {
+        std::string bytes;
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {std::string("\xFF\xFEo\0k\0!", 7),
+         "sigilano-cli: El texto no es UTF-16 v\xC3\xA1lido: tiene un n\xC3\xBAmero impar de "
+         "bytes (l\xC3\xADnea 1, columna 3)\n"},
+        {std::string("\xFF\xFEo\0\n\0k\0\x00\xD8!\0", 12),
+         "sigilano-cli: El texto no es UTF-16 v\xC3\xA1lido: U+D800 es media pareja sin la otra "
+         "mitad (l\xC3\xADnea 2, columna 2)\n"},
+        {std::string("\xFE\xFF\0o\xDC\x01", 6),
+         "sigilano-cli: El texto no es UTF-16 v\xC3\xA1lido: U+DC01 es media pareja sin la otra "
+         "mitad (l\xC3\xADnea 1, columna 2)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testutil::Hex(row.bytes));
+        const Result whole = Run({"encrypt", "--password-file", Path("pw")}, row.bytes);
+        EXPECT_EQ(whole.status, 1);
+        EXPECT_EQ(whole.out, "");
+        EXPECT_EQ(whole.err, row.refusal);
+        WriteFile(Path("in"), row.bytes);
+        const Result file =
+            Run({"encrypt", "--password-file", Path("pw"), Path("in"), Path("out")});
+        EXPECT_EQ(file.status, 1);
+        EXPECT_EQ(file.err, row.refusal);
+        EXPECT_FALSE(fs::exists(Path("out")));
+    }
+}
+
+// A file of /sys says it holds 4096 bytes whatever it holds: it is read as
+// the stream it is, on both roads, and its bytes are the message.
+TEST_F(CliTest, AFileOfTheKernelIsReadAsAStream) {
+    const std::string path = "/sys/devices/system/cpu/online";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || info.st_size != 4096)
+        GTEST_SKIP() << path << " is not here, or does not claim 4096 bytes";
+    const std::string bytes = ReadFile(path);
+    ASSERT_LT(bytes.size(), 4096u);
+    const Result whole = Run({"encrypt", "--raw", "--password-file", Path("pw"), path});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, sigilano::EncryptMessage(bytes, "clave"));
+    const Result file = Run({"encrypt", "--raw", "--password-file", Path("pw"), path, Path("out")});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(ReadFile(Path("out")), whole.out);
+}
+
 TEST_F(CliTest, ThePasswordFileIsReadToItsFirstLineEndOnly) {
     const std::string armour = sigilano::EncryptMessage("x", "clave");
     // A bare CR is a line end too.
@@ -651,66 +707,91 @@ bool AwaitShown(int master, std::string& shown, const std::string& awaited, std:
     return true;
 }
 
-// Ctrl+Z at the prompt, then fg, under a small shell with job control: the
-// tool in a process group of its own in the foreground, the shell taking
-// the terminal back while it is stopped and turning echo on for itself, as
-// shells do. Going on, the tool turns echo off again and asks once more:
+// Ctrl+Z at the prompt, then fg (or bg and then fg), under a small shell
+// with job control: the tool in a process group of its own in the
+// foreground, the shell taking the terminal back while it is stopped and
+// turning echo on for itself, as shells do. bg lets it go on in the
+// background, where it is stopped again before it reads. Going on in
+// the foreground, the tool turns echo off again and asks once more, once:
 // the password typed then is not shown.
 TEST_F(CliTest, AStopAtThePromptTurnsEchoOffAgainWhenItGoesOn) {
     WriteFile(Path("in"), "hola");
-    int master = -1, terminal = -1;
-    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-    const std::string in = Path("in"), out = Path("out"), pw = "fuera-de-la-vista";
-    const pid_t shell = ::fork();
-    if (shell == 0) {
-        ::close(master);
-        ::login_tty(terminal);
-        ::alarm(60);
-        std::signal(SIGTTOU, SIG_IGN); // the shell sets the terminal from the background
-        const pid_t job = ::fork();
-        if (job == 0) {
-            ::setpgid(0, 0);
-            std::signal(SIGTTOU, SIG_DFL);
-            ::execl(SIGILANO_CLI, SIGILANO_CLI, "encrypt", "--raw", in.c_str(), out.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "Ctrl+Z, bg, fg" : "Ctrl+Z, fg");
+        int master = -1, terminal = -1;
+        ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        const std::string in = Path("in"), out = Path("out"), pw = "fuera-de-la-vista";
+        fs::remove(out);
+        const pid_t shell = ::fork();
+        if (shell == 0) {
+            ::close(master);
+            ::login_tty(terminal);
+            ::alarm(60);
+            std::signal(SIGTTOU, SIG_IGN); // the shell sets the terminal from the background
+            const pid_t job = ::fork();
+            if (job == 0) {
+                ::setpgid(0, 0);
+                std::signal(SIGTTOU, SIG_DFL);
+                ::execl(SIGILANO_CLI, SIGILANO_CLI, "encrypt", "--raw", in.c_str(), out.c_str(),
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            ::setpgid(job, job);
+            ::tcsetpgrp(0, job);
+            int status = 0;
+            ::waitpid(job, &status, WUNTRACED);
+            if (!WIFSTOPPED(status)) ::_exit(100);
+            ::tcsetpgrp(0, ::getpgrp());
+            termios own{};
+            ::tcgetattr(0, &own);
+            own.c_lflag |= ECHO | ICANON;
+            ::tcsetattr(0, TCSANOW, &own);
+            const auto say = [](const char* text) {
+                [[maybe_unused]] const ssize_t n = ::write(1, text, std::strlen(text));
+            };
+            say("[detenido]\n");
+            char line[16];
+            [[maybe_unused]] ssize_t n = ::read(0, line, sizeof line); // "bg" or "fg"
+            if (background) {
+                ::kill(-job, SIGCONT);
+                // Stopped again from the background: by its read (SIGTTIN),
+                // or by setting the terminal (SIGTTOU), as it must not.
+                ::waitpid(job, &status, WUNTRACED);
+                if (!WIFSTOPPED(status)) ::_exit(102);
+                say("[detenido de nuevo]\n");
+                n = ::read(0, line, sizeof line); // "fg"
+            }
+            ::tcsetpgrp(0, job);
+            ::kill(-job, SIGCONT);
+            ::waitpid(job, &status, 0);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
         }
-        ::setpgid(job, job);
-        ::tcsetpgrp(0, job);
-        int status = 0;
-        ::waitpid(job, &status, WUNTRACED);
-        if (!WIFSTOPPED(status)) ::_exit(100);
-        ::tcsetpgrp(0, ::getpgrp());
-        termios own{};
-        ::tcgetattr(0, &own);
-        own.c_lflag |= ECHO | ICANON;
-        ::tcsetattr(0, TCSANOW, &own);
-        const char stopped[] = "[detenido]\n";
-        [[maybe_unused]] ssize_t n = ::write(1, stopped, sizeof stopped - 1);
-        char line[16];
-        n = ::read(0, line, sizeof line); // "fg"
-        ::tcsetpgrp(0, job);
-        ::kill(-job, SIGCONT);
-        ::waitpid(job, &status, 0);
-        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
+        ::close(terminal);
+        std::string shown;
+        ASSERT_TRUE(AwaitShown(master, shown, kPrompt)) << shown;
+        ASSERT_EQ(::write(master, "\x1a", 1), 1); // Ctrl+Z
+        ASSERT_TRUE(AwaitShown(master, shown, "[detenido]")) << shown;
+        if (background) {
+            ASSERT_EQ(::write(master, "bg\n", 3), 3);
+            ASSERT_TRUE(AwaitShown(master, shown, "[detenido de nuevo]")) << shown;
+        }
+        const std::size_t resumed = shown.size();
+        ASSERT_EQ(::write(master, "fg\n", 3), 3);
+        EXPECT_TRUE(AwaitShown(master, shown, kPrompt, resumed)) << "no prompt after fg: " << shown;
+        const std::string typed = pw + "\n";
+        ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        AwaitShown(master, shown, "\x01never"); // to the end
+        int raw = 0;
+        ::waitpid(shell, &raw, 0);
+        ::close(master);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << shown;
+        EXPECT_EQ(shown.find(pw), std::string::npos) << "the password was shown: " << shown;
+        const std::string after = shown.substr(resumed);
+        EXPECT_EQ(after.find(kPrompt), after.rfind(kPrompt)) << "asked more than once: " << shown;
+        EXPECT_EQ(shown.substr(0, resumed).find(kPrompt), shown.substr(0, resumed).rfind(kPrompt))
+            << "asked again before fg: " << shown;
+        EXPECT_EQ(ReadFile(out), sigilano::EncryptMessage("hola", pw));
     }
-    ::close(terminal);
-    std::string shown;
-    ASSERT_TRUE(AwaitShown(master, shown, kPrompt)) << shown;
-    ASSERT_EQ(::write(master, "\x1a", 1), 1); // Ctrl+Z
-    ASSERT_TRUE(AwaitShown(master, shown, "[detenido]")) << shown;
-    const std::size_t resumed = shown.size();
-    ASSERT_EQ(::write(master, "fg\n", 3), 3);
-    EXPECT_TRUE(AwaitShown(master, shown, kPrompt, resumed)) << "no prompt after fg: " << shown;
-    const std::string typed = pw + "\n";
-    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-    AwaitShown(master, shown, "\x01never"); // to the end
-    int raw = 0;
-    ::waitpid(shell, &raw, 0);
-    ::close(master);
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << shown;
-    EXPECT_EQ(shown.find(pw), std::string::npos) << "the password was shown: " << shown;
-    EXPECT_EQ(ReadFile(out), sigilano::EncryptMessage("hola", pw));
 }
 
 TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
@@ -1223,8 +1304,9 @@ TEST_F(CliTest, InputMayBeAFifo) {
 }
 
 // Damaged armour from a FIFO, whose writer has gone, and from /dev/zero,
-// which never ends: each a read error within a time limit (the alarm ends a
-// tool that hangs), /dev/zero under a 1 GiB address-space limit too, and
+// which never ends (named, or as standard input, the tool's own limit of
+// some 3.7 GB read): each a read error within a time limit (the alarm ends
+// a tool that hangs), /dev/zero under a 1 GiB address-space limit too, and
 // the FIFO's damage described from what was read.
 TEST_F(CliTest, DamagedArmourFromAFifoOrAnEndlessDeviceIsAReadError) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -1249,17 +1331,159 @@ TEST_F(CliTest, DamagedArmourFromAFifoOrAnEndlessDeviceIsAReadError) {
         EXPECT_NE(r.err.find("«#»"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(Path("out")));
 
-        args[args.size() - 2] = "/dev/zero";
-        const Result zero = Run(args, "", [] {
+        const auto limited = [] {
             ::alarm(60);
             rlimit limit{1u << 30, 1u << 30};
             ::setrlimit(RLIMIT_AS, &limit);
-        });
+        };
+        args[args.size() - 2] = "/dev/zero";
+        const Result zero = Run(args, "", limited);
         EXPECT_EQ(zero.status, 1) << zero.err;
         EXPECT_EQ(zero.err, "sigilano-cli: error de lectura: Stream read error\n");
         EXPECT_FALSE(fs::exists(Path("out")));
+        // The same from standard input, into a file and to standard output.
+        args[args.size() - 2] = "-";
+        const Result intoFile = Run(args, "", limited, "/dev/zero");
+        EXPECT_EQ(intoFile.status, 1) << intoFile.err;
+        EXPECT_EQ(intoFile.err, zero.err);
+        EXPECT_FALSE(fs::exists(Path("out")));
+        args.pop_back();
+        const Result toOutput = Run(args, "", limited, "/dev/zero");
+        EXPECT_EQ(toOutput.status, 1) << toOutput.err;
+        EXPECT_EQ(toOutput.err, zero.err);
+        EXPECT_EQ(toOutput.out, "");
     }
 #endif
+}
+
+// A pipe that never ends, as `cat /dev/zero |` or `yes QUFBQUFB |` gives
+// one: a thread writes `pattern` into it over and over until its reader has
+// gone, and counts what it wrote.
+class EndlessPipe {
+public:
+    explicit EndlessPipe(std::string pattern) {
+        if (::pipe(ends_) != 0) ADD_FAILURE() << "no pipe";
+        writer_ = std::thread([this, pattern = std::move(pattern)] {
+            std::string block;
+            while (block.size() < 65536)
+                block += pattern;
+            for (ssize_t n; (n = ::write(ends_[1], block.data(), block.size())) > 0;)
+                written_ += static_cast<std::uint64_t>(n);
+            ::close(ends_[1]);
+        });
+    }
+    // The reading end, as a path for a program that opens it.
+    std::string Path() const { return "/dev/fd/" + std::to_string(ends_[0]); }
+    // Closes the reading end and waits for the writer: what it wrote.
+    std::uint64_t Written() {
+        ::close(ends_[0]);
+        writer_.join();
+        return written_;
+    }
+
+private:
+    int ends_[2] = {-1, -1};
+    std::thread writer_;
+    std::uint64_t written_ = 0;
+};
+
+// What an endless stream gives on every road that reads one, at limits
+// lowered to 1 MiB of armour and of message (the tool's own are gigabytes):
+// INPUT named (/dev/zero itself, or the pipe as /dev/fd/N), standard input
+// (the pipe as descriptor 0), and the file road's FileMessage. Armour past
+// its limit is a read error; a message past its own is too long; in text
+// form each ends at its first NUL, so zero bytes are an empty text there.
+// Each has read no more than a piece (4 MiB) past its limit.
+TEST(StreamLimits, AnEndlessStreamIsReadOnlyToItsLimitOnEveryRoad) {
+    using sigilano::FileForm;
+    using Operation = sigilano::FileMessage::Operation;
+    constexpr std::int64_t kMost = 1 << 20;
+    const sigilano::StreamLimits limits{kMost, kMost};
+    std::signal(SIGPIPE, SIG_IGN); // the writer learns of the reader's end by EPIPE
+    enum class Ends { ReadError, TooLong, EmptyText };
+    struct Row {
+        std::string pattern; // written over and over; empty for /dev/zero itself
+        Operation operation;
+        FileForm form;
+        Ends ends;
+        std::int64_t most; // bytes it may read
+    };
+    const std::string zero(1, '\0'), yes = "QUFBQUFB\n";
+    const Row rows[] = {
+        {"", Operation::Decrypt, FileForm::Bytes, Ends::ReadError, kMost},
+        {"", Operation::Decrypt, FileForm::Text, Ends::EmptyText, 0},
+        {"", Operation::Encrypt, FileForm::Bytes, Ends::TooLong, kMost},
+        {"", Operation::Encrypt, FileForm::Text, Ends::EmptyText, 0},
+        {zero, Operation::Decrypt, FileForm::Bytes, Ends::ReadError, kMost},
+        {zero, Operation::Decrypt, FileForm::Text, Ends::EmptyText, 0},
+        {zero, Operation::Encrypt, FileForm::Bytes, Ends::TooLong, kMost},
+        {zero, Operation::Encrypt, FileForm::Text, Ends::EmptyText, 0},
+        {yes, Operation::Decrypt, FileForm::Bytes, Ends::ReadError, kMost},
+        {yes, Operation::Decrypt, FileForm::Text, Ends::ReadError, kMost},
+        {yes, Operation::Encrypt, FileForm::Bytes, Ends::TooLong, kMost},
+        {yes, Operation::Encrypt, FileForm::Text, Ends::TooLong, kMost},
+        // Three bytes a character in UTF-8, one byte of the message each ("€"):
+        // too long at the limit's characters, three times its bytes.
+        {"\xE2\x82\xAC", Operation::Encrypt, FileForm::Text, Ends::TooLong, 3 * kMost + 3},
+        // After UTF-16's mark, two bytes a character, NULs among them.
+        {"\xFF\xFEQ\0U\0", Operation::Decrypt, FileForm::Text, Ends::ReadError, 2 * kMost + 3},
+    };
+    enum class Road { Named, StandardInput, FileRoad };
+    for (const Row& row : rows) {
+        for (const Road road : {Road::Named, Road::StandardInput, Road::FileRoad}) {
+            SCOPED_TRACE(testutil::Hex(row.pattern.substr(0, 4)) +
+                         (row.operation == Operation::Decrypt ? ", decrypt" : ", encrypt") +
+                         (row.form == FileForm::Bytes ? ", raw" : ", text") +
+                         (road == Road::Named           ? ", named"
+                          : road == Road::StandardInput ? ", standard input"
+                                                        : ", FileMessage"));
+            std::optional<EndlessPipe> pipe;
+            if (!row.pattern.empty()) pipe.emplace(row.pattern);
+            const std::string path = pipe ? pipe->Path() : "/dev/zero";
+            int saved = -1;
+            if (road == Road::StandardInput) {
+                saved = ::dup(0);
+                const int fd = ::open(path.c_str(), O_RDONLY);
+                ::dup2(fd, 0);
+                ::close(fd);
+            }
+            std::string text;
+            Ends ended = Ends::EmptyText;
+            bool gave = false;
+            try {
+                if (road == Road::FileRoad) {
+                    const sigilano::FileMessage message(path, row.operation, row.form, limits);
+                    if (message.WholeText()) text = *message.WholeText();
+                } else {
+                    text = cli::ReadInput(road == Road::Named ? path : "-", row.operation, row.form,
+                                          limits);
+                }
+                gave = true;
+            } catch (const sigilano::EReadError&) {
+                ended = Ends::ReadError;
+            } catch (const sigilano::EInvalidOperation& error) {
+                EXPECT_STREQ(error.what(), sigilano::kMessageTooLong);
+                ended = Ends::TooLong;
+            }
+            if (road == Road::StandardInput) {
+                ::dup2(saved, 0);
+                ::close(saved);
+            }
+            if (row.ends == Ends::EmptyText) {
+                EXPECT_TRUE(gave);
+                EXPECT_EQ(text, "");
+            } else {
+                EXPECT_FALSE(gave) << text.size() << " bytes given";
+                EXPECT_EQ(ended, row.ends);
+            }
+            if (pipe) {
+                // What the pipe itself holds (64 KiB here) and a block on the way.
+                constexpr std::uint64_t kInThePipe = 2 << 20;
+                EXPECT_LE(pipe->Written(),
+                          static_cast<std::uint64_t>(row.most) + (4u << 20) + kInThePipe);
+            }
+        }
+    }
 }
 
 TEST_F(CliTest, AnOutputNamingNoOpenDescriptorIsAClearError) {

@@ -69,6 +69,16 @@ TEST(Words, RefusalNamesTheCharacterItsCodeAndWhereItStands) {
               "caracteres de 8 bits (Windows-1252)");
     EXPECT_EQ(words::RefusalText(sigilano::EEncodingError("x", 0, 3, 1)),
               "El texto no es UTF-8 válido (línea 3, columna 1)");
+    EXPECT_EQ(words::RefusalText(sigilano::EEncodingError(sigilano::kNotUtf16, 0, 1, 3)),
+              "El texto no es UTF-16 válido: tiene un número impar de bytes (línea 1, columna 3)");
+    // Half of a pair is named by its code, never by bytes that are no UTF-8.
+    for (const char32_t half : {char32_t{0xD800}, char32_t{0xDBFF}, char32_t{0xDC00}})
+        EXPECT_EQ(words::RefusalText(sigilano::EEncodingError("x", half, 2, 4)),
+                  "El texto no es UTF-16 válido: U+" +
+                      std::string(half == 0xD800   ? "D800"
+                                  : half == 0xDBFF ? "DBFF"
+                                                   : "DC00") +
+                      " es media pareja sin la otra mitad (línea 2, columna 4)");
 }
 
 TEST(Words, ComposedSentences) {

@@ -94,8 +94,7 @@ public:
     }
 
     void BadUtf8() {
-        if (outside_ != Outside::Substitute)
-            throw EEncodingError("Text is not valid UTF-8", 0, line_, column_);
+        if (outside_ != Outside::Substitute) throw EEncodingError(kNotUtf8, 0, line_, column_);
         out_ += kSubstitute;
         ++column_;
     }
@@ -218,7 +217,7 @@ std::string Utf16FileToAnsi(std::string_view bytes, bool bigEndian, LineEnds end
         const auto line = 1 + std::count(all.begin(), all.end(), u'\n');
         const std::size_t column =
             (lastLf == std::u16string_view::npos ? units.size() : units.size() - lastLf - 1) + 1;
-        throw EEncodingError("Text is not valid UTF-16", 0, line, static_cast<long long>(column));
+        throw EEncodingError(kNotUtf16, 0, line, static_cast<long long>(column));
     }
     std::string ansi = Utf16ToAnsi(units, ends, outside);
     if (bytes.size() % 2 != 0) ansi += kSubstitute;

@@ -85,7 +85,13 @@ std::string ApplicationTitle(std::string_view programPath) {
 std::string RefusalText(const sigilano::EEncodingError& error) {
     const std::string where =
         "línea " + std::to_string(error.Line()) + ", columna " + std::to_string(error.Column());
+    if (error.CodePoint() == 0 && std::string_view(error.what()) == sigilano::kNotUtf16)
+        return "El texto no es UTF-16 válido: tiene un número impar de bytes (" + where + ")";
     if (error.CodePoint() == 0) return "El texto no es UTF-8 válido (" + where + ")";
+    // Half of a UTF-16 pair, which no UTF-8 can show.
+    if (error.CodePoint() >= 0xD800 && error.CodePoint() <= 0xDFFF)
+        return "El texto no es UTF-16 válido: U+" + Hex4(error.CodePoint()) +
+               " es media pareja sin la otra mitad (" + where + ")";
     return "El carácter «" + sigilano::Utf8Character(error.CodePoint()) + "» (U+" +
            Hex4(error.CodePoint()) + ") de la " + where +
            " no existe en el juego de caracteres de 8 bits (Windows-1252)";

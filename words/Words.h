@@ -189,10 +189,15 @@ std::string ApplicationTitle(std::string_view programPath);
 // ---- Refusals ------------------------------------------------------------
 
 // A character of a text that the 8-bit set lacks, or bytes that are not
-// UTF-8, named with its line and column:
+// UTF-8 or UTF-16 (an odd number of bytes, half of a pair alone), named with
+// its line and column:
 //   El carácter «中» (U+4E2D) de la línea 2, columna 5 no existe en el juego
 //   de caracteres de 8 bits (Windows-1252)
 //   El texto no es UTF-8 válido (línea 1, columna 3)
+//   El texto no es UTF-16 válido: tiene un número impar de bytes (línea 1,
+//   columna 3)
+//   El texto no es UTF-16 válido: U+D800 es media pareja sin la otra mitad
+//   (línea 1, columna 2)
 std::string RefusalText(const sigilano::EEncodingError& error);
 
 // What follows the refusal in the box: for the memo's text, and for a file

@@ -56,17 +56,22 @@ void PutBackEndingSignals() {
 
 // A stop at the prompt (Ctrl+Z) leaves the terminal as it was while the tool
 // is stopped, and the shell may set it as it likes meanwhile; going on
-// again (fg) turns echo off again before another key is read, and shows the
-// prompt once more.
+// again in the foreground (fg) turns echo off again before another key is
+// read, and shows the prompt once more. Going on in the background (bg)
+// does neither: setting the terminal from there would stop the tool again
+// inside this handler (SIGTTOU), and the fg after it would show the prompt
+// twice. Its read stops it (SIGTTIN) until fg.
 struct termios gQuietTty;
 struct sigaction gFoundStop, gFoundContinue;
 bool gStopTaken = false;
 
 void Continue(int) {
     const int saved = errno;
-    ::tcsetattr(gTtyFd, TCSAFLUSH, &gQuietTty);
-    const std::string_view prompt = words::kPasswordPrompt;
-    [[maybe_unused]] const ssize_t n = ::write(gTtyFd, prompt.data(), prompt.size());
+    if (::tcgetpgrp(gTtyFd) == ::getpgrp()) {
+        ::tcsetattr(gTtyFd, TCSAFLUSH, &gQuietTty);
+        const std::string_view prompt = words::kPasswordPrompt;
+        [[maybe_unused]] const ssize_t n = ::write(gTtyFd, prompt.data(), prompt.size());
+    }
     errno = saved;
 }
 

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 namespace sigilano {
@@ -138,14 +141,59 @@ bool IsReadersDescriptor(int fd) {
 }
 } // namespace posix
 
+namespace {
+
+// Whether the file is one the kernel makes up as it is read: its size says
+// 0 or a page (4096 for every file of /sys), whatever it then gives.
+bool OfTheKernel(int fd) {
+#if defined(__linux__)
+    struct statfs where {};
+    if (::fstatfs(fd, &where) != 0) return false;
+    switch (static_cast<unsigned long>(where.f_type)) {
+    case 0x9fa0:     // proc
+    case 0x62656572: // sysfs
+    case 0x64626720: // debugfs
+    case 0x74726163: // tracefs
+    case 0x73636673: // securityfs
+    case 0x27e0eb:   // cgroup
+    case 0x63677270: // cgroup2
+        return true;
+    default:
+        return false;
+    }
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+// What is left to read of a regular file from `start`; -1 when the size
+// says nothing of that.
+std::int64_t SizeFrom(int fd, std::int64_t start) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= start ||
+        OfTheKernel(fd))
+        return -1;
+    return info.st_size - start;
+}
+
+} // namespace
+
 FileReader::FileReader(const std::string& path) : handle_(OpenForReading(path)) {
     posix::NoteReadersDescriptor(static_cast<int>(handle_), true);
-    struct stat info {};
-    if (::fstat(static_cast<int>(handle_), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        size_ = info.st_size;
+    size_ = SizeFrom(static_cast<int>(handle_), 0);
+}
+
+FileReader::FileReader(StandardInput) : handle_(STDIN_FILENO), owned_(false) {
+    const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    if (at >= 0) {
+        start_ = at;
+        size_ = SizeFrom(STDIN_FILENO, start_);
+    }
 }
 
 FileReader::~FileReader() {
+    if (!owned_) return;
     posix::NoteReadersDescriptor(static_cast<int>(handle_), false);
     ::close(static_cast<int>(handle_));
 }
@@ -164,7 +212,8 @@ std::size_t FileReader::Read(void* buffer, std::size_t count) {
 }
 
 void FileReader::Rewind() {
-    if (::lseek(static_cast<int>(handle_), 0, SEEK_SET) != 0) throw EReadError(kStreamReadError);
+    if (::lseek(static_cast<int>(handle_), start_, SEEK_SET) != start_)
+        throw EReadError(kStreamReadError);
 }
 
 std::string ReadFirstLine(const std::string& path, std::size_t limit) {

@@ -124,8 +124,20 @@ FileReader::FileReader(const std::string& path)
         size_ = size.QuadPart;
 }
 
+FileReader::FileReader(StandardInput)
+    : handle_(reinterpret_cast<std::intptr_t>(DescriptorHandle(0))), owned_(false) {
+    const auto handle = reinterpret_cast<HANDLE>(handle_);
+    LARGE_INTEGER size{}, at{};
+    const LARGE_INTEGER none{};
+    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileSizeEx(handle, &size) &&
+        ::SetFilePointerEx(handle, none, &at, FILE_CURRENT) && size.QuadPart > at.QuadPart) {
+        start_ = at.QuadPart;
+        size_ = size.QuadPart - at.QuadPart;
+    }
+}
+
 FileReader::~FileReader() {
-    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    if (owned_) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 std::size_t FileReader::Read(void* buffer, std::size_t count) {
@@ -145,7 +157,8 @@ std::size_t FileReader::Read(void* buffer, std::size_t count) {
 }
 
 void FileReader::Rewind() {
-    const LARGE_INTEGER start{};
+    LARGE_INTEGER start{};
+    start.QuadPart = start_;
     if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), start, nullptr, FILE_BEGIN))
         throw EReadError(kStreamReadError);
 }
