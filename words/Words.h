@@ -293,6 +293,12 @@ inline constexpr std::string_view kWindowHelp =
 // kUnknownOption and kTooManyArguments below are the tool's and the window's.
 inline constexpr std::string_view kOneFileOnly = "la ventana abre un solo ARCHIVO; sobra: ";
 inline constexpr std::string_view kOptionWithoutValue = "falta el valor de la opción ";
+// The windows cannot be made for want of a display, on a line after
+// "sigilano: " (status 1): the display the program was given (-display,
+// DISPLAY or WAYLAND_DISPLAY), or none.
+//   no se puede abrir la pantalla «:99»: las ventanas no se pueden crear
+//   no hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY): las ventanas no se pueden crear
+std::string NoDisplayText(std::string_view display);
 
 // ---- The command-line tool -----------------------------------------------
 
