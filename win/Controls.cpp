@@ -163,11 +163,6 @@ bool InArea(HWND window, LPARAM screenPoint, const RECT& area) {
     return ::PtInRect(&area, point) != 0;
 }
 
-void StartWindowMove(HWND window) {
-    ::ReleaseCapture();
-    ::SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
-}
-
 bool FocusKeeper::Handle(HWND window, UINT message, WPARAM wParam) {
     switch (message) {
     case WM_ACTIVATE:
@@ -239,13 +234,60 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH backgrou
     ::RegisterClassExW(&windowClass);
 }
 
+namespace {
+
+// A move started by the right or the middle button. The system's own move
+// (SC_MOVE) ends only on a left-button release, Enter or Esc: started by
+// another button, it would go on after that button is let go, the window
+// following the pointer with no button held. This one holds the pointer
+// until the button that started it is released.
+struct OwnMove {
+    HWND window = nullptr;
+    UINT releasedBy = 0; // WM_RBUTTONUP or WM_MBUTTONUP
+    POINT grip{};        // the pointer's place in the window
+};
+OwnMove gMove;
+
+void StartOwnMove(HWND window, UINT releasedBy) {
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    gMove = {window, releasedBy, {pointer.x - place.left, pointer.y - place.top}};
+    ::SetCapture(window);
+}
+
+} // namespace
+
 bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam) {
+    const bool moving = gMove.window == window;
     switch (message) {
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
         // Any mouse button moves it, not only the left one.
-        if (wParam == HTCAPTION) StartWindowMove(window);
+        if (wParam == HTCAPTION && !moving)
+            StartOwnMove(window, message == WM_NCRBUTTONDOWN ? WM_RBUTTONUP : WM_MBUTTONUP);
         return true;
+    case WM_MOUSEMOVE:
+        if (!moving) return false;
+        {
+            POINT pointer{};
+            ::GetCursorPos(&pointer);
+            ::SetWindowPos(window, nullptr, pointer.x - gMove.grip.x, pointer.y - gMove.grip.y, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return true;
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONUP:
+    case WM_CONTEXTMENU:
+        if (!moving) return false;
+        if (message == gMove.releasedBy) ::ReleaseCapture(); // and WM_CAPTURECHANGED ends it
+        return true;
+    case WM_CAPTURECHANGED:
+        if (moving) gMove = {};
+        return false;
     case WM_NCLBUTTONDBLCLK:
         return true; // a frameless window of fixed size is not maximised
     default:

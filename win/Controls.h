@@ -99,7 +99,6 @@ void MemoKeys(HWND edit);
 // The title strip: a press of any mouse button on `area` of a frameless
 // window moves it, as a title bar does.
 bool InArea(HWND window, LPARAM screenPoint, const RECT& area);
-void StartWindowMove(HWND window);
 
 // The keyboard focus of a window that is no dialog, kept as the dialog
 // manager keeps a dialog's: the control that had it when the window was
@@ -147,8 +146,10 @@ template <typename Form>
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // What both frameless windows handle alike: a press of any mouse button on
-// the title strip moves the window, a double click there does nothing.
-// Nothing when `message` is none of those.
+// the title strip moves the window, a double click there does nothing. The
+// left button's move is the system's (the strip answers HTCAPTION); the
+// right's and the middle's is the window's own, which ends when that button
+// is released. Nothing when `message` is none of those.
 bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam);
 
 // The title strip and the work area's white, maroon-framed rectangle, and

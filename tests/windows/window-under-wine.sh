@@ -5,7 +5,8 @@
 # types a password, encrypts the letter through the button, saves the armour
 # through the system's save dialog and compares it byte for byte with the
 # Linux tool's, opens the About window and closes it, drags the window by
-# its title strip, ends the program through
+# its title strip, presses the right and the middle button on it (with and
+# without a window manager), ends the program through
 # its close picture with status 0, and leaves screenshots. Started with a
 # file, it loads a UTF-8 letter, and refuses one holding a character the
 # 8-bit set lacks, naming its line and column; a file that is not there
@@ -188,6 +189,31 @@ until_true 30 stable || fail "the window goes on moving after the button is let 
 echo "dragged to $nx,$ny"
 x=$nx y=$ny
 
+# A press of the right or the middle button on the strip ends with that
+# button's release: the pointer is no longer held, and moved afterwards,
+# over the strip and off the window, it leaves the window where it stands.
+# (The system's move, which such a press used to start, ends only on a
+# left-button release.)
+grabbed() { /usr/bin/python3 "$here/../e2e/pointer-grabbed.py"; }
+other_buttons_leave_it() { # WHERE: with or without a window manager
+    local pressed wx wy
+    for pressed in 3 2; do
+        xdotool mousemove $((x + 300)) $((y + 10)) mousedown "$pressed"
+        xdotool mouseup "$pressed"
+        until_true 10 '! grabbed' || fail "$1, after a press of button $pressed on the strip the pointer stays held"
+        for step in $(seq 10); do
+            xdotool mousemove $((x + 300 + step * 5)) $((y + 10 + step * 5))
+        done
+        xdotool mousemove $((x + 900)) $((y + 700))
+        until_true 30 'read -r wx wy _ _ < <(geometry "$window"); sleep 0.2; [[ $(geometry "$window") == "$wx $wy "* ]]' ||
+            fail "$1, the window goes on moving after button $pressed is let go"
+        [[ $wx == "$x" && $wy == "$y" ]] ||
+            fail "$1, after a press of button $pressed on the strip the window at $x,$y followed the pointer to $wx,$wy"
+    done
+    ok "$1, a right or middle press on the strip ends with its release: the window stays at $x,$y"
+}
+other_buttons_leave_it "with a window manager"
+
 click $((777 + 8)) $((2 + 7))  # Cerrar
 ends_with 0 "when its close picture was clicked"
 echo "closed with exit status 0"
@@ -251,4 +277,12 @@ until_true 20 'xdotool windowactivate --sync "$box" >/dev/null 2>&1; xdotool key
     fail "Enter did not close the Application Error box"
 ends_with 1 "without its resources, after the Application Error box"
 echo "a program without its resources stops at the Application Error box with status 1"
+
+# The same without a window manager.
+kill "$wm"
+wait "$wm" 2>/dev/null
+wm=
+start_program "$program"
+other_buttons_leave_it "without a window manager"
+close_program
 echo "1 passed, 0 failed"
