@@ -104,6 +104,8 @@ TEST(Words, ComposedSentences) {
     EXPECT_EQ(words::NoDisplayText(""),
               "no hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY): las ventanas no se pueden crear");
     EXPECT_EQ(words::JoinLines(words::kSampleLines, "\r\n").size(), 4 * 2 + 3 * 64 + 28u);
+    // The boxes' title on Linux is the one the Windows program file gives.
+    EXPECT_EQ(words::kBoxTitle, words::ApplicationTitle("Sigilano.exe"));
     // The host copy's name and description: the main window title's parts.
     EXPECT_EQ(words::kPageAppName, "Sigilano");
     EXPECT_EQ(words::kPageDescription,
