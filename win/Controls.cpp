@@ -34,6 +34,11 @@ Scale Scale::Fitting(int width, int height) const {
     return Scale(dpi);
 }
 
+Scale Scale::OfWindows() {
+    return OfDesktop().Fitting(std::max(layout::kForm1.place.width, layout::kForm2.place.width),
+                               std::max(layout::kForm1.place.height, layout::kForm2.place.height));
+}
+
 Scale Scale::OfDesktop() {
     const HMONITOR monitor = MiddleMonitor();
     // Each monitor's own scale where the system has it (Windows 8.1 and
@@ -137,10 +142,14 @@ void DropDefaultBorders(HWND window) {
 }
 
 LRESULT CALLBACK MemoKeysProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                              DWORD_PTR) {
+                              DWORD_PTR escCloses) {
     if (message == WM_SETFOCUS) DropDefaultBorders(::GetParent(edit));
-    // A multi-line edit would close its window on Esc.
-    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
+    // A multi-line edit would close its window on Esc; it does so only where
+    // it is asked to, once, through the window's own close.
+    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) {
+        if (escCloses && message == WM_KEYDOWN) ::PostMessageW(::GetParent(edit), WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (message == WM_GETDLGCODE) {
         LRESULT code = ::DefSubclassProc(edit, message, wParam, lParam);
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -153,8 +162,21 @@ LRESULT CALLBACK MemoKeysProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-void MemoKeys(HWND edit) {
-    ::SetWindowSubclass(edit, MemoKeysProc, 1, 0);
+void MemoKeys(HWND edit, EscapeKey escape) {
+    ::SetWindowSubclass(edit, MemoKeysProc, 1, escape == EscapeKey::ClosesWindow);
+}
+
+void PaintNow(HWND window) {
+    // The window system's news of what was uncovered comes with the
+    // thread's messages: the paint messages are taken from the queue (and
+    // with them, under wine, the X server's), then the window and its
+    // controls are painted whole.
+    MSG message;
+    for (int i = 0; i < 64 && ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        ::DispatchMessageW(&message);
+    ::RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE); // and shown
 }
 
 bool InArea(HWND window, LPARAM screenPoint, const RECT& area) {
