@@ -4,7 +4,7 @@
 # accents, is refused an encryption without a password (the memo unchanged),
 # types a password, encrypts the letter through the button, saves the armour
 # through the system's save dialog and compares it byte for byte with the
-# Linux tool's, opens the About window and closes it, drags the window by
+# Linux tool's, opens the About window and closes it with Esc, drags the window by
 # its title strip, presses the right and the middle button on it (with and
 # without a window manager), ends the program through
 # its close picture with status 0, and leaves screenshots. Started with a
@@ -152,26 +152,26 @@ until_true 20 '[[ $(geometry "$about") == "$centred" ]]' ||
     fail "About window at $(geometry "$about"), not centred at 468x544"
 read -r ax ay aw ah < <(geometry "$about")
 settled_shot "$about" "$shots-about.png"
-# The About text takes no typing; Enter and Esc leave the window open. The
-# window then dragged by its strip moves once the keys before have been
-# read (one thread reads both in order): it is still open, its texts as
-# they were.
+# The About text takes no typing; Enter leaves the window open. The window
+# then dragged by its strip moves once the keys before have been read (one
+# thread reads both in order): it is still open, its texts as they were.
+# Esc then closes it.
 about_texts=$(probe texts TForm2)
 xdotool mousemove $((ax + 200)) $((ay + 200)) click 1
 xdotool type --delay 40 "abc"
-xdotool key Escape Return
+xdotool key Return
 xdotool mousemove $((ax + 200)) $((ay + 10)) mousedown 1 mousemove $((ax + 210)) $((ay + 10)) \
     mousemove $((ax + 220)) $((ay + 10))
 until_true 30 '[[ $(geometry "$about") == "$((ax + 20)) $ay "* ]] ||
     { xdotool mousemove $((ax + 219)) $((ay + 10)) mousemove $((ax + 220)) $((ay + 10)); false; }' ||
-    fail "the About window at $(geometry "$about" 2>/dev/null || echo "none") did not follow its strip after Enter and Esc"
+    fail "the About window at $(geometry "$about" 2>/dev/null || echo "none") did not follow its strip after Enter"
 xdotool mouseup 1
-visible "$about" || fail "Enter or Esc closed the About window"
+visible "$about" || fail "Enter closed the About window"
 [[ $(probe texts TForm2) == "$about_texts" ]] || fail "the About window took the typing: $(probe texts TForm2)"
-read -r ax ay _ _ < <(geometry "$about")
-xdotool mousemove $((ax + 449 + 8)) $((ay + 2 + 7)) click 1
-until_true 20 '! visible "$about"' || fail "the About window's close picture left it open"
-echo "About window ${aw}x${ah} centred; Enter and Esc leave it open, its close picture closes it"
+xdotool key Escape
+until_true 20 '! visible "$about"' || fail "Esc left the About window open"
+until_true 20 'focus_is 105' || fail "after the About window, the focus is not on its button: $(probe focus TForm1)"
+echo "About window ${aw}x${ah} centred; Enter leaves it open, Esc closes it (the close picture: too-large-under-wine.sh)"
 
 # Dragged by its title strip, the window follows the pointer: the button
 # held until it has moved, then let go; it stays where it came to rest.
