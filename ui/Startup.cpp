@@ -86,8 +86,7 @@ std::unique_ptr<TApplication> MakeApplication(int& argc, char** argv) {
     auto application = std::make_unique<TApplication>(argc, argv);
     qInstallMessageHandler(nullptr);
     for (const HeldMessage& held : gHeldMessages)
-        qt_message_output(held.type,
-                          QMessageLogContext(nullptr, 0, nullptr, held.category.c_str()),
+        qt_message_output(held.type, QMessageLogContext(nullptr, 0, nullptr, held.category.c_str()),
                           held.text);
     gHeldMessages.clear();
     return application;

@@ -295,8 +295,8 @@ bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam) {
         {
             POINT pointer{};
             ::GetCursorPos(&pointer);
-            ::SetWindowPos(window, nullptr, pointer.x - gMove.grip.x, pointer.y - gMove.grip.y, 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(window, nullptr, pointer.x - gMove.grip.x, pointer.y - gMove.grip.y, 0,
+                           0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return true;
     case WM_RBUTTONUP:

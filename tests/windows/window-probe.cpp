@@ -220,7 +220,8 @@ BOOL CALLBACK UnseenLine(HWND control, LPARAM) {
     int unseen = 0;
     for (LRESULT line = 0; line < lines; ++line) {
         const LRESULT first = Ask(control, EM_LINEINDEX, static_cast<WPARAM>(line));
-        if (Ask(control, EM_LINELENGTH, static_cast<WPARAM>(first)) == 0) continue; // nothing to see
+        if (Ask(control, EM_LINELENGTH, static_cast<WPARAM>(first)) == 0)
+            continue; // nothing to see
         const int top = LineTop(control, line);
         if (top < 0 || top + height > client.bottom) ++unseen;
     }
