@@ -20,9 +20,10 @@ std::string AskPassword(std::size_t limit);
 // Whether standard input is a terminal, where a user types the text.
 bool StandardInputIsTerminal();
 
-// The text typed at a console that is standard input, up to a line that
-// begins with Ctrl+Z (byte 26), which ends it as Windows' own console does
-// (a console that hands the byte on instead of ending the read included).
+// The text typed at a console that is standard input, in UTF-8 whatever the
+// console's code page, up to a line that begins with Ctrl+Z (character 26),
+// which ends it as Windows' own console does (a console that hands the
+// character on instead of ending the read included).
 // Nothing when standard input is no console, and on POSIX, where the
 // terminal itself ends the text at Ctrl+D. Throws EReadError.
 std::optional<std::string> ReadTypedText();

@@ -160,7 +160,11 @@ Section "Sigilano"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Sigilano.exe"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\desinstalar.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S'
+    ; The quiet command runs the uninstaller in place: started without "_?=",
+    ; it would copy itself to the temporary folder, start the copy and end
+    ; at once with status 0, whatever the copy then does; in place, its
+    ; status is the uninstall's own (2 while the program is running).
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\desinstalar.exe" /S _?=$INSTDIR'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Equipo de desarrollo de Sigilano"
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     IntFmt $0 "0x%08X" $0
@@ -168,6 +172,31 @@ Section "Sigilano"
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
+
+; The copy the uninstaller run in place leaves behind (/LIMPIAR): waits
+; until the uninstaller has ended and its file can go (a minute at most),
+; removes it and the folder, and ends; the copy itself goes from the
+; temporary folder when Windows next starts.
+Function un.onInit
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/LIMPIAR" $1
+    ${If} ${Errors}
+        Return
+    ${EndIf}
+    SetSilent silent
+    StrCpy $2 0
+    ${Do}
+        Delete "$INSTDIR\desinstalar.exe"
+        ${IfNotThen} ${FileExists} "$INSTDIR\desinstalar.exe" ${|} ${ExitDo} ${|}
+        ${IfThen} $2 >= 600 ${|} ${ExitDo} ${|}
+        Sleep 100
+        IntOp $2 $2 + 1
+    ${Loop}
+    RMDir "$INSTDIR"
+    Delete /REBOOTOK "$EXEPATH"
+    Quit
+FunctionEnd
 
 Section "Uninstall"
     SetRegView 64
@@ -186,7 +215,18 @@ Section "Uninstall"
     RMDir "$SMPROGRAMS\Sigilano"
     Delete "$INSTDIR\Sigilano.exe"
     Delete "$INSTDIR\sigilano-cli.exe"
+    ; Run in place, as the registered quiet command runs it, the uninstaller
+    ; is the file running, which cannot be removed while it runs: a copy of
+    ; it in the temporary folder waits for it to end, then removes it and
+    ; the folder (un.onInit, /LIMPIAR).
+    ClearErrors
     Delete "$INSTDIR\desinstalar.exe"
+    ${If} ${Errors}
+        GetTempFileName $1
+        CopyFiles /SILENT "$EXEPATH" $1
+        Rename $1 "$1.exe"
+        Exec '"$1.exe" /LIMPIAR _?=$INSTDIR'
+    ${EndIf}
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -99,7 +99,13 @@ TEST(Words, ComposedSentences) {
               "sigilano-cli: el texto es demasiado largo para el formato: Message longer than "
               "2147483647 bytes");
     EXPECT_EQ(words::TypedPasswordTooLong(1024), "El password escrito pasa de 1024 bytes");
+    EXPECT_EQ(words::NoDisplayText(":99"),
+              "no se puede abrir la pantalla «:99»: las ventanas no se pueden crear");
+    EXPECT_EQ(words::NoDisplayText(""),
+              "no hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY): las ventanas no se pueden crear");
     EXPECT_EQ(words::JoinLines(words::kSampleLines, "\r\n").size(), 4 * 2 + 3 * 64 + 28u);
+    // The boxes' title on Linux is the one the Windows program file gives.
+    EXPECT_EQ(words::kBoxTitle, words::ApplicationTitle("Sigilano.exe"));
     // The host copy's name and description: the main window title's parts.
     EXPECT_EQ(words::kPageAppName, "Sigilano");
     EXPECT_EQ(words::kPageDescription,

@@ -7,7 +7,6 @@
 #include "ui/X11Frames.h"
 #include "words/Words.h"
 
-#include <QFile>
 #include <QFont>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -92,7 +91,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
         for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
 
-    title_ = Say(words::ApplicationTitle(QFile::encodeName(applicationFilePath()).toStdString()));
+    title_ = Say(words::kBoxTitle);
     setApplicationName(QStringLiteral("sigilano"));
     setApplicationVersion(QStringLiteral("1.0.0"));
     // Lets the desktop (Wayland shells above all) match the windows to the
@@ -140,23 +139,31 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
-void ShowErrorBox(const QString& kind, const QString& message) {
-    BoxGuard guard;
-    CentredBox box(QMessageBox::Critical, Application()->Title(),
-                   Say(words::ErrorBoxText(message.toStdString())), QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("ErrorBox"));
-    box.setProperty("errorKind", kind);
-    box.exec();
-}
+namespace {
 
-void ShowInformationBox(const QString& text) {
+// A box with the program's title and its one button, "Aceptar", which Enter
+// and Esc press too; until the user closes it.
+void ShowBox(QMessageBox::Icon icon, const QString& name, const QString& text,
+             const QString& kind = {}) {
     BoxGuard guard;
-    CentredBox box(QMessageBox::NoIcon, Application()->Title(), text, QMessageBox::NoButton);
-    box.setObjectName(QStringLiteral("InformationBox"));
-    QPushButton* ok = box.addButton(Say(words::kOk), QMessageBox::AcceptRole);
+    CentredBox box(icon, Application()->Title(), text, QMessageBox::NoButton);
+    box.setObjectName(name);
+    if (!kind.isEmpty()) box.setProperty("errorKind", kind);
+    QPushButton* ok = box.addButton(Say(words::kBoxOk), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
+}
+
+} // namespace
+
+void ShowErrorBox(const QString& kind, const QString& message) {
+    ShowBox(QMessageBox::Critical, QStringLiteral("ErrorBox"),
+            Say(words::ErrorBoxText(message.toStdString())), kind);
+}
+
+void ShowInformationBox(const QString& text) {
+    ShowBox(QMessageBox::NoIcon, QStringLiteral("InformationBox"), text);
 }
 
 void SetBusyCursor(bool busy) {

@@ -14,7 +14,7 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
-    // The title every box and the taskbar show, fixed at creation.
+    // The title every box shows (words::kBoxTitle).
     const QString& Title() const { return title_; }
 
     // Catches an error that escapes the handling of any event outside a
@@ -33,13 +33,14 @@ inline QString Say(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// The error box: caption the application title, the error icon, one button,
-// the message as words::ErrorBoxText gives it.
+// The error box: caption the application title, the error icon, one
+// "Aceptar" button that Enter and Esc also press, the message as
+// words::ErrorBoxText gives it.
 // Modal; the focus returns where it was once it is closed.
 void ShowErrorBox(const QString& kind, const QString& message);
 
 // The information box: caption the application title, no icon, the text
-// wrapped, one "OK" button that Enter and Esc also press. Modal and centred
+// wrapped, one "Aceptar" button that Enter and Esc also press. Modal and centred
 // on the screen; returns once it is closed.
 void ShowInformationBox(const QString& text);
 

@@ -236,6 +236,15 @@ void TBitBtn::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
+bool TBitBtn::event(QEvent* event) {
+    // Alt with the access key presses the button and leaves the focus on
+    // it, as a Windows button does; a Qt button would leave it where it was.
+    if (event->type() == QEvent::Shortcut && isEnabled() && isVisible() &&
+        !static_cast<QShortcutEvent*>(event)->isAmbiguous())
+        setFocus(Qt::ShortcutFocusReason);
+    return QPushButton::event(event);
+}
+
 // --- TEdit --------------------------------------------------------------------
 
 TEdit::TEdit(QWidget* parent, const QString& name) : QLineEdit(parent) {

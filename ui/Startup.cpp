@@ -12,7 +12,12 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,6 +43,53 @@ void ShowApplicationError(const std::string& kind, const std::string& message) {
         QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ApplicationErrorBox"));
     box.exec();
+}
+
+// The display the windows are to show on: the -display option's value, or
+// else DISPLAY's, or else WAYLAND_DISPLAY's; empty when none is named.
+std::string NamedDisplay(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") break;
+        if (argument == "-display" || argument == "--display") return argv[i + 1];
+    }
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value && *value) return value;
+    return {};
+}
+
+// While the application is made, Qt's messages are held. A fatal one means
+// that no window system could be reached (Qt would print its English lines
+// and abort): the program ends with its own line, naming the display, and
+// status 1. Once the application is made, the held messages go on as Qt
+// would have shown them.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> gHeldMessages;
+std::string gDisplay;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        std::cerr << words::kWindowProgramName << ": " << words::NoDisplayText(gDisplay) << "\n"
+                  << std::flush;
+        std::_Exit(1);
+    }
+    gHeldMessages.push_back({type, context.category ? context.category : "", text});
+}
+
+std::unique_ptr<TApplication> MakeApplication(int& argc, char** argv) {
+    gDisplay = NamedDisplay(argc, argv);
+    qInstallMessageHandler(HoldMessage);
+    auto application = std::make_unique<TApplication>(argc, argv);
+    qInstallMessageHandler(nullptr);
+    for (const HeldMessage& held : gHeldMessages)
+        qt_message_output(held.type, QMessageLogContext(nullptr, 0, nullptr, held.category.c_str()),
+                          held.text);
+    gHeldMessages.clear();
+    return application;
 }
 
 } // namespace
@@ -76,10 +128,10 @@ int RunProgram(int argc, char** argv) {
     if (const std::optional<int> status = AnswerInformationOptions(argc, argv)) return *status;
     if (const std::optional<int> status = RefuseWrongArguments(argc, argv)) return *status;
     NoSessionBusStarted();
-    TApplication application(argc, argv);
+    const std::unique_ptr<TApplication> application = MakeApplication(argc, argv);
     // Qt has taken its own options out of the arguments already.
     QString file;
     if (const std::optional<int> status = FileToOpen(QCoreApplication::arguments(), file))
         return *status;
-    return StartUp(application, CreateWindows, file);
+    return StartUp(*application, CreateWindows, file);
 }

@@ -10,7 +10,9 @@ class TApplication;
 
 // The whole program; returns its exit status. `sigilano FILE` starts with
 // FILE loaded, as the open button would load it; --help, --version and
-// usage errors as ui/CommandLine.h says.
+// usage errors as ui/CommandLine.h says. Where no window system can be
+// reached (no display, or one that will not open), one line on standard
+// error names the display, and the status is 1.
 int RunProgram(int argc, char** argv);
 
 // Creates the main window and then the About window, hidden. A window

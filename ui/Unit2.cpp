@@ -73,9 +73,13 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
-    // No default or cancel button: Enter and Esc leave the window open.
+    // No default button: Enter leaves the window open. Esc closes it, as
+    // its close picture does, for a keyboard without a window manager.
     switch (event->key()) {
     case Qt::Key_Escape:
+        event->accept();
+        CerrarClick();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();

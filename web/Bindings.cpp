@@ -94,7 +94,7 @@ val Words() {
     w.set("sampleText", Text(words::JoinLines(words::kSampleLines, "\n")));
 
     w.set("ok", Text(words::kOk));
-    w.set("errorOk", Text(words::kErrorBoxOk));
+    w.set("errorOk", Text(words::kBoxOk));
     w.set("loadCancelled", Text(words::kLoadCancelled));
     w.set("busy", Text(words::kBusyText));
     // The phone's own buttons, by their element ids.

@@ -570,8 +570,8 @@
     let aboutFocus = null;
 
     // Its focus starts in the About text the first time; later showings
-    // keep the control that had it. No key closes it: only its close
-    // picture, which here is a button of its own.
+    // keep the control that had it. Its close picture (here a button of its
+    // own) closes it, and so does Esc, as in the windows.
     function showAbout() {
         const focused = document.activeElement;
         // Showing the window focuses its first text, and so moves aboutFocus.
@@ -588,7 +588,12 @@
             (kept || aboutText).focus();
         }
     }
-    form2.addEventListener('cancel', (event) => event.preventDefault());
+    // Esc: closed as its close picture closes it (a browser may refuse a
+    // second cancel of its own without a click between).
+    form2.addEventListener('cancel', (event) => {
+        event.preventDefault();
+        form2.close();
+    });
     form2.addEventListener('focusin', (event) => {
         if (event.target.tagName === 'TEXTAREA') aboutFocus = event.target;
     });

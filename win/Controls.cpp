@@ -34,6 +34,11 @@ Scale Scale::Fitting(int width, int height) const {
     return Scale(dpi);
 }
 
+Scale Scale::OfWindows() {
+    return OfDesktop().Fitting(std::max(layout::kForm1.place.width, layout::kForm2.place.width),
+                               std::max(layout::kForm1.place.height, layout::kForm2.place.height));
+}
+
 Scale Scale::OfDesktop() {
     const HMONITOR monitor = MiddleMonitor();
     // Each monitor's own scale where the system has it (Windows 8.1 and
@@ -137,10 +142,14 @@ void DropDefaultBorders(HWND window) {
 }
 
 LRESULT CALLBACK MemoKeysProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                              DWORD_PTR) {
+                              DWORD_PTR escCloses) {
     if (message == WM_SETFOCUS) DropDefaultBorders(::GetParent(edit));
-    // A multi-line edit would close its window on Esc.
-    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
+    // A multi-line edit would close its window on Esc; it does so only where
+    // it is asked to, once, through the window's own close.
+    if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) {
+        if (escCloses && message == WM_KEYDOWN) ::PostMessageW(::GetParent(edit), WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (message == WM_GETDLGCODE) {
         LRESULT code = ::DefSubclassProc(edit, message, wParam, lParam);
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -153,19 +162,27 @@ LRESULT CALLBACK MemoKeysProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
-void MemoKeys(HWND edit) {
-    ::SetWindowSubclass(edit, MemoKeysProc, 1, 0);
+void MemoKeys(HWND edit, EscapeKey escape) {
+    ::SetWindowSubclass(edit, MemoKeysProc, 1, escape == EscapeKey::ClosesWindow);
+}
+
+void PaintNow(HWND window) {
+    // The window system's news of what was uncovered comes with the
+    // thread's messages: the paint messages are taken from the queue (and
+    // with them, under wine, the X server's), then the window and its
+    // controls are painted whole.
+    MSG message;
+    for (int i = 0; i < 64 && ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        ::DispatchMessageW(&message);
+    ::RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE); // and shown
 }
 
 bool InArea(HWND window, LPARAM screenPoint, const RECT& area) {
     POINT point{static_cast<short>(LOWORD(screenPoint)), static_cast<short>(HIWORD(screenPoint))};
     ::ScreenToClient(window, &point);
     return ::PtInRect(&area, point) != 0;
-}
-
-void StartWindowMove(HWND window) {
-    ::ReleaseCapture();
-    ::SendMessageW(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }
 
 bool FocusKeeper::Handle(HWND window, UINT message, WPARAM wParam) {
@@ -239,13 +256,60 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH backgrou
     ::RegisterClassExW(&windowClass);
 }
 
+namespace {
+
+// A move started by the right or the middle button. The system's own move
+// (SC_MOVE) ends only on a left-button release, Enter or Esc: started by
+// another button, it would go on after that button is let go, the window
+// following the pointer with no button held. This one holds the pointer
+// until the button that started it is released.
+struct OwnMove {
+    HWND window = nullptr;
+    UINT releasedBy = 0; // WM_RBUTTONUP or WM_MBUTTONUP
+    POINT grip{};        // the pointer's place in the window
+};
+OwnMove gMove;
+
+void StartOwnMove(HWND window, UINT releasedBy) {
+    RECT place{};
+    ::GetWindowRect(window, &place);
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    gMove = {window, releasedBy, {pointer.x - place.left, pointer.y - place.top}};
+    ::SetCapture(window);
+}
+
+} // namespace
+
 bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam) {
+    const bool moving = gMove.window == window;
     switch (message) {
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
         // Any mouse button moves it, not only the left one.
-        if (wParam == HTCAPTION) StartWindowMove(window);
+        if (wParam == HTCAPTION && !moving)
+            StartOwnMove(window, message == WM_NCRBUTTONDOWN ? WM_RBUTTONUP : WM_MBUTTONUP);
         return true;
+    case WM_MOUSEMOVE:
+        if (!moving) return false;
+        {
+            POINT pointer{};
+            ::GetCursorPos(&pointer);
+            ::SetWindowPos(window, nullptr, pointer.x - gMove.grip.x, pointer.y - gMove.grip.y, 0,
+                           0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return true;
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONUP:
+    case WM_CONTEXTMENU:
+        if (!moving) return false;
+        if (message == gMove.releasedBy) ::ReleaseCapture(); // and WM_CAPTURECHANGED ends it
+        return true;
+    case WM_CAPTURECHANGED:
+        if (moving) gMove = {};
+        return false;
     case WM_NCLBUTTONDBLCLK:
         return true; // a frameless window of fixed size is not maximised
     default:

@@ -28,6 +28,10 @@ public:
     // larger, a window manager cuts the window to the screen, its close
     // picture and buttons out of reach. Never below 96.
     Scale Fitting(int width, int height) const;
+    // The scale both windows first take, so that they show at one size
+    // side by side: the desktop's, or the largest step below it at which
+    // each of them fits (OfDesktop().Fitting(), for the larger of the two).
+    static Scale OfWindows();
     int operator()(int pixels) const { return ::MulDiv(pixels, dpi_, 96); }
     RECT operator()(const RECT& r) const {
         return {(*this)(r.left), (*this)(r.top), (*this)(r.right), (*this)(r.bottom)};
@@ -93,13 +97,19 @@ POINT CentredOnDesktop(int width, int height);
 std::wstring ControlText(HWND control);
 
 // The keys of a memo (a multi-line edit): Tab moves the focus on instead
-// of being typed, and Esc does nothing instead of closing the window.
-void MemoKeys(HWND edit);
+// of being typed, and Esc does nothing, or closes the memo's window (its
+// WM_CLOSE) where `escape` says so.
+enum class EscapeKey { DoesNothing, ClosesWindow };
+void MemoKeys(HWND edit, EscapeKey escape = EscapeKey::DoesNothing);
+
+// Paints `window` and its controls now, where a dialog closed over them has
+// left its picture (under wine, the screen is brought up to date in the
+// same call), before long work keeps the thread from painting.
+void PaintNow(HWND window);
 
 // The title strip: a press of any mouse button on `area` of a frameless
 // window moves it, as a title bar does.
 bool InArea(HWND window, LPARAM screenPoint, const RECT& area);
-void StartWindowMove(HWND window);
 
 // The keyboard focus of a window that is no dialog, kept as the dialog
 // manager keeps a dialog's: the control that had it when the window was
@@ -147,8 +157,10 @@ template <typename Form>
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // What both frameless windows handle alike: a press of any mouse button on
-// the title strip moves the window, a double click there does nothing.
-// Nothing when `message` is none of those.
+// the title strip moves the window, a double click there does nothing. The
+// left button's move is the system's (the strip answers HTCAPTION); the
+// right's and the middle's is the window's own, which ends when that button
+// is released. Nothing when `message` is none of those.
 bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam);
 
 // The title strip and the work area's white, maroon-framed rectangle, and

@@ -158,7 +158,7 @@ TForm1::TForm1() {
     // with the system menu's minimise, restore and close. It paints under
     // its children too (no WS_CLIPCHILDREN): the group box leaves the white
     // inside it to the window. Sized, and its controls placed, at the scale
-    // of the display it is built on (TakeScale, below).
+    // both windows take on the display they are built on (TakeScale, below).
     window_ =
         ::CreateWindowExW(WS_EX_APPWINDOW, kClassName, Utf8ToWide(words::kMainWindowTitle).c_str(),
                           WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, kWidth, kHeight, nullptr,
@@ -222,7 +222,7 @@ TForm1::TForm1() {
         ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 
-    TakeScale(Scale::OfDesktop().Fitting(kWidth, kHeight));
+    TakeScale(Scale::OfWindows());
 }
 
 void TForm1::TakeScale(const Scale& S) {
@@ -422,9 +422,13 @@ void TForm1::CerrarClick() {
 class TForm1::StepHost : public memo::StepHost {
 public:
     explicit StepHost(TForm1& form) : form_(form) {}
-    // The wait cursor, and back to the one before it.
+    // The wait cursor, and back to the one before it. The window is painted
+    // before the step starts, since it cannot paint while the step runs: a
+    // file dialog just closed over it would otherwise stay in its picture
+    // until a long load ends.
     void SetBusy(bool busy) override {
         previous_ = ::SetCursor(busy ? ::LoadCursorW(nullptr, IDC_WAIT) : previous_);
+        if (busy) PaintNow(form_.window_);
     }
     bool SetMemoText(const std::string& text, bool undoable) override {
         return SetMemoText8(form_.Texto, text, undoable);

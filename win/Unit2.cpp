@@ -31,6 +31,29 @@ std::wstring Joined(const auto& lines) {
     return sigilano::Utf8ToWide(words::JoinLines(lines, "\r\n"));
 }
 
+// Whether the last line of `memo`'s text that holds anything ends above the
+// memo's bottom: every line is in sight.
+bool ShowsWhole(HWND memo) {
+    RECT client{};
+    ::GetClientRect(memo, &client);
+    const HDC dc = ::GetDC(memo);
+    const HGDIOBJ old =
+        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(memo, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(memo, dc);
+    for (auto line = ::SendMessageW(memo, EM_GETLINECOUNT, 0, 0) - 1; line >= 0; --line) {
+        const auto first = ::SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+        if (::SendMessageW(memo, EM_LINELENGTH, static_cast<WPARAM>(first), 0) == 0) continue;
+        // Out of sight, a character's place may be given as -1.
+        const auto place = ::SendMessageW(memo, EM_POSFROMCHAR, static_cast<WPARAM>(first), 0);
+        const int top = static_cast<short>(HIWORD(place));
+        return top >= 0 && top + metrics.tmHeight <= client.bottom;
+    }
+    return true;
+}
+
 } // namespace
 
 TForm2::TForm2(HWND owner) : owner_(owner) {
@@ -42,8 +65,8 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     strip_ = LoadBitmapPicture(L"TITULO"); // drawn stretched, at any scale
 
     // Owned by the main window: above it, no taskbar button of its own.
-    // Sized, and its controls placed, at the scale of the display it is
-    // built on (TakeScale, below).
+    // Sized, and its controls placed, at the scale both windows take on the
+    // display they are built on (TakeScale, below).
     window_ = ::CreateWindowExW(
         0, kClassName, sigilano::Utf8ToWide(words::kAboutWindowTitle).c_str(),
         WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight, owner, nullptr, instance, this);
@@ -63,11 +86,12 @@ TForm2::TForm2(HWND owner) : owner_(owner) {
     };
     Memo1 = memo("Memo1", Joined(words::kAboutLines));
     Memo2 = memo("Memo2", Joined(words::kSampleLines));
-    MemoKeys(Memo1);
-    MemoKeys(Memo2);
+    // Esc closes the window from either memo, as its close picture does.
+    MemoKeys(Memo1, EscapeKey::ClosesWindow);
+    MemoKeys(Memo2, EscapeKey::ClosesWindow);
     focus_.Keep(Memo1);
 
-    TakeScale(Scale::OfDesktop().Fitting(kWidth, kHeight));
+    TakeScale(Scale::OfWindows());
 }
 
 void TForm2::TakeScale(const Scale& S) {
@@ -94,7 +118,22 @@ void TForm2::TakeScale(const Scale& S) {
     layout_.Place(S);
     for (const HGDIOBJ object : old)
         if (object) ::DeleteObject(object);
-    ::InvalidateRect(window_, nullptr, TRUE);
+    // The About text was laid out in lines for Windows' MS Sans Serif at 96
+    // dots per inch. Where that face draws wider (wine's) some lines wrap,
+    // and where it comes only in larger sizes (the bitmap face of a system
+    // set above 96 dots per inch) all do: the last lines would fall below
+    // the memo, the dedication out of sight. The main window's scalable face
+    // then stands in, a pixel smaller at a time down to three quarters of
+    // the size, until every line shows.
+    const layout::Font& face = Row("Memo1").font;
+    const std::wstring standIn = sigilano::Utf8ToWide(layout::kTahoma.face);
+    for (int pixels = S(face.pixels); !ShowsWhole(Memo1) && pixels * 4 > S(face.pixels) * 3;
+         --pixels) {
+        const HFONT other = MakeFont(standIn.c_str(), pixels, face.bold);
+        for (const HWND memo : {Memo1, Memo2})
+            ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(other), TRUE);
+        ::DeleteObject(std::exchange(font_, other));
+    }
 }
 
 TForm2::~TForm2() {
@@ -155,8 +194,8 @@ LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case WM_COMMAND:
         // Enter and Esc come as the dialog keys' OK and Cancel: there is no
-        // default or cancel button, so they leave the window open.
-        if (LOWORD(wParam) == kCerrarId) CerrarClick();
+        // default button, so Enter leaves the window open; Esc closes it.
+        if (LOWORD(wParam) == kCerrarId || LOWORD(wParam) == IDCANCEL) CerrarClick();
         return 0;
     case WM_CLOSE:
         CerrarClick();

@@ -125,6 +125,14 @@ std::string ApplicationErrorText(std::string_view kind, std::string_view module,
            std::string(step) + ".\n\n" + ErrorBoxText(message);
 }
 
+std::string NoDisplayText(std::string_view display) {
+    const std::string_view consequence = ": las ventanas no se pueden crear";
+    if (display.empty())
+        return "no hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY)" + std::string(consequence);
+    return "no se puede abrir la pantalla «" + std::string(display) + "»" +
+           std::string(consequence);
+}
+
 std::string PictureNotLoaded(std::string_view resource) {
     return "Cannot load picture \"" + std::string(resource) + "\"";
 }

@@ -165,11 +165,16 @@ std::string FlowingText(const std::array<std::string_view, N>& lines, std::strin
 
 // ---- The boxes -----------------------------------------------------------
 
+// The web page's information box's one button.
 inline constexpr std::string_view kOk = "OK";
-// The error box's one button. The windows take it from their platform (Qt's
-// Spanish translation, Windows' own box); the web page, which has neither,
-// from here.
-inline constexpr std::string_view kErrorBoxOk = "Aceptar";
+// The one button of every box of both windows (the information box, the
+// error box), and of the web page's error box.
+inline constexpr std::string_view kBoxOk = "Aceptar";
+// The title of every box of both windows: the program's name as the Windows
+// boxes show it (the title of "Sigilano.exe"), on Linux too, whose program
+// file's name is in small letters.
+inline constexpr std::string_view kBoxTitle =
+    kMainWindowTitle.substr(0, kMainWindowTitle.find(' '));
 
 // The program's own messages, in the information box.
 inline constexpr std::string_view kPasswordRequired = "Se requiere de un password para continuar";
@@ -293,6 +298,12 @@ inline constexpr std::string_view kWindowHelp =
 // kUnknownOption and kTooManyArguments below are the tool's and the window's.
 inline constexpr std::string_view kOneFileOnly = "la ventana abre un solo ARCHIVO; sobra: ";
 inline constexpr std::string_view kOptionWithoutValue = "falta el valor de la opción ";
+// The windows cannot be made for want of a display, on a line after
+// "sigilano: " (status 1): the display the program was given (-display,
+// DISPLAY or WAYLAND_DISPLAY), or none.
+//   no se puede abrir la pantalla «:99»: las ventanas no se pueden crear
+//   no hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY): las ventanas no se pueden crear
+std::string NoDisplayText(std::string_view display);
 
 // ---- The command-line tool -----------------------------------------------
 

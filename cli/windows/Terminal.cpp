@@ -10,6 +10,7 @@
 #include "system/windows/System.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace cli {
 namespace {
@@ -98,18 +99,23 @@ std::optional<std::string> ReadTypedText() {
     DWORD mode = 0;
     if (input == INVALID_HANDLE_VALUE || !input || !::GetConsoleMode(input, &mode))
         return std::nullopt;
-    // A console in line mode hands over at most a line a read.
-    std::string text;
-    char chunk[4096];
+    // Read as characters: bytes read from a console come in its code page
+    // (850 or 437 in Spain and America, where "ñ" is A4), not in any the
+    // text is read by. The characters become UTF-8, which the text is then
+    // read as, a file's text would be. A console in line mode hands over at
+    // most a line a read; the whole text is gathered before it is converted,
+    // so that a character in two UTF-16 units split between reads stays whole.
+    std::wstring text;
+    wchar_t chunk[4096];
     for (;;) {
         DWORD n = 0;
-        if (!::ReadFile(input, chunk, sizeof chunk, &n, nullptr))
+        if (!::ReadConsoleW(input, chunk, static_cast<DWORD>(std::size(chunk)), &n, nullptr))
             throw sigilano::EReadError(sigilano::kStreamReadError);
         if (n == 0) break;
-        if ((text.empty() || text.back() == '\n') && chunk[0] == '\x1a') break;
+        if ((text.empty() || text.back() == L'\n') && chunk[0] == L'\x1a') break;
         text.append(chunk, n);
     }
-    return text;
+    return sigilano::WideToUtf8(text);
 }
 
 bool WriteToConsole(int fd, std::string_view text) {

@@ -2,7 +2,8 @@
 # The window's command line: --help and --version print and end with status
 # 0 before any display is needed; a second file, or an option it does not
 # know, is refused on standard error with the usage and status 2, and no
-# window opens.
+# window opens. Where there is no display, or the one named does not open,
+# the program says so in one Spanish line naming it, with status 1.
 #
 #   window-command-line.sh PATH/TO/sigilano
 set -uo pipefail
@@ -74,6 +75,24 @@ a.txt b.txt|b.txt
 a.txt -platform|-platform
 -platform offscreen a.txt b.txt|b.txt
 --platform offscreen -reverse --bogus|--bogus
+CASES
+# No display to show the windows on: one line naming the display, status 1
+# (not Qt's English lines and an abort). A display number no X server has.
+absent=:$(( 5000 + RANDOM % 1000 ))
+while [[ -e /tmp/.X11-unix/X${absent#:} ]]; do absent=:$(( ${absent#:} + 1 )); done
+while IFS='|' read -r environment arguments line; do
+    read -ra settings <<<"${environment//ABSENT/$absent}"
+    read -ra words <<<"${arguments//ABSENT/$absent}"
+    line=${line//ABSENT/$absent}
+    run "${settings[@]}" -- "${words[@]}"
+    check "with '$environment' and '$arguments', one line naming the display, status 1" \
+        eval '[[ $status == 1 && ! -s $work/out && $(cat "$work/err") == "sigilano: $line" ]]'
+done <<'CASES'
+-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM||no hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY): las ventanas no se pueden crear
+-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM|a.txt|no hay pantalla (ni DISPLAY ni WAYLAND_DISPLAY): las ventanas no se pueden crear
+-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=ABSENT||no se puede abrir la pantalla «ABSENT»: las ventanas no se pueden crear
+-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=ABSENT|a.txt|no se puede abrir la pantalla «ABSENT»: las ventanas no se pueden crear
+-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM|-display ABSENT a.txt|no se puede abrir la pantalla «ABSENT»: las ventanas no se pueden crear
 CASES
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

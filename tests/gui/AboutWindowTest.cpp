@@ -1,4 +1,5 @@
-// The About window: its text, place and focus, and the keys it ignores.
+// The About window: its text, place and focus, the keys it ignores and Esc,
+// which closes it.
 
 #include "GuiTest.h"
 
@@ -10,7 +11,7 @@ private slots:
 
     void aboutWindowLayoutAndText();
     void aboutWindowRemembersPlaceAndFocus();
-    void aboutWindowIgnoresEnterAndEscape();
+    void aboutWindowIgnoresEnterAndTypingAndEscCloses();
 };
 
 // --- the About window ------------------------------------------------------------------
@@ -122,20 +123,26 @@ void AboutWindowTest::aboutWindowRemembersPlaceAndFocus() {
     QCOMPARE(secondFocus, Form2->Memo2);
 }
 
-void AboutWindowTest::aboutWindowIgnoresEnterAndEscape() {
-    bool openAfterKeys = false;
-    WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
-                    [&] {
-                        QTest::keyClick(Form2, Qt::Key_Escape);
-                        QTest::keyClick(Form2, Qt::Key_Return);
-                        QTest::keyClick(Form2->Memo1, Qt::Key_Escape);
-                        QTest::keyClicks(Form2->Memo1, "typing");
-                        QTest::keyClick(Form2->Memo1, Qt::Key_Delete);
-                        openAfterKeys = Form2->isVisible();
-                        Form2->CerrarClick();
-                    });
-    QVERIFY(openAfterKeys);
-    QCOMPARE(Form2->Memo1->toPlainText(), Say(words::JoinLines(words::kAboutLines, "\n")));
+void AboutWindowTest::aboutWindowIgnoresEnterAndTypingAndEscCloses() {
+    // Esc on the window and Esc in either memo; each time Enter and typing
+    // before it leave the window open and its text as it was.
+    for (const auto escape : {+[] { QTest::keyClick(Form2, Qt::Key_Escape); },
+                              +[] { QTest::keyClick(Form2->Memo1, Qt::Key_Escape); },
+                              +[] { QTest::keyClick(Form2->Memo2, Qt::Key_Escape); }}) {
+        bool openAfterKeys = false;
+        WithAboutWindow([] { QTest::mouseClick(Form1->BitBtn5, Qt::LeftButton); },
+                        [&] {
+                            QTest::keyClick(Form2, Qt::Key_Return);
+                            QTest::keyClick(Form2->Memo1, Qt::Key_Enter, Qt::KeypadModifier);
+                            QTest::keyClicks(Form2->Memo1, "typing");
+                            QTest::keyClick(Form2->Memo1, Qt::Key_Delete);
+                            openAfterKeys = Form2->isVisible();
+                            escape(); // WithAboutWindow waits until it has closed
+                        });
+        QVERIFY(openAfterKeys);
+        QCOMPARE(Form2->Memo1->toPlainText(), Say(words::JoinLines(words::kAboutLines, "\n")));
+        QVERIFY(ActivateMainWindow());
+    }
 }
 
 std::unique_ptr<QObject> NewAboutWindowTest() {

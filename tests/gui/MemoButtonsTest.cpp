@@ -28,7 +28,11 @@ void MemoButtonsTest::encryptAndDecryptRoundTrip() {
     const QString text = QString::fromUtf8("Mañana a las 8:\nen el café €\n\n  última línea  ");
     Form1->Texto->setPlainText(text);
     TypePassword("contraseña secreta");
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->TPassword);
+    // Alt with the access key presses the button and leaves the focus on
+    // it, as on Windows.
     QTest::keyClick(Form1, Qt::Key_E, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn1);
     const std::string expected =
         sigilano::EncryptMessage("Ma\xF1"
                                  "ana a las 8:\r\nen el caf\xE9 \x80\r\n\r\n  \xFAltima l\xEDnea  ",
@@ -39,6 +43,7 @@ void MemoButtonsTest::encryptAndDecryptRoundTrip() {
 
     QTest::keyClick(Form1, Qt::Key_D, Qt::AltModifier);
     QTRY_COMPARE(Memo(), text);
+    QCOMPARE(QApplication::focusWidget(), Form1->BitBtn2);
 
     // Twice encrypted is twice wrapped; decrypting twice unwraps it.
     QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
@@ -370,16 +375,16 @@ void MemoButtonsTest::refusalsLeaveTheMemo() {
         Answering([pressed] { QTest::mouseClick(pressed, Qt::LeftButton); }, {});
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].name, box);
-    QCOMPARE(seen[0].title, Application()->Title());
+    // Every box: the program's name as the Windows boxes show it, and one
+    // "Aceptar" button.
+    QCOMPARE(seen[0].title, Say(words::kBoxTitle));
     if (!text.isEmpty()) QCOMPARE(seen[0].text, text);
     for (const QString& named : mentions)
         QVERIFY2(seen[0].text.contains(named), qPrintable(seen[0].text));
     for (const QString& secret : hides)
         QVERIFY2(!seen[0].text.contains(secret), qPrintable(seen[0].text));
-    // An information box answers "OK", the error box "Aceptar".
-    const bool error = box == "ErrorBox";
-    QCOMPARE(seen[0].buttons, QStringList{error ? "Aceptar" : "OK"});
-    QCOMPARE(seen[0].icon, error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    QCOMPARE(seen[0].buttons, QStringList{Say(words::kBoxOk)});
+    QCOMPARE(seen[0].icon, box == "ErrorBox" ? QMessageBox::Critical : QMessageBox::NoIcon);
     QCOMPARE(Memo(), memo);
     QTRY_COMPARE(QApplication::focusWidget(), Form1->findChild<QWidget*>(focus));
 

@@ -204,23 +204,24 @@ test('the About window: its text, its focus, and only its close picture closes i
 
     await page.keyboard.press('Tab');
     assert.equal(await focusedName(), 'Mensaje encriptado de ejemplo');
-    // Neither Esc nor Enter closes it, as in the window; nor do access keys
-    // reach the main window meanwhile.
-    await page.keyboard.press('Escape');
+    // Enter does not close it, as in the windows; nor do access keys reach
+    // the main window meanwhile. Esc closes it, as in the windows.
     await page.keyboard.press('Enter');
     await page.keyboard.press('Alt+E');
     assert.ok(await about.isVisible());
     assert.equal(await page.getByRole('alertdialog').count(), 0);
-
-    await about.getByRole('button', { name: 'Cerrar', exact: true }).click();
+    await page.keyboard.press('Escape');
     await about.waitFor({ state: 'hidden' });
     assert.equal(await settledFocus('Información del Programa'), 'Información del Programa');
 
-    // Shown again, it keeps the control that had the focus.
+    // Shown again, it keeps the control that had the focus; its close
+    // picture closes it too.
     await c.about.click();
     await about.waitFor({ state: 'visible' });
     assert.equal(await focusedName(), 'Mensaje encriptado de ejemplo');
     await about.getByRole('button', { name: 'Cerrar', exact: true }).click();
+    await about.waitFor({ state: 'hidden' });
+    assert.equal(await settledFocus('Información del Programa'), 'Información del Programa');
 });
 
 test('a 16 MiB text encrypts in the worker while the page answers, with the busy cursor', async () => {

@@ -40,6 +40,27 @@ check "a message shows its accents and the refused character on a console" \
 on_console decrypt --password-file pw carta.armada
 check "the decrypted text shows its accents on a console" 'grep -qx "canción" "$work/shown"'
 
+# Text typed at the console is read as characters, whatever the console's
+# code page (wine's is 437 here, where "ñ" is byte A4, as in Spain's 850),
+# and then as a UTF-8 file is: accented letters and the euro sign are
+# encrypted as the 8-bit letters they are, and a character the 8-bit set
+# lacks is refused with its line and column, nothing written.
+typed() { # LINES OUTPUT: typed, ending with a Ctrl+Z line, into OUTPUT
+    (cd "$work" && LANG=C.UTF-8 "$here/type-at-console.py" --after "Ctrl+Z" --shown "$work/typed-shown" "$1" \
+        "$run" "$cli" encrypt --password-file pw - "$2" > "$work/typed-err" 2>&1)
+    status=$?
+    perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g; s/\r//g' "$work/typed-shown" > "$work/shown"
+}
+typed $'Hola se\xc3\xb1or\rsegunda l\xc3\xadnea\r\xe2\x82\xac 5\r\x1a\r' escrito.armado
+"$run" "$cli" decrypt --raw --password-file "$work/pw" "$work/escrito.armado" > "$work/escrito" 2>/dev/null
+check "letters typed at the console are encrypted as the 8-bit letters typed" \
+    '[[ $status == 0 ]] && cmp -s "$work/escrito" <(printf "Hola se\xf1or\r\nsegunda l\xednea\r\n\x80 5\r\n") ||
+        { echo "    status $status, decrypted: $(od -An -c "$work/escrito" 2>/dev/null | tr -s " \n" " ")"; false; }'
+typed $'uno\rdos \xe4\xb8\xad\r\x1a\r' fuera.armado
+check "a character typed at the console that the set lacks is refused with its line and column" \
+    '[[ $status == 1 && ! -e $work/fuera.armado ]] &&
+        grep -q "^sigilano-cli: El carácter «中» (U+4E2D) de la línea 2, columna 5 no existe" "$work/shown"'
+
 # Anywhere else, bytes as they were.
 "$run" "$cli" --help > "$work/shown" 2>&1
 check "the usage to a file is UTF-8 bytes" 'grep -q $'"'"'tambi\xc3\xa9n'"'"' "$work/shown"'

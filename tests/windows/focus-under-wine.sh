@@ -118,5 +118,17 @@ for way in Tab click; do
 done
 ok "with the focus in the memo, no button keeps the default one's border"
 
+# Alt with an access key presses its button and leaves the focus on it: from
+# the memo, Alt+D decrypts a text that is no armour, the box says so, and
+# once it is closed the decrypt button has the focus (as on Linux).
+probe settext TForm1 120 "clave" || fail "the password field took no text"
+probe settext TForm1 121 "hola" || fail "the memo took no text"
+click 300 300
+has_focus 121 "before Alt+D"
+xdotool key alt+d
+box_says "Alt+D on a text that is no armour"
+has_focus 102 "after Alt+D and its box"
+ok "Alt+D presses the decrypt button and leaves the focus on it"
+
 close_program
 echo "$passed passed, 0 failed"

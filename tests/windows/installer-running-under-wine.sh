@@ -5,7 +5,10 @@
 # Spanish buttons, to close the program, stays until it is closed, and then
 # installs, offering the folder of the first install. The uninstaller over
 # the running program does the same: silently status 2 and nothing removed,
-# interactively the same page. The uninstall entry names the publisher and
+# interactively the same page; the quiet uninstall command as registered
+# does the same, and with the program closed removes the programs, the
+# shortcuts and the entry before it ends with status 0, and its own file and
+# the folder once it has ended. The uninstall entry names the publisher and
 # the size; the pages show the program's own pictures. The installer's pages are read and
 # pressed through window-probe.exe.
 #
@@ -102,7 +105,17 @@ all_there() {
         "$run" reg query "$key" /v DisplayName >/dev/null 2>&1
 }
 all_there || fail "the install left out a file or the uninstall entry"
+# The command a software manager runs to uninstall silently, exactly as it
+# is registered: over the running program its status is 2 and nothing goes.
+quiet=$("$run" reg query "$key" /v QuietUninstallString 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *QuietUninstallString *REG_SZ *//p')
+[[ -n $quiet ]] || fail "the uninstall entry has no QuietUninstallString"
 start_program "$installed"
+status=0
+"$run" "$probe" run "$quiet" || status=$?
+[[ $status == 2 ]] || fail "the registered quiet uninstall ($quiet) over the running program ended with status $status, not 2"
+all_there || fail "the registered quiet uninstall over the running program removed something"
+ok "the registered quiet uninstall over the running program fails with status 2 and removes nothing"
 status=0
 "$run" "$probe" run "\"$uninstaller\" /S $in_place" || status=$?
 [[ $status == 2 ]] || fail "the silent uninstall over the running program ended with status $status, not 2"
@@ -135,4 +148,19 @@ wait "$uninstall" || status=$?
     fail "the uninstall left: $(ls "$dir" "$menu" 2>&1 | tr '\n' ' ')"
 ok "interactively the uninstaller asks, in Spanish, to close the program, waits, then removes it"
 rm -rf "$dir"
+
+# With the program closed, the registered quiet command removes everything,
+# the uninstaller and the folder too, before it ends with status 0.
+"$run" "$setup" /S || fail "the silent install after the uninstall failed"
+all_there || fail "the silent install left out a file or the uninstall entry"
+status=0
+"$run" "$probe" run "$quiet" || status=$?
+[[ $status == 0 ]] || fail "the registered quiet uninstall ended with status $status"
+[[ ! -e $dir/Sigilano.exe && ! -e $dir/sigilano-cli.exe && ! -e $menu ]] &&
+    ! "$run" reg query "$key" /v DisplayName >/dev/null 2>&1 ||
+    fail "the registered quiet uninstall ended with status 0 and left: $(ls "$dir" "$menu" 2>&1 | tr '\n' ' ')"
+# The uninstaller's own file, which cannot go while it runs, goes with the
+# folder once it has ended.
+until_true 60 '[[ ! -e $dir ]]' || fail "the registered quiet uninstall left: $(ls "$dir" 2>&1 | tr '\n' ' ')"
+ok "the registered quiet uninstall removes the programs, the shortcuts and the entry before it ends with status 0, its own file and the folder after"
 echo "$passed passed, 0 failed"

@@ -129,14 +129,17 @@ settled_shot() { # WINDOW FILE
     import -window "$shot_of" "$2"
 }
 
-# Waits for the program's box (caption "Sigilano"), keeps what it says in
-# $work/box, and closes it with Enter.
+# Waits for the program's box (caption "Sigilano"), keeps what it says (its
+# text and its button's) in $work/box, checks that its button says
+# "Aceptar", and closes it with Enter.
 box_says() { # WHAT
     local box
     box=$(find_window "^Sigilano$" 30) || fail "no box appeared: $1"
     until_true 20 '"$run" "$texts" Sigilano > "$work/box" 2>/dev/null && [[ $(wc -l < "$work/box") -ge 2 ]]' ||
         fail "the box could not be read: $1"
     tr -d '\r' < "$work/box" > "$work/box.txt" && mv "$work/box.txt" "$work/box"
+    # Every box's one button says "Aceptar", whatever wine's language.
+    grep -qx "Aceptar" "$work/box" || fail "the box's button is not \"Aceptar\": $(tr '\n' '|' < "$work/box")"
     until_true 20 'xdotool windowactivate --sync "$box" >/dev/null 2>&1; xdotool key Return; sleep 0.3; ! visible "$box"' ||
         fail "Enter did not close the box: $1"
 }

@@ -7,8 +7,11 @@
 # which it fits above the taskbar (144 dots per inch: 1197 x 984), its
 # title strip, close and minimise pictures and buttons on the screen;
 # dragged by the strip it follows the pointer; its close picture, where it
-# is then, ends the program. Uses the wine prefix of the scaled runs (the
-# test prefix's name with "-dpi" after it).
+# is then, ends the program. The About window takes the main window's
+# scale, and shows every line of its texts. On a 1024 x 768 screen at 192
+# dots per inch neither fits at any scale above 1: both windows show at 96
+# dots per inch, at one size side by side, no line cut. Uses the wine
+# prefix of the scaled runs (the test prefix's name with "-dpi" after it).
 #
 #   too-large-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
 set -uo pipefail
@@ -52,7 +55,40 @@ xdotool mouseup 1
 x=$((x - 30))
 ok "dragged by its strip, the window follows the pointer to $x,$y"
 
+# The About window, opened by its button (where the scale PLACE, a function,
+# puts it): the main window's scale, every line of its texts in sight.
+about_at() { # PLACE
+    local at about size="$($1 468) $($1 544)"
+    at=$(centre BitBtn5) || fail "no control BitBtn5 in the table"
+    xdotool mousemove $((x + $($1 ${at% *}))) $((y + $($1 ${at#* }))) click 1
+    about=$(find_window "^Acerca del programa$" 30) || fail "the About window did not appear"
+    until_true 20 '[[ $(geometry "$about") == *" $size" ]]' ||
+        fail "the About window is $(geometry "$about" | cut -d" " -f3,4), not at the main window's scale ($size)"
+    until_true 20 'probe unseen TForm2 > "$work/unseen" && [[ $(wc -l < "$work/unseen") == 2 ]]' ||
+        fail "the About window's texts could not be read"
+    ! grep -qv " 0$" "$work/unseen" ||
+        fail "lines of the About window's texts are cut or out of sight (lines, unseen): $(tr '\n' ' ' < "$work/unseen")"
+    read -r ax ay _ _ < <(geometry "$about")
+    xdotool mousemove $((ax + $($1 449) + $($1 8))) $((ay + $($1 2) + $($1 7))) click 1 # its Cerrar
+    until_true 20 '! visible "$about"' || fail "the About window's close picture left it open"
+    ok "the About window ${size/ /x} takes the main window's scale and shows every line"
+}
+about_at S
+
 xdotool mousemove $((x + $(S 777) + 8)) $((y + $(S 2) + 7)) click 1 # Cerrar
 ends_with 0 "when its close picture was clicked"
 ok "its close picture ends the program"
+
+# On 1024 x 768, at 192 dots per inch: the main window fits at no scale
+# above 1 (at 120 it would be 997 x 820), the About window would at 120;
+# both show at 96.
+kill "$wm" "$xvfb" 2>/dev/null
+wait "$wm" "$xvfb" 2>/dev/null
+start_session 1024 768 # in the same prefix, at 192 dots per inch
+One() { echo "$1"; } # PIXELS at 96 dots per inch, as they stand
+start_program "$program"
+read -r _ _ w h < <(geometry "$window")
+[[ "$w $h" == "798 656" ]] || fail "on 1024 x 768 the window is ${w}x$h, not 798x656"
+about_at One
+close_program
 echo "$passed passed, 0 failed"

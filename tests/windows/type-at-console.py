@@ -12,7 +12,9 @@ terminal (or two seconds after the prompt, should that read not be seen),
 and again every two seconds until the command ends (a line that arrives
 twice is read once).
 
-    type-at-console.py [--after TEXT] LINE COMMAND [ARGUMENT...]
+With --shown FILE, what the terminal showed is written to FILE at the end.
+
+    type-at-console.py [--after TEXT] [--shown FILE] LINE COMMAND [ARGUMENT...]
 """
 import glob
 import os
@@ -27,6 +29,9 @@ arguments = sys.argv[1:]
 prompt = b"password:"
 if arguments[0] == "--after":
     prompt, arguments = arguments[1].encode(), arguments[2:]
+shown_file = None
+if arguments[0] == "--shown":
+    shown_file, arguments = arguments[1], arguments[2:]
 line, command = arguments[0].encode(), arguments[1:]
 pid, terminal = pty.fork()
 if pid == 0:
@@ -74,6 +79,17 @@ while status is None and time.monotonic() < deadline:
     ended, raw = os.waitpid(pid, os.WNOHANG)
     if ended:
         status = os.waitstatus_to_exitcode(raw)
+while True:  # what the command showed before it ended
+    try:
+        more = os.read(terminal, 4096) if select.select([terminal], [], [], 0)[0] else b""
+    except OSError:
+        more = b""
+    if not more:
+        break
+    shown += more
+if shown_file:
+    with open(shown_file, "wb") as written:
+        written.write(shown)
 if status is None:
     os.kill(pid, signal.SIGKILL)
     print(f"the command did not end (the line typed {typed} times); the terminal showed", shown,

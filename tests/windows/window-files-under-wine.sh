@@ -2,7 +2,9 @@
 # The Windows program's files as a Windows user names them, under wine in an
 # X server of its own: a name the system keeps for a device is neither
 # opened (the memo keeps its text) nor saved to, and the error box says why;
-# a file at a path of 300 characters given at start is loaded.
+# while a file of 16 MiB loads through the open dialog, the window shows
+# itself, not the dialog's picture; a file at a path of 300 characters given
+# at start is loaded.
 # The file dialogs are filled in and the memo read through window-probe.exe.
 #
 #   window-files-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
@@ -44,6 +46,34 @@ grep -qxF "Cannot create file \"$folder\\nul.txt\". The name is reserved for the
 [[ -z $(ls "$work" | grep -v '^box$\|^display$') ]] || fail "saving to nul.txt left $(ls "$work")"
 ok "saving to nul.txt says the name is reserved"
 
+close_program
+
+# ---- A large file through the open dialog -------------------------------------
+# While a letter of 16 MiB loads (seconds under wine), the window shows
+# itself as it was, under the wait cursor: not the picture of the open
+# dialog that has just closed over it. The memo's part of the screen is
+# compared with a picture of it before the dialog opened; the focus is in
+# the password field both times, the pointer on the title strip.
+start_program "$program"
+probe settext TForm1 121 "la carta de antes" || fail "the memo took no text"
+yes $'Una l\xednea de la carta larga, que se repite hasta llenar diecis\xe9is MiB.\r' |
+    head -c $((16 << 20)) > "$work/larga.txt"
+read -r mx my mw mh < <(/usr/bin/python3 -c 'import json, sys
+print(*json.load(open(sys.argv[1]))["Form1"]["controls"]["Texto"]["place"])' "$SIGILANO_LAYOUT")
+memo_shot() { import -window root -crop "${mw}x${mh}+$((x + mx))+$((y + my))" "rgb:$1"; }
+click 700 50
+until_true 20 'focus_is 120' || fail "a click in the password field did not give it the keyboard"
+xdotool mousemove $((x + 400)) $((y + 10))
+until_true 20 'memo_shot "$work/before" && memo_shot "$work/again" && cmp -s "$work/before" "$work/again"' ||
+    fail "the memo's picture goes on changing"
+click_control BitBtn3 # Abrir Archivo Encriptado
+xdotool mousemove $((x + 400)) $((y + 10))
+until_true 30 'probe choose "$folder\\larga.txt"' || fail "no open dialog to choose larga.txt in"
+until_true 30 '! probe texts "#32770" >/dev/null' || fail "the open dialog did not close"
+until_true 10 'memo_shot "$work/during" && cmp -s "$work/before" "$work/during"' ||
+    fail "while the large file loads, the memo's part of the window shows something else"
+until_true 120 '[[ $(probe gettext TForm1 121 | head -c 9) == "Una l"* ]]' || fail "the large file was not loaded"
+ok "while a file of 16 MiB loads, the window shows itself, not the dialog closed over it"
 close_program
 
 # ---- A path of 300 characters ---------------------------------------------------

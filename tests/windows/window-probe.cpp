@@ -25,6 +25,10 @@
 //   window-probe charpos CLASS ID INDEX
 //                                   where a control of the edit kind draws
 //                                   the character at INDEX: "x y", in pixels
+//   window-probe unseen CLASS       for each control of the edit kind, in
+//                                   order: "<lines> <unseen>", its lines of
+//                                   text and how many of them reach past its
+//                                   bottom, cut or out of sight
 //   window-probe choose PATH        types PATH into the open file dialog's
 //                                   name field and confirms it, as a user
 //                                   does; status 1 when no dialog is open
@@ -200,6 +204,38 @@ int CharacterPlace(const wchar_t* windowClass, int id, int index) {
     return 0;
 }
 
+// A line's top in an edit control, in its client area.
+int LineTop(HWND control, LRESULT line) {
+    const LRESULT first = Ask(control, EM_LINEINDEX, static_cast<WPARAM>(line));
+    return static_cast<short>(HIWORD(Ask(control, EM_POSFROMCHAR, static_cast<WPARAM>(first))));
+}
+
+BOOL CALLBACK UnseenLine(HWND control, LPARAM) {
+    if (::_wcsicmp(ClassOf(control).c_str(), L"Edit") != 0) return TRUE;
+    const LRESULT lines = Ask(control, EM_GETLINECOUNT);
+    RECT client{};
+    ::GetClientRect(control, &client);
+    // A line's height: from one line's top to the next's.
+    const int height = lines > 1 ? LineTop(control, 1) - LineTop(control, 0) : 0;
+    int unseen = 0;
+    for (LRESULT line = 0; line < lines; ++line) {
+        const LRESULT first = Ask(control, EM_LINEINDEX, static_cast<WPARAM>(line));
+        if (Ask(control, EM_LINELENGTH, static_cast<WPARAM>(first)) == 0)
+            continue; // nothing to see
+        const int top = LineTop(control, line);
+        if (top < 0 || top + height > client.bottom) ++unseen;
+    }
+    Say(std::to_wstring(lines) + L" " + std::to_wstring(unseen));
+    return TRUE;
+}
+
+int Unseen(const wchar_t* windowClass) {
+    const HWND window = TopLevel(windowClass);
+    if (!window) return 1;
+    ::EnumChildWindows(window, UnseenLine, 0);
+    return 0;
+}
+
 // The file dialogs' name field: edt1 (1152), or the combo box cmb13 (1148)
 // of the newer layout, which passes its text on to its edit.
 HWND NameField(HWND dialog) {
@@ -356,6 +392,7 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"choose") return Choose(argv[2]);
     if (mode == L"charpos" && argc == 5)
         return CharacterPlace(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
+    if (mode == L"unseen") return Unseen(argv[2]);
     if (mode == L"press" && argc == 4) return Press(argv[2], argv[3]);
     if (mode == L"close") {
         const HWND window = ::FindWindowW(argv[2], nullptr);

@@ -4,8 +4,9 @@
 # accents, is refused an encryption without a password (the memo unchanged),
 # types a password, encrypts the letter through the button, saves the armour
 # through the system's save dialog and compares it byte for byte with the
-# Linux tool's, opens the About window and closes it, drags the window by
-# its title strip, ends the program through
+# Linux tool's, opens the About window and closes it with Esc, drags the window by
+# its title strip, presses the right and the middle button on it (with and
+# without a window manager), ends the program through
 # its close picture with status 0, and leaves screenshots. Started with a
 # file, it loads a UTF-8 letter, and refuses one holding a character the
 # 8-bit set lacks, naming its line and column; a file that is not there
@@ -151,26 +152,26 @@ until_true 20 '[[ $(geometry "$about") == "$centred" ]]' ||
     fail "About window at $(geometry "$about"), not centred at 468x544"
 read -r ax ay aw ah < <(geometry "$about")
 settled_shot "$about" "$shots-about.png"
-# The About text takes no typing; Enter and Esc leave the window open. The
-# window then dragged by its strip moves once the keys before have been
-# read (one thread reads both in order): it is still open, its texts as
-# they were.
+# The About text takes no typing; Enter leaves the window open. The window
+# then dragged by its strip moves once the keys before have been read (one
+# thread reads both in order): it is still open, its texts as they were.
+# Esc then closes it.
 about_texts=$(probe texts TForm2)
 xdotool mousemove $((ax + 200)) $((ay + 200)) click 1
 xdotool type --delay 40 "abc"
-xdotool key Escape Return
+xdotool key Return
 xdotool mousemove $((ax + 200)) $((ay + 10)) mousedown 1 mousemove $((ax + 210)) $((ay + 10)) \
     mousemove $((ax + 220)) $((ay + 10))
 until_true 30 '[[ $(geometry "$about") == "$((ax + 20)) $ay "* ]] ||
     { xdotool mousemove $((ax + 219)) $((ay + 10)) mousemove $((ax + 220)) $((ay + 10)); false; }' ||
-    fail "the About window at $(geometry "$about" 2>/dev/null || echo "none") did not follow its strip after Enter and Esc"
+    fail "the About window at $(geometry "$about" 2>/dev/null || echo "none") did not follow its strip after Enter"
 xdotool mouseup 1
-visible "$about" || fail "Enter or Esc closed the About window"
+visible "$about" || fail "Enter closed the About window"
 [[ $(probe texts TForm2) == "$about_texts" ]] || fail "the About window took the typing: $(probe texts TForm2)"
-read -r ax ay _ _ < <(geometry "$about")
-xdotool mousemove $((ax + 449 + 8)) $((ay + 2 + 7)) click 1
-until_true 20 '! visible "$about"' || fail "the About window's close picture left it open"
-echo "About window ${aw}x${ah} centred; Enter and Esc leave it open, its close picture closes it"
+xdotool key Escape
+until_true 20 '! visible "$about"' || fail "Esc left the About window open"
+until_true 20 'focus_is 105' || fail "after the About window, the focus is not on its button: $(probe focus TForm1)"
+echo "About window ${aw}x${ah} centred; Enter leaves it open, Esc closes it (the close picture: too-large-under-wine.sh)"
 
 # Dragged by its title strip, the window follows the pointer: the button
 # held until it has moved, then let go; it stays where it came to rest.
@@ -187,6 +188,31 @@ until_true 30 stable || fail "the window goes on moving after the button is let 
 [[ $nx != "$x" || $ny != "$y" ]] || fail "dragging the title strip did not move the window"
 echo "dragged to $nx,$ny"
 x=$nx y=$ny
+
+# A press of the right or the middle button on the strip ends with that
+# button's release: the pointer is no longer held, and moved afterwards,
+# over the strip and off the window, it leaves the window where it stands.
+# (The system's move, which such a press used to start, ends only on a
+# left-button release.)
+grabbed() { /usr/bin/python3 "$here/../e2e/pointer-grabbed.py"; }
+other_buttons_leave_it() { # WHERE: with or without a window manager
+    local pressed wx wy
+    for pressed in 3 2; do
+        xdotool mousemove $((x + 300)) $((y + 10)) mousedown "$pressed"
+        xdotool mouseup "$pressed"
+        until_true 10 '! grabbed' || fail "$1, after a press of button $pressed on the strip the pointer stays held"
+        for step in $(seq 10); do
+            xdotool mousemove $((x + 300 + step * 5)) $((y + 10 + step * 5))
+        done
+        xdotool mousemove $((x + 900)) $((y + 700))
+        until_true 30 'read -r wx wy _ _ < <(geometry "$window"); sleep 0.2; [[ $(geometry "$window") == "$wx $wy "* ]]' ||
+            fail "$1, the window goes on moving after button $pressed is let go"
+        [[ $wx == "$x" && $wy == "$y" ]] ||
+            fail "$1, after a press of button $pressed on the strip the window at $x,$y followed the pointer to $wx,$wy"
+    done
+    ok "$1, a right or middle press on the strip ends with its release: the window stays at $x,$y"
+}
+other_buttons_leave_it "with a window manager"
 
 click $((777 + 8)) $((2 + 7))  # Cerrar
 ends_with 0 "when its close picture was clicked"
@@ -251,4 +277,12 @@ until_true 20 'xdotool windowactivate --sync "$box" >/dev/null 2>&1; xdotool key
     fail "Enter did not close the Application Error box"
 ends_with 1 "without its resources, after the Application Error box"
 echo "a program without its resources stops at the Application Error box with status 1"
+
+# The same without a window manager.
+kill "$wm"
+wait "$wm" 2>/dev/null
+wm=
+start_program "$program"
+other_buttons_leave_it "without a window manager"
+close_program
 echo "1 passed, 0 failed"

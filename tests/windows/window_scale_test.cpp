@@ -69,7 +69,13 @@ bool Scaled(LONG value, LONG base) {
     return value >= want - 1 && value <= want + 1;
 }
 
-void ExpectScaledBy3Over2(const std::vector<Placed>& at144, const std::vector<Placed>& at96) {
+// How a window's texts take their font at another scale: in proportion, or
+// (the About window's, TForm2::TakeScale) no larger than that and down to
+// three quarters of it, a smaller one where not every line would show.
+enum class Fonts { InProportion, FittedToTheirText };
+
+void ExpectScaledBy3Over2(const std::vector<Placed>& at144, const std::vector<Placed>& at96,
+                          Fonts fonts) {
     ASSERT_EQ(at144.size(), at96.size());
     for (std::size_t i = 0; i < at96.size(); ++i) {
         SCOPED_TRACE("control " + std::to_string(at96[i].id));
@@ -78,7 +84,13 @@ void ExpectScaledBy3Over2(const std::vector<Placed>& at144, const std::vector<Pl
         EXPECT_TRUE(Scaled(at144[i].place.top, at96[i].place.top));
         EXPECT_TRUE(Scaled(at144[i].place.right, at96[i].place.right));
         EXPECT_TRUE(Scaled(at144[i].place.bottom, at96[i].place.bottom));
-        EXPECT_EQ(at144[i].fontHeight, ::MulDiv(at96[i].fontHeight, 144, 96));
+        const LONG inProportion = ::MulDiv(at96[i].fontHeight, 144, 96);
+        if (fonts == Fonts::InProportion || at96[i].fontHeight == 0) {
+            EXPECT_EQ(at144[i].fontHeight, inProportion);
+        } else { // heights are negative: character heights in pixels
+            EXPECT_GE(at144[i].fontHeight, inProportion);
+            EXPECT_LE(at144[i].fontHeight * 4, inProportion * 3 + 3);
+        }
     }
 }
 
@@ -95,7 +107,7 @@ bool Same(const std::vector<Placed>& a, const std::vector<Placed>& b) {
 // there it is `at144` large at the place offered, each control within a
 // pixel of 1.5 times its place and its font 1.5 times as high; back, every
 // control is where it was built.
-void ExpectFollowsTheMonitorsScale(HWND window, SIZE at144) {
+void ExpectFollowsTheMonitorsScale(HWND window, SIZE at144, Fonts fonts) {
     const std::vector<Placed> at96 = Controls(window);
     ASSERT_FALSE(at96.empty());
 
@@ -105,7 +117,7 @@ void ExpectFollowsTheMonitorsScale(HWND window, SIZE at144) {
     EXPECT_EQ(there.top, 30);
     EXPECT_EQ(there.right - there.left, at144.cx);
     EXPECT_EQ(there.bottom - there.top, at144.cy);
-    ExpectScaledBy3Over2(Controls(window), at96);
+    ExpectScaledBy3Over2(Controls(window), at96, fonts);
 
     MoveToMonitorOf(window, 96, {10, 20});
     const RECT back = WindowRect(window);
@@ -127,11 +139,11 @@ TEST_F(WindowScale, BothWindowsTakeTheScaleOfTheMonitorTheyAreMovedTo) {
     EXPECT_EQ(FontHeight(main.Texto), -13);
     {
         SCOPED_TRACE("the main window");
-        ExpectFollowsTheMonitorsScale(main.Handle(), {1197, 984});
+        ExpectFollowsTheMonitorsScale(main.Handle(), {1197, 984}, Fonts::InProportion);
     }
     TForm2 about(main.Handle());
     SCOPED_TRACE("the About window");
-    ExpectFollowsTheMonitorsScale(about.Handle(), {702, 816});
+    ExpectFollowsTheMonitorsScale(about.Handle(), {702, 816}, Fonts::FittedToTheirText);
 }
 
 // At 96 dots per inch every control stands where the windows' table
