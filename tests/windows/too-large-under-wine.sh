@@ -23,7 +23,8 @@ S() { echo $(( ($1 * 144 + 48) / 96 )); } # PIXELS at 96 dots per inch, at 144
 
 start_program "$program"
 read -r _ _ w h < <(geometry "$window")
-[[ "$w $h" == "$(S 798) $(S 656)" ]] || fail "the window is ${w}x$h, not $(S 798)x$(S 656)"
+read -r _ _ form_w form_h < <(place Form1) || fail "no Form1 in the windows' table"
+[[ "$w $h" == "$(S "$form_w") $(S "$form_h")" ]] || fail "the window is ${w}x$h, not $(S "$form_w")x$(S "$form_h")"
 # What must be reachable, as the window places them: the minimise and close
 # pictures, the five buttons; and the strip, across the window's top.
 probe controls TForm1 > "$work/controls"
@@ -52,7 +53,8 @@ xdotool mouseup 1
 x=$((x - 30))
 ok "dragged by its strip, the window follows the pointer to $x,$y"
 
-xdotool mousemove $((x + $(S 777) + 8)) $((y + $(S 2) + 7)) click 1 # Cerrar
+read -r close_x close_y _ _ < <(place Form1 Cerrar) || fail "no Cerrar in the windows' table"
+xdotool mousemove $((x + $(S "$close_x") + 8)) $((y + $(S "$close_y") + 7)) click 1 # Cerrar
 ends_with 0 "when its close picture was clicked"
 ok "its close picture ends the program"
 echo "$passed passed, 0 failed"

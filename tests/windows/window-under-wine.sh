@@ -53,8 +53,9 @@ saved() { # FILE: once the save dialog has written it
 start_program "$program"
 expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
 read -r x y w h < <(geometry "$window")
-[[ $w == 798 && $h == 656 ]] || fail "window is ${w}x${h}, not 798x656"
-[[ $x == $(( (width - 798) / 2 )) && $y == $(( (height - 656) / 2 )) ]] || fail "window at $x,$y is not centred"
+read -r _ _ form_w form_h < <(place Form1) || fail "no Form1 in the windows' table"
+[[ $w == "$form_w" && $h == "$form_h" ]] || fail "window is ${w}x${h}, not ${form_w}x${form_h}"
+[[ $x == $(( (width - form_w) / 2 )) && $y == $(( (height - form_h) / 2 )) ]] || fail "window at $x,$y is not centred"
 title=$(xdotool getwindowname "$window")
 [[ $title == "$expected" ]] || fail "window title is '$title'"
 echo "window ${w}x${h} at $x,$y, titled '$title'"
@@ -146,9 +147,10 @@ echo "the window's armour equals the Linux tool's ($(wc -c < "$work/linux.txt") 
 # The About window: centred, modal, closed by its own close picture.
 click_control BitBtn5 # Información del Programa
 about=$(find_window "^Acerca del programa$" 30) || fail "the About window did not appear"
-centred="$(( (width - 468) / 2 )) $(( (height - 544) / 2 )) 468 544"
+read -r _ _ about_w about_h < <(place Form2) || fail "no Form2 in the windows' table"
+centred="$(( (width - about_w) / 2 )) $(( (height - about_h) / 2 )) $about_w $about_h"
 until_true 20 '[[ $(geometry "$about") == "$centred" ]]' ||
-    fail "About window at $(geometry "$about"), not centred at 468x544"
+    fail "About window at $(geometry "$about"), not centred at ${about_w}x${about_h}"
 read -r ax ay aw ah < <(geometry "$about")
 settled_shot "$about" "$shots-about.png"
 # The About text takes no typing; Enter and Esc leave the window open. The
@@ -168,7 +170,8 @@ xdotool mouseup 1
 visible "$about" || fail "Enter or Esc closed the About window"
 [[ $(probe texts TForm2) == "$about_texts" ]] || fail "the About window took the typing: $(probe texts TForm2)"
 read -r ax ay _ _ < <(geometry "$about")
-xdotool mousemove $((ax + 449 + 8)) $((ay + 2 + 7)) click 1
+at=$(centre Form2 Cerrar) || fail "no Cerrar of Form2 in the windows' table"
+xdotool mousemove $((ax + ${at% *})) $((ay + ${at#* })) click 1
 until_true 20 '! visible "$about"' || fail "the About window's close picture left it open"
 echo "About window ${aw}x${ah} centred; Enter and Esc leave it open, its close picture closes it"
 
@@ -188,7 +191,7 @@ until_true 30 stable || fail "the window goes on moving after the button is let 
 echo "dragged to $nx,$ny"
 x=$nx y=$ny
 
-click $((777 + 8)) $((2 + 7))  # Cerrar
+click_control Cerrar
 ends_with 0 "when its close picture was clicked"
 echo "closed with exit status 0"
 
