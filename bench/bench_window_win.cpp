@@ -17,6 +17,7 @@
 #include "win/Unit2.h"
 
 #include "format/Message.h"
+#include "layout/Windows.h"
 #include "text/Text.h"
 
 #include "SampleText.h"
@@ -79,22 +80,27 @@ std::string Ansi(HWND edit) {
     return sigilano::Utf16ToAnsi({reinterpret_cast<const char16_t*>(text.data()), text.size()});
 }
 
-// The floor's window: a plain frame holding one EDIT made as the memo is.
+// The floor's window: a plain frame holding one EDIT made as the memo is,
+// at the memo's size and font and at its place in its panel, with the
+// memo's margin of the panel all round.
 struct BareEdit {
     HWND frame = nullptr;
     HWND edit = nullptr;
     HFONT font = nullptr;
 
     BareEdit() {
+        const layout::Control& memo = layout::Find(layout::kForm1, "Texto");
+        const layout::Rect place = layout::InParent(layout::kForm1, memo);
         RegisterWindowClass(L"BareEdit", ::DefWindowProcW,
                             static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-        frame = ::CreateWindowExW(0, L"BareEdit", L"floor", WS_POPUP | WS_VISIBLE, 0, 0, 605, 618,
+        frame = ::CreateWindowExW(0, L"BareEdit", L"floor", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  place.width + 2 * place.left, place.height + 2 * place.left,
                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-        font = MakeFont(L"Tahoma", 13, false);
+        font = MakeFont(memo.font, Scale());
         edit =
             CreateControl(frame, L"EDIT", L"",
                           WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                          3, 2, 599, 612, font);
+                          place.left, place.top, place.width, place.height, font);
         ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
     }
     ~BareEdit() {
@@ -166,10 +172,10 @@ int wmain(int argc, wchar_t** argv) {
         const std::string text = SampleText(size);
         const std::string armoured = sigilano::EncryptMessage(text, password);
         const Measure encrypt = Action(
-            text, armoured, main->BitBtn1, [&] { main->BitBtn1Click(); },
+            text, armoured, main->BitBtn1, [&] { main->Press(layout::Action::Encrypt); },
             [&] { sigilano::EncryptMessage(text, password); }, bare);
         const Measure decrypt = Action(
-            armoured, text, main->BitBtn2, [&] { main->BitBtn2Click(); },
+            armoured, text, main->BitBtn2, [&] { main->Press(layout::Action::Decrypt); },
             [&] { sigilano::DecryptMessageText(armoured, password); }, bare);
         for (const auto& [name, m] :
              {std::pair{"encrypt", encrypt}, std::pair{"decrypt", decrypt}}) {

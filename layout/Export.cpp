@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -87,7 +88,9 @@ void WriteJson(std::ostream& out) {
                 << ", \"place\": " << RectJson(c.place) << ", \"caption\": " << Quoted(c.caption)
                 << ", \"picture\": " << Quoted(c.picture) << ", \"font\": " << FontJson(c.font)
                 << ", \"tab\": " << c.tab << ", \"reader\": " << Quoted(c.reader)
-                << ", \"hint\": " << Quoted(c.hint) << "}";
+                << ", \"hint\": " << Quoted(c.hint) << ", \"action\": ";
+            const std::optional<layout::Action> action = layout::ActionOf(*window, c.name);
+            out << Quoted(action ? layout::ActionName(*action) : "") << "}";
             first = false;
         }
         out << "\n    }\n  }";
@@ -128,7 +131,7 @@ PageElement OnPage(const Window& window, const Control& c) {
                                : std::string(c.name),
                         std::string(c.parent)};
     if (c.kind == Kind::Label || c.name == "Minimizar" || c.name == "Cerrar")
-        element.container = c.place.top < 21 ? "Titulo" : "Status";
+        element.container = c.place.top < layout::TitleStripHeight(window) ? "Titulo" : "Status";
     if (window.name == "Form2" && (c.kind == Kind::Memo || c.kind == Kind::Image) &&
         c.name != "Titulo" && c.name != "Cerrar")
         element.container = "Shape1";
@@ -149,10 +152,31 @@ std::pair<int, int> Origin(const Window& window, const std::string& name) {
     return {place.left + frame, place.top + frame};
 }
 
+std::string Hex(const layout::Colour& colour) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", colour.red, colour.green, colour.blue);
+    return hex;
+}
+
 void WriteCss(std::ostream& out) {
     // The phone layout's media query, by name: assemble-page.js puts it
     // where page.css says "@media (--phone)" and page.js "{{phone}}".
     out << "@custom-media --phone " << layout::PhoneMedia() << ";\n";
+    // The colours and the title strip's height, for page.css's rules.
+    out << "/* The windows' colours and strips, from layout/Windows.h (layout-export). */\n"
+        << ":where(:root) { --maroon: " << Hex(layout::kMaroon)
+        << "; --white: " << Hex(layout::kWhite)
+        << "; --title-strip: " << layout::TitleStripHeight(layout::kForm1) << "px; }\n";
+    // What each of the main window's controls does, for page.js (through
+    // assemble-page.js): {"BitBtn1": "encrypt", ...}.
+    out << "/* actions: {";
+    bool first = true;
+    for (const layout::Binding& binding : layout::kForm1.actions) {
+        out << (first ? "" : ", ") << Quoted(binding.control) << ": \""
+            << layout::ActionName(binding.action) << "\"";
+        first = false;
+    }
+    out << "} */\n";
     out << "/* The windows' places, from layout/Windows.h (layout-export). */\n";
     for (const Window* window : layout::kWindows) {
         out << ":where(#" << window->name << ") { width: " << window->place.width

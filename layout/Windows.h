@@ -13,6 +13,7 @@
 
 #include "words/Words.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,17 @@ inline constexpr Font kTahomaBold{"Tahoma", 11, true};
 inline constexpr Font kMemoFont{"Tahoma", 13, false};
 inline constexpr Font kSansSerif{"MS Sans Serif", 11, false};
 
+struct Colour {
+    int red, green, blue; // 0 to 255
+};
+
+// The windows' colours: maroon for a shape's frame and the strips under
+// their pictures (and any frame that stands for one: a box's, the page's
+// panels'); white for the work areas behind the controls and the strips'
+// texts.
+inline constexpr Colour kMaroon{128, 0, 0};
+inline constexpr Colour kWhite{255, 255, 255};
+
 struct Control {
     std::string_view name; // the control's name, as the windows' code has it
     Kind kind;
@@ -62,11 +74,30 @@ struct Control {
     std::string_view hint;   // words/: the tooltip; "" for none
 };
 
+// What pressing a control does: a step of the memo (memo/Memo.h), or one
+// of the window's own actions. Every front-end binds each control to the
+// handler of its action here, whatever the control's name or place.
+enum class Action {
+    Encrypt,  // the memo's text encrypted with the password, in place
+    Decrypt,  // the memo's armour decrypted with the password, in place
+    Open,     // a file chosen and loaded into the memo
+    Save,     // the memo's text saved to a file chosen
+    About,    // the About window shown
+    Minimise, // the window minimised
+    Close,    // the window closed (the main window's ends the program)
+};
+
+struct Binding {
+    std::string_view control; // a control's name
+    Action action;
+};
+
 struct Window {
     std::string_view name;
     Rect place; // its size; left and top are 0
     Font font;  // the window's own, that of every control that names none other
     std::span<const Control> controls;
+    std::span<const Binding> actions; // the controls that act when pressed
 };
 
 inline constexpr Control kForm1Controls[] = {
@@ -200,9 +231,19 @@ inline constexpr Control kForm2Controls[] = {
     {"Memo2", Kind::Memo, "", {5, 424, 455, 53}, "", "", kSansSerif, 2, words::kSampleName, ""},
 };
 
+inline constexpr Binding kForm1Actions[] = {
+    {"Minimizar", Action::Minimise}, {"Cerrar", Action::Close}, {"BitBtn1", Action::Encrypt},
+    {"BitBtn2", Action::Decrypt},    {"BitBtn3", Action::Open}, {"BitBtn4", Action::Save},
+    {"BitBtn5", Action::About},
+};
+inline constexpr Binding kForm2Actions[] = {
+    {"Cerrar", Action::Close},
+};
+
 // The main window and the About window.
-inline constexpr Window kForm1{"Form1", {0, 0, 798, 656}, kTahoma, kForm1Controls};
-inline constexpr Window kForm2{"Form2", {0, 0, 468, 544}, kSansSerif, kForm2Controls};
+inline constexpr Window kForm1{"Form1", {0, 0, 798, 656}, kTahoma, kForm1Controls, kForm1Actions};
+inline constexpr Window kForm2{
+    "Form2", {0, 0, 468, 544}, kSansSerif, kForm2Controls, kForm2Actions};
 inline constexpr const Window* kWindows[] = {&kForm1, &kForm2};
 
 // ---- The page on a phone -------------------------------------------------
@@ -241,8 +282,23 @@ const Control& Find(const Window& window, std::string_view name);
 // `control`'s place relative to its parent's (for a toolkit that nests them).
 Rect InParent(const Window& window, const Control& control);
 
+// The height of `window`'s title strip, its control "Titulo" (the page's
+// boxes take the main window's).
+int TitleStripHeight(const Window& window);
+
+// What pressing `window`'s control `name` does; none for one that does not act.
+std::optional<Action> ActionOf(const Window& window, std::string_view name);
+
+// The action's name, as layout-export writes it for the page ("encrypt").
+std::string_view ActionName(Action action);
+
 // The window's controls with a place in the tab order, in it.
 template <typename Each> void InTabOrder(const Window& window, Each&& each);
+
+// Runs the handler of `action` of a front-end's main window: `form`'s
+// EncryptClick, DecryptClick, OpenClick, SaveClick, AboutClick,
+// MinimizarClick or CerrarClick.
+template <typename Form> void RunAction(Form& form, Action action);
 
 // ---- Details -------------------------------------------------------------
 
@@ -255,6 +311,25 @@ template <typename Each> void InTabOrder(const Window& window, Each&& each) {
                 found = true;
             }
         if (!found) return;
+    }
+}
+
+template <typename Form> void RunAction(Form& form, Action action) {
+    switch (action) {
+    case Action::Encrypt:
+        return form.EncryptClick();
+    case Action::Decrypt:
+        return form.DecryptClick();
+    case Action::Open:
+        return form.OpenClick();
+    case Action::Save:
+        return form.SaveClick();
+    case Action::About:
+        return form.AboutClick();
+    case Action::Minimise:
+        return form.MinimizarClick();
+    case Action::Close:
+        return form.CerrarClick();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "memo/Memo.h"
 #include "text/Text.h"
 #include "ui/Application.h"
+#include "ui/Look.h"
 #include "words/Words.h"
 
 #include <QAccessibleWidget>
@@ -169,7 +170,7 @@ TShape::TShape(QWidget* parent, const QString& name, const QColor& outline)
 
 void TShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), kWhite);
     painter.setPen(outline_);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -2,6 +2,8 @@
 // resources, the colours, and where a window first appears.
 #pragma once
 
+#include "layout/Windows.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QRect>
@@ -22,7 +24,12 @@ inline const QString kSaveGlyph = QStringLiteral(":/resources/guardar.bmp");
 inline const QString kAboutGlyph = QStringLiteral(":/resources/informacion.bmp");
 inline const QString kIconResource = QStringLiteral(":/resources/MAINICON.ico");
 
-inline const QColor kMaroon(128, 0, 0);
+// The windows' colours, the table's (layout/Windows.h).
+inline QColor ColourOf(const layout::Colour& colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
+inline const QColor kMaroon = ColourOf(layout::kMaroon);
+inline const QColor kWhite = ColourOf(layout::kWhite);
 
 // Where a window of `size` first appears (its top-left corner): centred on
 // the first screen, the primary one first, whose free area (without the

@@ -19,6 +19,8 @@
 
 #include <QFile>
 
+#include <stdexcept>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -48,7 +50,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     setFixedSize(form.place.width, form.place.height);
     setFont(FontOf(form.font));
     QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
+    background.setColor(QPalette::Window, kWhite);
     setPalette(background);
     setAutoFillBackground(true);
 
@@ -62,7 +64,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     const auto label = [&](std::string_view name) {
         const layout::Control& control = row(name);
         auto* made =
-            new TLabel(this, Name(control), Say(control.caption), FontOf(control.font), Qt::white);
+            new TLabel(this, Name(control), Say(control.caption), FontOf(control.font), kWhite);
         Place(made, form, control, false);
         return made;
     };
@@ -119,13 +121,19 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
     OnEvent(Titulo, &TImage::MouseDown, this, &TForm1::TituloMouseDown);
     OnEvent(Label2, &TLabel::MouseDown, this, &TForm1::Label2MouseDown);
     OnEvent(Label1, &TLabel::MouseDown, this, &TForm1::Label2MouseDown);
-    OnEvent(Minimizar, &TImage::Click, this, &TForm1::MinimizarClick);
-    OnEvent(Cerrar, &TImage::Click, this, &TForm1::CerrarClick);
-    OnEvent(BitBtn1, &TBitBtn::clicked, this, &TForm1::BitBtn1Click);
-    OnEvent(BitBtn2, &TBitBtn::clicked, this, &TForm1::BitBtn2Click);
-    OnEvent(BitBtn3, &TBitBtn::clicked, this, &TForm1::BitBtn3Click);
-    OnEvent(BitBtn4, &TBitBtn::clicked, this, &TForm1::BitBtn4Click);
-    OnEvent(BitBtn5, &TBitBtn::clicked, this, &TForm1::BitBtn5Click);
+    // Each control that acts runs its action, as the table binds them.
+    for (const layout::Binding& binding : form.actions) {
+        QWidget* control = findChild<QWidget*>(Name(row(binding.control)));
+        const auto press = [this, action = binding.action] {
+            Dispatch([this, action] { Press(action); });
+        };
+        if (auto* picture = qobject_cast<TImage*>(control))
+            connect(picture, &TImage::Click, this, press);
+        else if (auto* button = qobject_cast<TBitBtn*>(control))
+            connect(button, &TBitBtn::clicked, this, press);
+        else
+            throw std::logic_error(std::string(binding.control) + " cannot be pressed");
+    }
     // Queued: the drop ends before the file is read or a box shows.
     connect(
         Texto, &TMemo::FileDropped, this,
@@ -164,6 +172,11 @@ void TForm1::Label2MouseDown() {
     StartWindowMove(this);
 }
 
+// Runs what the table binds the pressed control to.
+void TForm1::Press(layout::Action action) {
+    layout::RunAction(*this, action);
+}
+
 // Minimises the program to its taskbar entry.
 void TForm1::MinimizarClick() {
     if (!isMinimized()) showMinimized();
@@ -196,20 +209,20 @@ void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
 }
 
 // Encrypts the memo's text in place.
-void TForm1::BitBtn1Click() {
+void TForm1::EncryptClick() {
     // The field's own text, shared: no copy of the password is made here.
     const QString password = TPassword->text();
     RunStep([&] { return memo::Encrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
-void TForm1::BitBtn2Click() {
+void TForm1::DecryptClick() {
     const QString password = TPassword->text();
     RunStep([&] { return memo::Decrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
-void TForm1::BitBtn3Click() {
+void TForm1::OpenClick() {
     const QString path = OpenDialog1->Execute();
     if (path.isEmpty()) {
         ShowInformationBox(Say(words::kLoadCancelled));
@@ -235,7 +248,7 @@ void TForm1::LoadFile(const QString& path) {
 }
 
 // Asks for a file name and saves the memo's text there.
-void TForm1::BitBtn4Click() {
+void TForm1::SaveClick() {
     const QString path = SaveDialog1->Execute();
     if (path.isEmpty()) {
         ShowInformationBox(Say(words::kSaveCancelled));
@@ -245,7 +258,7 @@ void TForm1::BitBtn4Click() {
 }
 
 // Shows the About window.
-void TForm1::BitBtn5Click() {
+void TForm1::AboutClick() {
     Form2->exec();
     activateWindow();
 }

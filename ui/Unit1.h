@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QWidget>
 
+#include "layout/Windows.h"
 #include "memo/Memo.h"
 
 #include <functional>
@@ -24,16 +25,18 @@ class TForm1 : public QWidget {
 public:
     TForm1();
 
-    // Handlers.
+    // Handlers. A press of a control that acts runs Press with its action,
+    // as the windows' table binds them (layout::kForm1.actions).
     void TituloMouseDown();
     void Label2MouseDown();
+    void Press(layout::Action action);
     void MinimizarClick();
     void CerrarClick();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
+    void EncryptClick();
+    void DecryptClick();
+    void OpenClick();
+    void SaveClick();
+    void AboutClick();
     void TextoFileDrop(const QString& path);
 
     // Loads `path` into the memo as the open button does; both dialogs

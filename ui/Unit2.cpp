@@ -46,7 +46,7 @@ TForm2::TForm2(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindow
     Place(Shape1, form, row("Shape1"));
     Cerrar = image("Cerrar", false);
     const layout::Control& title = row("Label2");
-    Label2 = new TLabel(this, Name(title), Say(title.caption), FontOf(title.font), Qt::white);
+    Label2 = new TLabel(this, Name(title), Say(title.caption), FontOf(title.font), kWhite);
     Place(Label2, form, title, false);
     Image1 = image("Image1", true);
 

@@ -26,6 +26,7 @@
 //   (--phone)         (page.css, LAYOUT.css) the phone layout's media query,
 //                     which LAYOUT.css names as "@custom-media --phone ...;"
 //   {{phone}}         (page.js) the same
+//   {{actions}}       (page.js) what each control does, from LAYOUT.css
 //   {{picture:NAME}}  resources/NAME as a data: address (a BMP becomes a PNG)
 //   {{glyph:NAME}}    the same, with the colour of the lower-left pixel
 //                     transparent, as a button's glyph is drawn
@@ -181,9 +182,16 @@ const phoneMedia = (customMedia.exec(givenLayout) || fail(`${layoutPath} names n
 const layout = givenLayout.replace(customMedia, '');
 const style = withPictures(sheet.replace('{{layout}}', () => layout)).replace(/\(--phone\)/g, () => phoneMedia);
 if (/<\/style/i.test(style)) fail('page.css holds "</style"');
+// What each of the main window's controls does, from the windows' table as
+// layout-export wrote it into LAYOUT.css; page.js takes it as "{{actions}}".
+const actions = /\/\* actions: (\{.*\}) \*\//.exec(layout);
+if (!actions) fail(`${layoutPath} names no actions`);
 const pageScript = read('page.js');
 if (pageScript.split('{{phone}}').length !== 2) fail('page.js must hold {{phone}} once');
-const script = inlineable(pageScript.replace('{{phone}}', () => phoneMedia), 'page.js');
+const script = inlineable(
+    pageScript.replace('{{phone}}', () => phoneMedia).replace('{{actions}}', () => actions[1]),
+    'page.js',
+);
 const worker = inlineable(
     fs.readFileSync(modulePath, 'utf8') + '\n' + read('worker.js'),
     'the worker script',
@@ -262,9 +270,12 @@ if (hostDir) {
     const maskableIcon = 'icon-maskable-512.png';
     for (const name of [...icons.map(([name]) => name), maskableIcon, 'apple-touch-icon.png'])
         if (!fs.existsSync(path.join(hostDir, name))) fail(`no ${name} in ${hostDir}`);
-    // The page's colours: the strips' maroon for the browser's bar, the
-    // page's grey behind the window while it starts.
-    const themeColour = '#800000';
+    // The page's colours: the strips' maroon for the browser's bar (the
+    // windows' table's, as layout-export wrote it), the page's grey behind
+    // the window while it starts.
+    const maroon = /--maroon: (#[0-9a-f]{6});/.exec(layout);
+    if (!maroon) fail(`${layoutPath} names no --maroon`);
+    const themeColour = maroon[1];
     const manifest = {
         name: word('appName'),
         short_name: word('appName'),

@@ -503,28 +503,34 @@
         setTimeout(() => URL.revokeObjectURL(address), 10000);
     }
 
-    buttons[0].addEventListener('click', () => runStep((text) => steps.encrypt(text, password.value), 'encrypt'));
-    buttons[1].addEventListener('click', () => runStep((text) => steps.decrypt(text, password.value), 'decrypt'));
-    buttons[2].addEventListener('click', () => {
-        if (busy) return;
-        openDialog.value = '';
-        openDialog.click();
-    });
+    // What each action does; each button takes the one the windows' table
+    // binds it to (layout/Windows.h, written in at build time). The page has
+    // no window of its own to minimise or close.
+    const actionHandlers = {
+        encrypt: () => runStep((text) => steps.encrypt(text, password.value), 'encrypt'),
+        decrypt: () => runStep((text) => steps.decrypt(text, password.value), 'decrypt'),
+        open: () => {
+            if (busy) return;
+            openDialog.value = '';
+            openDialog.click();
+        },
+        save: () =>
+            runStep(async (text) => {
+                const answer = await steps.save(text);
+                if (answer.kind !== 'bytes') return answer;
+                download(answer.bytes);
+                return { kind: 'unchanged' };
+            }),
+        about: () => {
+            if (!busy) showAbout();
+        },
+    };
+    for (const [id, action] of Object.entries(JSON.parse('{{actions}}')))
+        if (actionHandlers[action]) byId(id).addEventListener('click', actionHandlers[action]);
     openDialog.addEventListener('change', () => {
         if (openDialog.files.length > 0) loadFile(openDialog.files[0]);
     });
     openDialog.addEventListener('cancel', () => showBox(informationBox, words.loadCancelled));
-    buttons[3].addEventListener('click', () =>
-        runStep(async (text) => {
-            const answer = await steps.save(text);
-            if (answer.kind !== 'bytes') return answer;
-            download(answer.bytes);
-            return { kind: 'unchanged' };
-        }),
-    );
-    buttons[4].addEventListener('click', () => {
-        if (!busy) showAbout();
-    });
 
     // A file dropped on the memo loads; dropped text goes in as usual. A file
     // dropped anywhere else is refused, so that the browser does not leave

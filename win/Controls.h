@@ -168,9 +168,12 @@ bool HandleTitleStrip(HWND window, UINT message, WPARAM wParam);
 void PaintFrame(HDC dc, HBITMAP strip, const RECT& titleArea, const RECT& shape, HFONT font,
                 const wchar_t* label, POINT labelAt);
 
-// The pictures' colours.
-inline const COLORREF kMaroon = RGB(128, 0, 0);
-inline const COLORREF kWhite = RGB(255, 255, 255);
+// The windows' colours, the table's (layout/Windows.h).
+constexpr COLORREF ColourRef(const layout::Colour& colour) {
+    return RGB(colour.red, colour.green, colour.blue);
+}
+inline const COLORREF kMaroon = ColourRef(layout::kMaroon);
+inline const COLORREF kWhite = ColourRef(layout::kWhite);
 
 template <typename Form>
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

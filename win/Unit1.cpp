@@ -126,6 +126,16 @@ constexpr ButtonRow kButtonRows[] = {
     {&TForm1::BitBtn5, kBitBtn5, "BitBtn5"},
 };
 
+// What the control of command `id` does, as the table binds it; none for
+// a command no control that acts sends.
+std::optional<layout::Action> ActionOfCommand(int id) {
+    for (const ButtonRow& row : kButtonRows)
+        if (row.id == id) return layout::ActionOf(kForm, row.name);
+    if (id == kMinimizar) return layout::ActionOf(kForm, "Minimizar");
+    if (id == kCerrar) return layout::ActionOf(kForm, "Cerrar");
+    return std::nullopt;
+}
+
 // Gives `button` the glyph `name` above its caption at `scale`, its lower
 // left colour transparent, in place of the one it had.
 void SetGlyph(HWND button, const wchar_t* name, const Scale& S) {
@@ -335,31 +345,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ::SetBkColor(reinterpret_cast<HDC>(wParam), kWhite);
         return reinterpret_cast<LRESULT>(white_);
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kBitBtn1:
-            BitBtn1Click();
-            break;
-        case kBitBtn2:
-            BitBtn2Click();
-            break;
-        case kBitBtn3:
-            BitBtn3Click();
-            break;
-        case kBitBtn4:
-            BitBtn4Click();
-            break;
-        case kBitBtn5:
-            BitBtn5Click();
-            break;
-        case kMinimizar:
-            MinimizarClick();
-            break;
-        case kCerrar:
-            CerrarClick();
-            break;
-        default:
-            break; // Enter and Esc press no button: there is no default one
-        }
+        // The control's action, as the table binds it. Enter and Esc press
+        // no button: there is no default one.
+        if (const std::optional<layout::Action> action = ActionOfCommand(LOWORD(wParam)))
+            Press(*action);
         return 0;
     case WM_DPICHANGED:
         // Moved to a monitor of another scale: the window takes it.
@@ -408,6 +397,11 @@ void TForm1::Paint() {
     ::EndPaint(window_, &paint);
 }
 
+// Runs what the table binds the pressed control to.
+void TForm1::Press(layout::Action action) {
+    layout::RunAction(*this, action);
+}
+
 // Minimises the program to its taskbar entry.
 void TForm1::MinimizarClick() {
     if (!::IsIconic(window_)) ::ShowWindow(window_, SW_MINIMIZE);
@@ -447,21 +441,21 @@ void TForm1::RunStep(const std::function<memo::Outcome()>& step) {
 }
 
 // Encrypts the memo's text in place.
-void TForm1::BitBtn1Click() {
+void TForm1::EncryptClick() {
     std::wstring password = ControlText(TPassword);
     const sigilano::SecretGuard wipe(password);
     RunStep([&] { return memo::Encrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Decrypts the armoured text in the memo in place.
-void TForm1::BitBtn2Click() {
+void TForm1::DecryptClick() {
     std::wstring password = ControlText(TPassword);
     const sigilano::SecretGuard wipe(password);
     RunStep([&] { return memo::Decrypt(ReadMemo(Texto), Utf16(password)); });
 }
 
 // Asks for a file and loads it into the memo.
-void TForm1::BitBtn3Click() {
+void TForm1::OpenClick() {
     const std::optional<std::wstring> path = ChooseFile(window_, lastOpened_, false);
     if (!path) {
         ShowInformationBox(Utf8ToWide(words::kLoadCancelled));
@@ -481,7 +475,7 @@ void TForm1::OpenAtStart(const std::wstring& path) {
 }
 
 // Asks for a file name and saves the memo's text there.
-void TForm1::BitBtn4Click() {
+void TForm1::SaveClick() {
     const std::optional<std::wstring> path = ChooseFile(window_, lastSaved_, true);
     if (!path) {
         ShowInformationBox(Utf8ToWide(words::kSaveCancelled));
@@ -491,6 +485,6 @@ void TForm1::BitBtn4Click() {
 }
 
 // Shows the About window.
-void TForm1::BitBtn5Click() {
+void TForm1::AboutClick() {
     Form2->ShowModal();
 }

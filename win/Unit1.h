@@ -28,14 +28,16 @@ public:
     // dialogs. An error opening it shows in the error box over the window.
     void OpenAtStart(const std::wstring& path);
 
-    // Handlers.
+    // Handlers. A command from a control that acts runs Press with its
+    // action, as the windows' table binds them (layout::kForm1.actions).
+    void Press(layout::Action action);
     void MinimizarClick();
     void CerrarClick();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
+    void EncryptClick();
+    void DecryptClick();
+    void OpenClick();
+    void SaveClick();
+    void AboutClick();
 
     HWND Handle() const { return window_; }
     HWND Texto = nullptr;

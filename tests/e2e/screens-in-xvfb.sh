@@ -17,6 +17,12 @@ set -euo pipefail
 program=$1
 resources=$2
 source "$(dirname "$0")/common.sh"
+# shellcheck source=../places.sh
+source "$(dirname "$0")/../places.sh"
+# The window's size and its strip's pictures, from the windows' table.
+read -r _ _ form_w form_h < <(place Form1) || fail "no Form1 in the windows' table"
+read -r close_x close_y _ _ < <(place Form1 Cerrar) || fail "no Cerrar in the windows' table"
+read -r minimise_x minimise_y _ _ < <(place Form1 Minimizar) || fail "no Minimizar in the windows' table"
 mkdir -m 700 "$work/runtime" "$work/home"
 export XDG_RUNTIME_DIR=$work/runtime
 
@@ -66,19 +72,19 @@ shows() {
 
 start_x -screen 0 1024x600x24
 start_program
-[[ $w == 798 && $h == 656 && $x == 113 && $y == 0 ]] ||
-    fail "on 1024x600 the window is ${w}x${h} at $x,$y, not 798x656 at 113,0"
-shows "$resources/cerrar.bmp" $((x + 777)) $((y + 2)) || fail "on 1024x600 the close picture does not show"
+[[ $w == "$form_w" && $h == "$form_h" && $x == $(((1024 - form_w) / 2)) && $y == 0 ]] ||
+    fail "on 1024x600 the window is ${w}x${h} at $x,$y, not ${form_w}x${form_h} at $(((1024 - form_w) / 2)),0"
+shows "$resources/cerrar.bmp" $((x + close_x)) $((y + close_y)) || fail "on 1024x600 the close picture does not show"
 echo "1024x600: the window at the top, centred across, its title strip on the screen"
 stop_program
 
 start_x -screen 0 1280x1024x24
 start_program QT_SCALE_FACTOR=2
-[[ $w == 1596 && $h == 1312 && $x == $((1280 - 1596)) && $y == 0 ]] ||
-    fail "at scale 2 the window is ${w}x${h} at $x,$y, not 1596x1312 at -316,0"
-shows "$resources/cerrar@2x.bmp" $((x + 2 * 777)) $((y + 2 * 2)) ||
+[[ $w == $((2 * form_w)) && $h == $((2 * form_h)) && $x == $((1280 - 2 * form_w)) && $y == 0 ]] ||
+    fail "at scale 2 the window is ${w}x${h} at $x,$y, not $((2 * form_w))x$((2 * form_h)) at $((1280 - 2 * form_w)),0"
+shows "$resources/cerrar@2x.bmp" $((x + 2 * close_x)) $((y + 2 * close_y)) ||
     fail "at scale 2 the close picture is not the one drawn twice as large"
-shows "$resources/minimizar@2x.bmp" $((x + 2 * 759)) $((y + 2 * 2)) ||
+shows "$resources/minimizar@2x.bmp" $((x + 2 * minimise_x)) $((y + 2 * minimise_y)) ||
     fail "at scale 2 the minimise picture is not the one drawn twice as large"
 echo "scale 2 on 1280x1024: the window at the top right, its close and minimise pictures on the screen, drawn twice as large"
 stop_program

@@ -35,7 +35,11 @@ for option; do
 done
 mkdir -p "$out"
 source "$(dirname "$0")/common.sh"
+# shellcheck source=../places.sh
+source "$(dirname "$0")/../places.sh"
 width=1280 height=1024
+# The windows' sizes and the places of what is pressed, from the table.
+read -r _ _ form1_width form1_height < <(place Form1) || fail "no Form1 in the windows' table"
 
 # A display of our own: Xvfb picks a free number and says which.
 mkfifo "$work/displayfd"
@@ -109,9 +113,9 @@ back_to_main() {
 }
 
 read -r x y w h < <(geometry "$window")
-[[ $w == 798 && $h == 656 ]] || fail "window is ${w}x${h}, not 798x656"
+[[ $w == "$form1_width" && $h == "$form1_height" ]] || fail "window is ${w}x${h}, not ${form1_width}x${form1_height}"
 if [[ $window_manager == no ]]; then
-    [[ $x == $(((width - 798) / 2)) && $y == $(((height - 656) / 2)) ]] || fail "window at $x,$y is not centred"
+    [[ $x == $(((width - form1_width) / 2)) && $y == $(((height - form1_height) / 2)) ]] || fail "window at $x,$y is not centred"
 fi
 echo "window ${w}x${h} at $x,$y (window manager: $window_manager)"
 # The window takes the keyboard as it starts, with a window manager or
@@ -119,7 +123,13 @@ echo "window ${w}x${h} at $x,$y (window manager: $window_manager)"
 until_ok 10 focused "$window" || fail "the main window did not take the keyboard as it started"
 
 click() { xdotool mousemove "$1" "$2" click 1; }
-button() { click $((x + 602 + 7 + 90)) $((y + 21 + $1 + 38)); } # by its top
+# A click in the middle of control NAME of a window standing at X,Y.
+click_control() { # X Y WINDOW NAME
+    local at
+    at=$(centre "$3" "$4") || fail "no control $4 of $3 in the windows' table"
+    click $(($1 + ${at% *})) $(($2 + ${at#* }))
+}
+button() { click_control "$x" "$y" Form1 "$1"; } # a control of the main window
 # The letter named on the command line is in the memo once the main window
 # can be typed into.
 accessible() { /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$app" "$@"; }
@@ -143,13 +153,13 @@ fi
 
 # Save: the dialog offers the letter's path, selected, so typing replaces it;
 # Enter with the completer showing saves.
-button 297 # Guardar Archivo Encriptado
+button BitBtn4 # Guardar Archivo Encriptado
 dialog=$(other_window "the save dialog")
 read -r dx dy dw dh < <(geometry "$dialog")
 ((dw >= 900 && dh >= 480)) || fail "the save dialog is only ${dw}x${dh}"
 # Over the main window: their centres apart by no more than a title bar.
-((${dx} + dw / 2 - x - 399 <= 30 && x + 399 - dx - dw / 2 <= 30 &&
-    dy + dh / 2 - y - 328 <= 30 && y + 328 - dy - dh / 2 <= 30)) ||
+((dx + dw / 2 - x - form1_width / 2 <= 30 && x + form1_width / 2 - dx - dw / 2 <= 30 &&
+    dy + dh / 2 - y - form1_height / 2 <= 30 && y + form1_height / 2 - dy - dh / 2 <= 30)) ||
     fail "the save dialog at $dx,$dy (${dw}x${dh}) is not over the main window at $x,$y"
 # The picture once the folder's listing has filled in: two shots in a row
 # alike.
@@ -168,7 +178,7 @@ until_ok 10 cmp -s "$work/mensaje.txt" "$work/cli.txt" ||
 echo "saved armoured text equals sigilano-cli's ($(wc -c <"$work/cli.txt") bytes)"
 
 # The first click after a dialog counts: it opens the open dialog.
-button 215 # Abrir Archivo Encriptado
+button BitBtn3 # Abrir Archivo Encriptado
 other_window "the open dialog (first click after a dialog)" >/dev/null
 xdotool type --delay 10 "$work/otra.txt"
 until_ok 10 eval '[[ $(windows | wc -l) -ge 3 ]]' || fail "the name completer did not show"
@@ -250,7 +260,7 @@ followed() { # X Y NX NY
 # The About window, for its screenshot: where a screen reader finds it and
 # the main window meanwhile; dragged by its strip the first time it shows;
 # closed with its own close picture.
-button 378 # Información del Programa
+button BitBtn5 # Información del Programa
 about=$(other_window "the About window")
 import -window "$about" "$out/about-window.png"
 read -r ax ay _ _ < <(geometry "$about")
@@ -259,7 +269,7 @@ read -r nx ny < <(drag "$about" "$ax" "$ay" $((ax + 200)) $((ay + 10)))
 followed "$ax" "$ay" "$nx" "$ny" ||
     fail "the About window at $ax,$ay dragged by +40,+30 came to $nx,$ny"
 ax=$nx ay=$ny
-click $((ax + 449 + 8)) $((ay + 2 + 7))
+click_control "$ax" "$ay" Form2 Cerrar
 back_to_main "the About window"
 
 read -r nx ny < <(drag "$window" "$x" "$y" $((x + 300)) $((y + 10)))
@@ -291,7 +301,7 @@ echo "a right or middle press on the strip ends with its release: the window sta
 if [[ $accessibility == yes ]]; then
     /usr/bin/python3 "$(dirname "$0")/accessibility.py" "$app" close
 else
-    click $((nx + 777 + 8)) $((ny + 2 + 7))
+    click_control "$nx" "$ny" Form1 Cerrar
 fi
 until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "the program did not end when its close picture was pressed"
 status=0
@@ -317,13 +327,13 @@ for folder in /proc "$work/tubos"; do
         fail "started in $folder, the window did not appear"
     until_ok 10 focused "$window" || xdotool windowactivate --sync "$window" 2>/dev/null || true
     read -r x y _ _ < <(geometry "$window")
-    button 215
+    button BitBtn3
     dialog=$(other_window "the open dialog on $folder")
     xdotool key Escape
     other_window "the box after the dialog on $folder" "$dialog" >/dev/null
     xdotool key Return
     back_to_main "the dialog on $folder"
-    click $((x + 777 + 8)) $((y + 2 + 7))
+    click_control "$x" "$y" Form1 Cerrar
     until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "started in $folder, the program did not end"
     status=0
     wait "$app" || status=$?
@@ -344,7 +354,7 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) 
     fail "without a session bus, the window did not appear"
 until_ok 10 focused "$window" || fail "without a session bus, the window did not take the keyboard"
 read -r x y _ _ < <(geometry "$window")
-click $((x + 777 + 8)) $((y + 2 + 7))
+click_control "$x" "$y" Form1 Cerrar
 until_ok 10 eval '! kill -0 "$app" 2>/dev/null' || fail "without a session bus, the program did not end"
 status=0
 wait "$app" || status=$?

@@ -14,32 +14,27 @@ private slots:
     void picturesAndIcon();
     void passwordCannotBeCopiedOrCut();
     void enterAndSpacePressTheFocusedButton();
+    void eachControlRunsTheActionTheTableBindsIt();
     void screenReadersFindNamedControls();
 };
 
 // --- the main window's layout ------------------------------------------------------
 
 void MainWindowTest::mainWindowLayout() {
-    QCOMPARE(Form1->size(), QSize(798, 656));
+    const layout::Rect window = layout::kForm1.place;
+    QCOMPARE(Form1->size(), QSize(window.width, window.height));
     QVERIFY(Form1->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(Form1->windowTitle(),
-             QString("Sigilano") + QString(23, ' ') +
-                 "Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica");
+    QCOMPARE(Form1->windowTitle(), Say(words::kMainWindowTitle));
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
-    QCOMPARE(Form1->pos(), QPoint(std::max(0, (screen.width() - 798) / 2),
-                                  std::max(0, (screen.height() - 656) / 2)));
+    QCOMPARE(Form1->pos(), QPoint(std::max(0, (screen.width() - window.width) / 2),
+                                  std::max(0, (screen.height() - window.height) / 2)));
 
     // Each control: its place, what it says, its hint and the font it asks
     // for (the family it was designed with, at its size).
-    const QString credits =
-        QString("Diseño y programación: equipo de desarrollo de Sigilano - Diciembre de 2026"
-                "                    Programa gratuito, de libre distribución");
-    const QString title = QString("Sigilano v1.0  -  Encriptación de Texto Seguro - "
-                                  "[Estandard AES - 256] Criptografía Simétrica");
-    const QString memoHint = QString(
-        "Escribe cualquier mensaje en esta área y oprime el botón de cifrado/descifrado para "
-        "realizar la acción seleccionada");
-    const QString passwordHint = "El password de Cifrado/Descifrado debera ser siempre el mismo";
+    const QString credits = Say(words::kCreditsText);
+    const QString title = Say(words::kTitleText);
+    const QString memoHint = Say(words::kMemoHint);
+    const QString passwordHint = Say(words::kPasswordHint);
     // The places are the windows' table's (layout/Windows.h), in the window.
     struct Row {
         const char* name;
@@ -58,13 +53,13 @@ void MainWindowTest::mainWindowLayout() {
         {"Panel2", "", "", 11, false},
         {"Panel1", "", "", 11, false},
         {"Image1", "", "", 11, false},
-        {"GroupBox1", " Password - Cifrado/Descifrado ", "", 11, false},
+        {"GroupBox1", Say(words::kPasswordGroup), "", 11, false},
         {"TPassword", "", passwordHint, 11, false},
-        {"BitBtn1", "&Encriptar Mensaje", "", 11, true},
-        {"BitBtn2", "&DesEncriptar Mensaje", "", 11, true},
-        {"BitBtn3", "&Abrir Archivo Encriptado", "", 11, true},
-        {"BitBtn4", "&Guardar Archivo Encriptado", "", 11, true},
-        {"BitBtn5", "&Información del Programa", "", 11, true},
+        {"BitBtn1", Say(words::kEncryptCaption), "", 11, true},
+        {"BitBtn2", Say(words::kDecryptCaption), "", 11, true},
+        {"BitBtn3", Say(words::kOpenCaption), "", 11, true},
+        {"BitBtn4", Say(words::kSaveCaption), "", 11, true},
+        {"BitBtn5", Say(words::kAboutCaption), "", 11, true},
         {"Texto", "", memoHint, 13, false},
     };
     QCOMPARE(std::size(rows), layout::kForm1.controls.size());
@@ -243,6 +238,56 @@ QList<QAccessibleInterface*> AccessibleTree(QAccessibleInterface* node) {
 
 } // namespace
 
+// A click on each control the table binds to a step of the memo runs that
+// step, whichever control it is: with no password the encrypt and decrypt
+// steps refuse, and the open and save steps show their dialog and, when it
+// is cancelled, say so. Every action the main window has is bound once.
+void MainWindowTest::eachControlRunsTheActionTheTableBindsIt() {
+    for (const layout::Action action :
+         {layout::Action::Encrypt, layout::Action::Decrypt, layout::Action::Open,
+          layout::Action::Save, layout::Action::About, layout::Action::Minimise,
+          layout::Action::Close}) {
+        const auto bound = std::count_if(
+            layout::kForm1.actions.begin(), layout::kForm1.actions.end(),
+            [action](const layout::Binding& binding) { return binding.action == action; });
+        QVERIFY2(bound == 1, layout::ActionName(action).data());
+    }
+    const auto cancel = [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); };
+    for (const layout::Binding& binding : layout::kForm1.actions) {
+        auto* control =
+            Form1->findChild<QWidget*>(Name(layout::Find(layout::kForm1, binding.control)));
+        QVERIFY2(control, binding.control.data());
+        const auto click = [control] { QTest::mouseClick(control, Qt::LeftButton); };
+        QList<Seen> seen;
+        QStringList want;
+        switch (binding.action) {
+        case layout::Action::Encrypt:
+        case layout::Action::Decrypt:
+            seen = Answering(click, {});
+            want = {"InformationBox", Say(words::kPasswordRequired)};
+            break;
+        case layout::Action::Open:
+            seen = Answering(click, {cancel});
+            want = {"OpenDialog1", "InformationBox", Say(words::kLoadCancelled)};
+            break;
+        case layout::Action::Save:
+            seen = Answering(click, {cancel});
+            want = {"SaveDialog1", "InformationBox", Say(words::kSaveCancelled)};
+            break;
+        default:
+            continue; // the About window, minimising and closing: their own tests
+        }
+        QStringList got;
+        for (const Seen& modal : seen)
+            got << modal.name;
+        if (!seen.isEmpty()) got << seen.last().text;
+        QVERIFY2(got == want,
+                 qPrintable(QString::fromUtf8(binding.control.data(), binding.control.size()) +
+                            ": " + got.join(" | ")));
+        QVERIFY(ActivateMainWindow());
+    }
+}
+
 void MainWindowTest::screenReadersFindNamedControls() {
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
         for (QAccessibleInterface* node :
@@ -258,10 +303,10 @@ void MainWindowTest::screenReadersFindNamedControls() {
         QVERIFY(of(picture)->actionInterface()->actionNames().contains(
             QAccessibleActionInterface::pressAction()));
     }
-    QCOMPARE(of(Form1->Cerrar)->text(QAccessible::Name), QString("Cerrar"));
-    QCOMPARE(of(Form1->Minimizar)->text(QAccessible::Name), QString("Minimizar"));
-    QCOMPARE(of(Form1->Texto)->text(QAccessible::Name), QString("Mensaje"));
-    QCOMPARE(of(Form1->TPassword)->text(QAccessible::Name), QString("Password"));
+    QCOMPARE(of(Form1->Cerrar)->text(QAccessible::Name), Say(words::kCloseName));
+    QCOMPARE(of(Form1->Minimizar)->text(QAccessible::Name), Say(words::kMinimiseName));
+    QCOMPARE(of(Form1->Texto)->text(QAccessible::Name), Say(words::kMemoName));
+    QCOMPARE(of(Form1->TPassword)->text(QAccessible::Name), Say(words::kPasswordName));
     QVERIFY(of(Form1->TPassword)->state().passwordEdit);
     for (TImage* picture : {Form1->Status, Form1->Titulo, Form1->Image1, Form2->Image1}) {
         QCOMPARE(of(picture)->role(), QAccessible::Graphic);

@@ -29,11 +29,11 @@ button_picture() { # FILE: the About button's pixels in the window
 xdotool mousemove 0 0
 until_true 20 'button_picture "$work/unfocused-before" && button_picture "$work/unfocused" && cmp -s "$work/unfocused" "$work/unfocused-before"' ||
     fail "the About button's picture goes on changing"
-click 300 300            # the memo
+click_control Texto
 has_focus 121 "after a click in the memo"
 
 # Minimised through the window's own picture, restored as the taskbar does.
-click $((759 + 8)) $((2 + 7)) # Minimizar
+click_control Minimizar
 until_true 20 '[[ $(probe state TForm1) == minimised* ]]' || fail "the window did not minimise"
 until_true 20 'xdotool windowactivate "$window" 2>/dev/null; sleep 0.5; [[ $(probe state TForm1) == normal* ]]' ||
     fail "the window was not restored"

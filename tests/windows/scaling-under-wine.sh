@@ -31,8 +31,8 @@ measure() { # DPI
     start_program "$program"
     read -r _ _ w h < <(geometry "$window")
     echo "$w $h" > "$work/$dpi.size"
-    [[ "$w $h" == "$(scaled "$dpi" 798) $(scaled "$dpi" 656)" ]] ||
-        fail "at $dpi dots per inch the window is ${w}x$h, not $(scaled "$dpi" 798)x$(scaled "$dpi" 656)"
+    [[ "$w $h" == "$(scaled "$dpi" "$form_w") $(scaled "$dpi" "$form_h")" ]] ||
+        fail "at $dpi dots per inch the window is ${w}x$h, not $(scaled "$dpi" "$form_w")x$(scaled "$dpi" "$form_h")"
     probe controls TForm1 > "$work/$dpi.controls"
     # Two lines in the memo, three characters in the password field.
     probe settext TForm1 121 $'a\r\nb'
@@ -43,7 +43,7 @@ measure() { # DPI
     xdotool mousemove 0 0
     settled_shot "$window" "$work/$dpi.png"
     local at
-    at=$(centre BitBtn5) || fail "no control BitBtn5 in the table"
+    at=$(centre Form1 BitBtn5) || fail "no control BitBtn5 in the table"
     click "$(scaled "$dpi" ${at% *})" "$(scaled "$dpi" ${at#* })" # Información del Programa
     local about
     about=$(find_window "^Acerca del programa$" 30) || fail "no About window at $dpi dots per inch"
@@ -66,16 +66,19 @@ in_proportion() { # SCALE A B
     } END { exit bad }'
 }
 
+# The windows' sizes at 96 dots per inch, from the table.
+read -r _ _ form_w form_h < <(place Form1) || fail "no Form1 in the windows' table"
+read -r _ _ about_w about_h < <(place Form2) || fail "no Form2 in the windows' table"
 measure 96
-[[ $(cat "$work/96.size") == "798 656" ]] || fail "at 96 dots per inch the window is $(cat "$work/96.size")"
+[[ $(cat "$work/96.size") == "$form_w $form_h" ]] || fail "at 96 dots per inch the window is $(cat "$work/96.size")"
 for dpi in 144 192; do
     measure $dpi
     scale=$(awk -v d=$dpi 'BEGIN { print d / 96 }')
-    want="$(scaled $dpi 798) $(scaled $dpi 656)"
+    want="$(scaled $dpi "$form_w") $(scaled $dpi "$form_h")"
     [[ $(cat "$work/$dpi.size") == "$want" ]] || fail "at $dpi dots per inch the window is $(cat "$work/$dpi.size"), not $want"
     in_proportion "$scale" "$work/$dpi.controls" "$work/96.controls" ||
         fail "at $dpi dots per inch the controls are not $scale times their places at 96"
-    [[ $(cat "$work/$dpi.about") == "$(scaled $dpi 468) $(scaled $dpi 544)" ]] ||
+    [[ $(cat "$work/$dpi.about") == "$(scaled $dpi "$about_w") $(scaled $dpi "$about_h")" ]] ||
         fail "at $dpi dots per inch the About window is $(cat "$work/$dpi.about")"
     # The memo's second line lies one line lower, the third starred
     # character two characters along: both grow with the fonts.

@@ -104,18 +104,12 @@ close_program() {
 
 click() { xdotool mousemove $((x + $1)) $((y + $2)) click 1; } # in the main window
 
-# The middle of the main window's control NAME, "X Y" in the window, as the
-# windows' table places it (layout/Windows.h; the Linux build's layout.json,
-# named by SIGILANO_LAYOUT).
-centre() {
-    [[ -n ${SIGILANO_LAYOUT:-} ]] || fail "SIGILANO_LAYOUT is not set (see tests/windows/CMakeLists.txt)"
-    /usr/bin/python3 -c 'import json, sys
-left, top, width, height = json.load(open(sys.argv[1]))["Form1"]["controls"][sys.argv[2]]["place"]
-print(left + width // 2, top + height // 2)' "$SIGILANO_LAYOUT" "$1"
-}
+# Where the windows' table places a window or control (place, centre).
+# shellcheck source=../places.sh
+source "$here/../places.sh"
 click_control() { # NAME: a click in the middle of the main window's control
     local at
-    at=$(centre "$1") || fail "no control $1 in the table"
+    at=$(centre Form1 "$1") || fail "no control $1 in the table"
     click ${at% *} ${at#* }
 }
 

@@ -26,7 +26,8 @@ S() { echo $(( ($1 * 144 + 48) / 96 )); } # PIXELS at 96 dots per inch, at 144
 
 start_program "$program"
 read -r _ _ w h < <(geometry "$window")
-[[ "$w $h" == "$(S 798) $(S 656)" ]] || fail "the window is ${w}x$h, not $(S 798)x$(S 656)"
+read -r _ _ form_w form_h < <(place Form1) || fail "no Form1 in the windows' table"
+[[ "$w $h" == "$(S "$form_w") $(S "$form_h")" ]] || fail "the window is ${w}x$h, not $(S "$form_w")x$(S "$form_h")"
 # What must be reachable, as the window places them: the minimise and close
 # pictures, the five buttons; and the strip, across the window's top.
 probe controls TForm1 > "$work/controls"
@@ -58,8 +59,10 @@ ok "dragged by its strip, the window follows the pointer to $x,$y"
 # The About window, opened by its button (where the scale PLACE, a function,
 # puts it): the main window's scale, every line of its texts in sight.
 about_at() { # PLACE
-    local at about size="$($1 468) $($1 544)"
-    at=$(centre BitBtn5) || fail "no control BitBtn5 in the table"
+    local at about about_w about_h size
+    read -r _ _ about_w about_h < <(place Form2) || fail "no Form2 in the windows' table"
+    size="$($1 "$about_w") $($1 "$about_h")"
+    at=$(centre Form1 BitBtn5) || fail "no control BitBtn5 in the table"
     xdotool mousemove $((x + $($1 ${at% *}))) $((y + $($1 ${at#* }))) click 1
     about=$(find_window "^Acerca del programa$" 30) || fail "the About window did not appear"
     until_true 20 '[[ $(geometry "$about") == *" $size" ]]' ||
@@ -69,13 +72,15 @@ about_at() { # PLACE
     ! grep -qv " 0$" "$work/unseen" ||
         fail "lines of the About window's texts are cut or out of sight (lines, unseen): $(tr '\n' ' ' < "$work/unseen")"
     read -r ax ay _ _ < <(geometry "$about")
-    xdotool mousemove $((ax + $($1 449) + $($1 8))) $((ay + $($1 2) + $($1 7))) click 1 # its Cerrar
+    read -r close_x close_y _ _ < <(place Form2 Cerrar) || fail "no Cerrar of Form2 in the windows' table"
+    xdotool mousemove $((ax + $($1 "$close_x") + $($1 8))) $((ay + $($1 "$close_y") + $($1 7))) click 1 # its Cerrar
     until_true 20 '! visible "$about"' || fail "the About window's close picture left it open"
     ok "the About window ${size/ /x} takes the main window's scale and shows every line"
 }
 about_at S
 
-xdotool mousemove $((x + $(S 777) + 8)) $((y + $(S 2) + 7)) click 1 # Cerrar
+read -r close_x close_y _ _ < <(place Form1 Cerrar) || fail "no Cerrar in the windows' table"
+xdotool mousemove $((x + $(S "$close_x") + 8)) $((y + $(S "$close_y") + 7)) click 1 # Cerrar
 ends_with 0 "when its close picture was clicked"
 ok "its close picture ends the program"
 
@@ -88,7 +93,8 @@ start_session 1024 768 # in the same prefix, at 192 dots per inch
 One() { echo "$1"; } # PIXELS at 96 dots per inch, as they stand
 start_program "$program"
 read -r _ _ w h < <(geometry "$window")
-[[ "$w $h" == "798 656" ]] || fail "on 1024 x 768 the window is ${w}x$h, not 798x656"
+read -r _ _ form_w form_h < <(place Form1) || fail "no Form1 in the windows' table"
+[[ "$w $h" == "$form_w $form_h" ]] || fail "on 1024 x 768 the window is ${w}x$h, not ${form_w}x$form_h"
 about_at One
 close_program
 echo "$passed passed, 0 failed"

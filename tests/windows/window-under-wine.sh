@@ -54,8 +54,9 @@ saved() { # FILE: once the save dialog has written it
 start_program "$program"
 expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
 read -r x y w h < <(geometry "$window")
-[[ $w == 798 && $h == 656 ]] || fail "window is ${w}x${h}, not 798x656"
-[[ $x == $(( (width - 798) / 2 )) && $y == $(( (height - 656) / 2 )) ]] || fail "window at $x,$y is not centred"
+read -r _ _ form_w form_h < <(place Form1) || fail "no Form1 in the windows' table"
+[[ $w == "$form_w" && $h == "$form_h" ]] || fail "window is ${w}x${h}, not ${form_w}x${form_h}"
+[[ $x == $(( (width - form_w) / 2 )) && $y == $(( (height - form_h) / 2 )) ]] || fail "window at $x,$y is not centred"
 title=$(xdotool getwindowname "$window")
 [[ $title == "$expected" ]] || fail "window title is '$title'"
 echo "window ${w}x${h} at $x,$y, titled '$title'"
@@ -147,9 +148,10 @@ echo "the window's armour equals the Linux tool's ($(wc -c < "$work/linux.txt") 
 # The About window: centred, modal, closed by its own close picture.
 click_control BitBtn5 # Información del Programa
 about=$(find_window "^Acerca del programa$" 30) || fail "the About window did not appear"
-centred="$(( (width - 468) / 2 )) $(( (height - 544) / 2 )) 468 544"
+read -r _ _ about_w about_h < <(place Form2) || fail "no Form2 in the windows' table"
+centred="$(( (width - about_w) / 2 )) $(( (height - about_h) / 2 )) $about_w $about_h"
 until_true 20 '[[ $(geometry "$about") == "$centred" ]]' ||
-    fail "About window at $(geometry "$about"), not centred at 468x544"
+    fail "About window at $(geometry "$about"), not centred at ${about_w}x${about_h}"
 read -r ax ay aw ah < <(geometry "$about")
 settled_shot "$about" "$shots-about.png"
 # The About text takes no typing; Enter leaves the window open. The window
@@ -214,7 +216,7 @@ other_buttons_leave_it() { # WHERE: with or without a window manager
 }
 other_buttons_leave_it "with a window manager"
 
-click $((777 + 8)) $((2 + 7))  # Cerrar
+click_control Cerrar
 ends_with 0 "when its close picture was clicked"
 echo "closed with exit status 0"
 
