@@ -23,8 +23,10 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -569,6 +571,40 @@ TEST_F(ReplaceFileTest, AWindowReadsOnlyRegularFilesAndWaitsForNothing) {
     });
     EXPECT_EQ(sigilano::ReadFileBytes(fifo), "por el tubo");
     writer.join();
+}
+
+// A regular file when it is looked at, a FIFO with no writer when it is
+// opened (the shim puts it there just before the open): the window's read
+// refuses it as a FIFO at once, without waiting for a writer. Run in a
+// probe with the shim preloaded; the alarm ends a probe that waits.
+TEST_F(ReplaceFileTest, ANameSwappedForAFifoAtTheOpenIsRefusedWithoutWaiting) {
+    const std::string name = Path("carta.txt");
+    testutil::WriteFile(name, "hola");
+    int piped[2];
+    ASSERT_EQ(::pipe(piped), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        ::dup2(piped[1], 1);
+        ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        ::setenv("SIGILANO_SHIM_FIFO_AT_OPEN", name.c_str(), 1);
+        std::vector<std::string> args{name};
+        testutil::Exec(SIGILANO_READ_FILE_PROBE, args);
+    }
+    ::close(piped[1]);
+    std::string said(256, '\0');
+    const ssize_t n = ::read(piped[0], said.data(), said.size());
+    ::close(piped[0]);
+    said.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw)) << "the probe was ended by signal " << WTERMSIG(raw)
+                                << " (14: it waited for a writer)";
+    EXPECT_EQ(said, "not regular " +
+                        std::to_string(static_cast<int>(sigilano::ENotRegularFile::What::Fifo)) +
+                        "\n");
+    EXPECT_TRUE(fs::is_fifo(name)) << "the shim did not swap the name";
 }
 
 // Names of the longest lengths the system takes, over an existing file and
