@@ -174,8 +174,8 @@ int main(int argc, char** argv) {
     UnexpectedBoxes unexpected;
     application.installEventFilter(&unexpected);
     int failed = 0;
-    for (auto make :
-         {NewMainWindowTest, NewMemoButtonsTest, NewFilesTest, NewAboutWindowTest, NewFrameTest}) {
+    for (auto make : {NewMainWindowTest, NewMemoButtonsTest, NewFilesTest, NewAboutWindowTest,
+                      NewCommandLineTest, NewFrameTest}) {
         const std::unique_ptr<QObject> test = make();
         failed += QTest::qExec(test.get(), argc, argv);
     }
