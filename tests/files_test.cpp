@@ -137,15 +137,23 @@ protected:
 
 // A file with a second name is overwritten in place, its room asked for
 // first: refused for want of it, the file keeps its bytes and the disk its
-// free blocks, so the next small save still fits.
+// free blocks, so the next small save still fits. The new content fits on
+// the disk once (in the temporary that holds it whole) but not twice, so
+// the temporary is written and the room asked for in place is what is
+// refused.
 TEST_F(FullExt4, AFailedSaveInPlaceGivesBackTheRoomItAskedFor) {
     const std::string target = (dir_ / "out").string();
     testutil::WriteFile(target, "old\n");
     fs::create_hard_link(target, dir_ / "out.hl");
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(dir_.c_str(), &disk), 0);
+    const unsigned long long free = disk.f_bavail * disk.f_frsize;
+    const std::size_t size = static_cast<std::size_t>(free * 3 / 4) / 4096 * 4096;
+    ASSERT_GT(2 * size, free);
     const unsigned long long before = FreeBlocks(dir_);
     try {
-        sigilano::ReplaceFile(target, std::string(15u << 20, 'x'));
-        ADD_FAILURE() << "15 MiB fitted on a 16 MiB disk";
+        sigilano::ReplaceFile(target, std::string(size, 'x'));
+        ADD_FAILURE() << size << " bytes fitted twice in " << free;
     } catch (const sigilano::EWriteError& error) {
         EXPECT_STREQ(error.what(), "Stream write error");
     }
@@ -154,8 +162,8 @@ TEST_F(FullExt4, AFailedSaveInPlaceGivesBackTheRoomItAskedFor) {
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_LE(info.st_blocks * 512, 64 * 1024) << "blocks kept past the file's end";
     EXPECT_GE(FreeBlocks(dir_) + 16, before);
-    sigilano::ReplaceFile((dir_ / "next").string(), std::string(1u << 20, 'y'));
-    EXPECT_EQ(fs::file_size(dir_ / "next"), 1u << 20);
+    sigilano::ReplaceFile((dir_ / "next").string(), std::string(size, 'y'));
+    EXPECT_EQ(fs::file_size(dir_ / "next"), size);
 }
 
 class ReplaceFileTest : public testing::Test {
