@@ -140,7 +140,9 @@ TEST(LockableStacks, AsManyAsTheLimitHoldsUnlessTheRightToPassItIsHeld) {
         int locked = -1;
         ASSERT_EQ(std::sscanf(said.c_str(), "%llu %d", &stacks, &locked), 2) << said;
         EXPECT_EQ(stacks, row.stacks);
+#if !defined(__SANITIZE_ADDRESS__) // AddressSanitizer makes mlock a call that does nothing
         EXPECT_EQ(locked == 1, row.locksMore) << "the system's own answer differs";
+#endif
     }
 }
 
