@@ -794,6 +794,47 @@ TEST_F(CliTest, AStopAtThePromptTurnsEchoOffAgainWhenItGoesOn) {
     }
 }
 
+// A small shell with job control on `terminal`: the tool (`args`, after
+// `prepare` in its process) in a process group of its own in the
+// foreground; once it stops, the shell takes the terminal back, turns echo
+// on for itself as shells do, says "[detenido]", reads a line ("fg"), gives
+// the terminal back to the job and sends it SIGCONT. Ends with the tool's
+// status.
+pid_t StartJobControlShell(int master, int terminal, std::vector<std::string> args,
+                           const std::function<void()>& prepare = {}) {
+    const pid_t shell = ::fork();
+    if (shell != 0) return shell;
+    ::close(master);
+    ::login_tty(terminal);
+    ::alarm(60);
+    std::signal(SIGTTOU, SIG_IGN); // the shell sets the terminal from the background
+    const pid_t job = ::fork();
+    if (job == 0) {
+        ::setpgid(0, 0);
+        std::signal(SIGTTOU, SIG_DFL);
+        if (prepare) prepare();
+        testutil::Exec(SIGILANO_CLI, args);
+    }
+    ::setpgid(job, job);
+    ::tcsetpgrp(0, job);
+    int status = 0;
+    ::waitpid(job, &status, WUNTRACED);
+    if (!WIFSTOPPED(status)) ::_exit(100);
+    ::tcsetpgrp(0, ::getpgrp());
+    termios own{};
+    ::tcgetattr(0, &own);
+    own.c_lflag |= ECHO | ICANON;
+    ::tcsetattr(0, TCSANOW, &own);
+    const char stopped[] = "[detenido]\n";
+    [[maybe_unused]] ssize_t n = ::write(1, stopped, sizeof stopped - 1);
+    char line[16];
+    n = ::read(0, line, sizeof line); // "fg"
+    ::tcsetpgrp(0, job);
+    ::kill(-job, SIGCONT);
+    ::waitpid(job, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
+}
+
 TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
     // Typed on the terminal: a line, then Ctrl+D at the start of the next.
     const OnTerminal run =
@@ -1747,6 +1788,301 @@ TEST_F(CliTest, WritesTheOutputFileWhole) {
         Run({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")}, "abc");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(Path("out")), sigilano::EncryptMessage("abc", "clave"));
+}
+
+// ---- Each road's edges: the pieces' ends, stray bytes, the temporary ----
+
+// Both roads for the same arguments: from INPUT into standard output (the
+// whole text) and from INPUT into a file (a piece at a time).
+struct BothRoads {
+    Result whole, file;
+    std::string written; // what the file road left in OUTPUT
+};
+
+// The 4-byte field a message's armour starts with, holding `length`.
+std::string LengthField(std::uint32_t length) {
+    return {static_cast<char>(length), static_cast<char>(length >> 8),
+            static_cast<char>(length >> 16), static_cast<char>(length >> 24)};
+}
+
+class CliEdgeTest : public CliTest {
+protected:
+    BothRoads RunBoth(std::vector<std::string> args, const std::string& input) {
+        WriteFile(Path("in"), input);
+        args.insert(args.end(), {"--password-file", Path("pw"), Path("in")});
+        BothRoads both;
+        both.whole = Run(args);
+        fs::remove(Path("out"));
+        args.push_back(Path("out"));
+        both.file = Run(args);
+        both.written = fs::exists(Path("out")) ? ReadFile(Path("out")) : "(no file)";
+        return both;
+    }
+};
+
+// A text decrypted a piece at a time ends at its first NUL, also when the
+// NUL is in the first 4 MiB piece and more pieces follow it: in the
+// decrypted message, and in the armour's own text, as a loaded file ends
+// there.
+TEST_F(CliEdgeTest, ANulInTheFirstPieceEndsTheText) {
+    std::mt19937 rng(17);
+    std::string letters = testutil::RandomBytes(rng, 9u << 20);
+    for (char& c : letters)
+        c = static_cast<char>('a' + static_cast<unsigned char>(c) % 26);
+    const std::string afterNul = std::string("antes\r\n\0", 8) + letters;
+    const std::string armour = sigilano::EncryptMessage("hola\r\n", "clave");
+    const struct {
+        const char* what;
+        std::string input;
+        std::string output;
+    } rows[] = {
+        {"a NUL in the message", sigilano::EncryptMessage(afterNul, "clave"), "antes\n"},
+        {"a NUL in the armour's text, after the armour",
+         armour + std::string("\0", 1) + sigilano::EncryptMessage(letters, "otra"), "hola\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_GT(row.input.size(), 8u << 20);
+        const BothRoads both = RunBoth({"decrypt"}, row.input);
+        EXPECT_EQ(both.whole.status, 0) << both.whole.err;
+        EXPECT_EQ(both.file.status, 0) << both.file.err;
+        EXPECT_TRUE(both.whole.out == row.output) << both.whole.out.size() << " bytes";
+        EXPECT_TRUE(both.written == row.output) << both.written.size() << " bytes";
+    }
+}
+
+// A character of four UTF-8 bytes (an emoji) whose first one, two or three
+// bytes end a 4 MiB piece: the file is UTF-8 all the same, and the emoji is
+// refused where it stands, never the file read as 8-bit text.
+TEST_F(CliEdgeTest, AFourByteCharacterCutByAPieceEndIsRefused) {
+    for (const std::size_t before : {1u, 2u, 3u}) {
+        SCOPED_TRACE(std::to_string(before) + " bytes before the piece's end");
+        // "ñ" then "a"s, then the emoji's first bytes at the piece's end.
+        const std::size_t filler = (4u << 20) - 2 - before;
+        const std::string text =
+            "\xC3\xB1" + std::string(filler, 'a') + "\xF0\x9F\x98\x80" + "fin\n";
+        WriteFile(Path("in"), text);
+        const Result r = Run({"encrypt", "--password-file", Path("pw"), Path("in"), Path("out")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "sigilano-cli: El car\xC3\xA1\x63ter \xC2\xAB\xF0\x9F\x98\x80\xC2\xBB "
+                         "(U+1F600) de la l\xC3\xADnea 1, columna " +
+                             std::to_string(filler + 2) +
+                             " no existe en el juego de caracteres de 8 bits (Windows-1252)\n");
+        EXPECT_FALSE(fs::exists(Path("out")));
+    }
+}
+
+// UTF-16 armour (after FF FE or FE FF) whose last unit is cut in half: the
+// stray byte is refused where it stands, on both roads, and nothing is
+// written; the same armour whole decrypts.
+TEST_F(CliEdgeTest, UTF16ArmourWithAStrayLastByteIsRefused) {
+    const std::string armour = sigilano::EncryptMessage("hola mundo", "clave");
+    const std::string lastLine = armour.substr(0, armour.size() - 2); // no line end
+    const auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : text)
+            bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    const std::size_t column = lastLine.size() + 1;
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        const BothRoads sound = RunBoth({"decrypt"}, utf16(lastLine, bigEndian));
+        EXPECT_EQ(sound.whole.status, 0) << sound.whole.err;
+        EXPECT_EQ(sound.whole.out, "hola mundo");
+        EXPECT_EQ(sound.written, "hola mundo");
+
+        const BothRoads stray = RunBoth({"decrypt"}, utf16(lastLine, bigEndian) + "x");
+        for (const Result* r : {&stray.whole, &stray.file}) {
+            EXPECT_EQ(r->status, 1);
+            EXPECT_EQ(r->out, "");
+            EXPECT_NE(r->err.find("(l\xC3\xADnea 1, columna " + std::to_string(column) + ")"),
+                      std::string::npos)
+                << r->err;
+        }
+        EXPECT_EQ(stray.written, "(no file)");
+    }
+}
+
+// A mail's no-break spaces in UTF-8 (C2 A0) before or after the armour's
+// lines, as --raw reads them and as text: blanks, on both roads.
+TEST_F(CliEdgeTest, NoBreakSpacesInUtf8AroundTheLinesAreBlanks) {
+    const std::string message = "Nos vemos el martes";
+    const std::string armour = sigilano::EncryptMessage(message, "clave");
+    const std::string nbsp = "\xC2\xA0";
+    const struct {
+        const char* what;
+        std::string mail;
+    } rows[] = {
+        {"after each line", mailforms::Prefixed(armour, "", nbsp)},
+        {"two after each line", mailforms::Prefixed(armour, "", nbsp + nbsp)},
+        {"after each line, before its CR LF, quoted", mailforms::Prefixed(armour, "> ", nbsp)},
+        {"before each line", mailforms::Prefixed(armour, nbsp + nbsp)},
+        {"before and after", mailforms::Prefixed(armour, nbsp, " " + nbsp)},
+    };
+    for (const auto& row : rows) {
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (raw ? ", raw" : ", text"));
+            const BothRoads both =
+                RunBoth(raw ? std::vector<std::string>{"decrypt", "--raw"}
+                            : std::vector<std::string>{"decrypt"},
+                        "Hola Juan" + nbsp + "\r\n\r\n" + row.mail + "Saludos" + nbsp + "\r\n");
+            EXPECT_EQ(both.whole.status, 0) << both.whole.err;
+            EXPECT_EQ(both.file.status, 0) << both.file.err;
+            EXPECT_EQ(both.whole.out, message);
+            EXPECT_EQ(both.written, message);
+        }
+    }
+}
+
+// A length field past what the blocks hold: the blocks, then zero bytes up
+// to the length, one more than the blocks included, on both roads; in text
+// the zero bytes end the text.
+TEST_F(CliEdgeTest, AStoredLengthPastTheBlocksIsFilledWithZeroBytes) {
+    std::mt19937 rng(23);
+    const std::string two = testutil::RandomBytes(rng, 32);
+    const auto blocksOf = [](const std::string& message) {
+        return Envelope(sigilano::EncryptMessage(message, "clave")).substr(4);
+    };
+    const struct {
+        const char* what;
+        std::string message; // whole blocks
+        std::uint32_t stored;
+    } rows[] = {
+        {"17 over one block", two.substr(0, 16), 17},
+        {"31 over two blocks", two, 31}, // not past: cut short
+        {"33 over two blocks", two, 33},
+        {"48 over two blocks", two, 48},
+        {"1 over none", "", 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string armour = Armour(LengthField(row.stored) + blocksOf(row.message));
+        std::string expected = row.message.substr(0, row.stored);
+        expected.resize(row.stored, '\0');
+        const BothRoads raw = RunBoth({"decrypt", "--raw"}, armour);
+        EXPECT_EQ(raw.whole.status, 0) << raw.whole.err;
+        EXPECT_EQ(raw.file.status, 0) << raw.file.err;
+        EXPECT_EQ(testutil::Hex(raw.whole.out), testutil::Hex(expected));
+        EXPECT_EQ(testutil::Hex(raw.written), testutil::Hex(expected));
+    }
+}
+
+// What the damaged armour's second line names is trimmed of tabs as of
+// spaces, and a line of tabs alone is as blank as an empty one.
+TEST_F(CliEdgeTest, TheDamagedArmoursDiagnosisTrimsTabs) {
+    const std::string whole = sigilano::EncryptMessage(std::string(100, 'm'), "clave");
+    const std::string armour = whole.substr(0, whole.rfind("\r\n", whole.size() - 3) + 2);
+    const std::string around =
+        "sigilano-cli: hay texto alrededor del texto armado (l\xC3\xADneas 3 a 4): antes, en la "
+        "l\xC3\xADnea 1 (\xC2\xABHola, Juan:\xC2\xBB); despu\xC3\xA9s, en la l\xC3\xADnea 6 "
+        "(\xC2\xABSaludos, Ana.\xC2\xBB); deje solo las l\xC3\xADneas del texto armado\n";
+    const std::string notADigit =
+        "sigilano-cli: la l\xC3\xADnea 1, columna 4 tiene \xC2\xAB#\xC2\xBB, que no es "
+        "un car\xC3\xA1\x63ter del texto armado (A-Z, a-z, 0-9, + y /, con = al final)\n";
+    const struct {
+        const char* what;
+        std::string input;
+        std::string hint;
+    } rows[] = {
+        {"tabs around the text",
+         "\tHola, Juan:\t\r\n\t\r\n" + armour + "\t \r\n\tSaludos, Ana.\t\r\n", around},
+        {"tabs alone on the lines between",
+         "Hola, Juan:\r\n\t\t\r\n" + armour + "\t\r\nSaludos, Ana.\r\n", around},
+        {"a digit's place after a tab", "\tAA#A\t\r\n", notADigit},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const BothRoads both = RunBoth({"decrypt", "--raw"}, row.input);
+        for (const Result* r : {&both.whole, &both.file}) {
+            EXPECT_EQ(r->status, 1);
+            EXPECT_EQ(r->err, "sigilano-cli: error de lectura: Stream read error\n" + row.hint);
+        }
+    }
+}
+
+// Where the system has no unnamed files, the temporary that stands in for
+// an existing OUTPUT has a name beside it: while it is written, only its
+// owner can read it, whatever the umask; at the end the file has the old
+// one's mode again. The shim stops the tool half-way through its first
+// large write, so the temporary can be looked at.
+TEST_F(CliEdgeTest, TheNamedTemporaryIsTheOwnersAloneWhileItIsWritten) {
+    std::mt19937 rng(29);
+    const std::string message = testutil::RandomBytes(rng, 1u << 20);
+    WriteFile(Path("in"), message);
+    WriteFile(Path("out"), "old");
+    ASSERT_EQ(::chmod(Path("out").c_str(), 0644), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::alarm(60);
+        ::umask(0);
+        ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        ::setenv("SIGILANO_SHIM_NO_TMPFILE", "EOPNOTSUPP", 1);
+        ::setenv("SIGILANO_SHIM_STOP", std::to_string(SIGSTOP).c_str(), 1);
+        const int err = ::open(Path("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        std::vector<std::string> args{"encrypt",  "--raw",    "--password-file",
+                                      Path("pw"), Path("in"), Path("out")};
+        testutil::Exec(SIGILANO_CLI, args);
+    }
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(raw)) << "the tool ended: " << ReadFile(Path("stderr"));
+    std::vector<std::string> temporaries;
+    for (const std::string& name : Names())
+        if (name != "in" && name != "out" && name != "pw" && name != "stderr")
+            temporaries.push_back(name);
+    ASSERT_EQ(temporaries.size(), 1u) << "no named temporary beside OUTPUT";
+    struct stat info {};
+    ASSERT_EQ(::stat(Path(temporaries[0]).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << std::oct << (info.st_mode & 07777);
+    ::kill(pid, SIGCONT);
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadFile(Path("stderr"));
+    EXPECT_TRUE(ReadFile(Path("out")) == sigilano::EncryptMessage(message, "clave"));
+    ASSERT_EQ(::stat(Path("out").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(Names(), (std::set<std::string>{"in", "out", "pw", "stderr"}));
+}
+
+// The tool stopped after its prompt while it writes OUTPUT (the shim sends
+// it SIGTSTP, as Ctrl+Z would), under a small shell with job control that
+// then does what fg does: the terminal back to the job and SIGCONT. The
+// prompt's handlers are long gone by then: OUTPUT is the armour byte for
+// byte, and the terminal showed the prompt once.
+TEST_F(CliEdgeTest, GoingOnAfterAStopPastThePromptWritesOnlyTheArmour) {
+    std::mt19937 rng(31);
+    const std::string message = testutil::RandomBytes(rng, 1u << 20);
+    WriteFile(Path("in"), message);
+    int master = -1, terminal = -1;
+    ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    const std::string in = Path("in"), out = Path("out");
+    const pid_t shell = StartJobControlShell(master, terminal, {"encrypt", "--raw", in, out}, [] {
+        ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        ::setenv("SIGILANO_SHIM_STOP", std::to_string(SIGTSTP).c_str(), 1);
+    });
+    ::close(terminal);
+    std::string shown;
+    ASSERT_TRUE(AwaitShown(master, shown, kPrompt)) << shown;
+    ASSERT_EQ(::write(master, "clave\n", 6), 6);
+    ASSERT_TRUE(AwaitShown(master, shown, "[detenido]")) << shown;
+    ASSERT_EQ(::write(master, "fg\n", 3), 3);
+    AwaitShown(master, shown, "\x01never"); // to the end
+    int raw = 0;
+    ::waitpid(shell, &raw, 0);
+    ::close(master);
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << shown;
+    const std::string written = ReadFile(out);
+    const std::string armour = sigilano::EncryptMessage(message, "clave");
+    EXPECT_EQ(written.size(), armour.size());
+    const std::size_t differs = static_cast<std::size_t>(
+        std::mismatch(written.begin(), written.end(), armour.begin(), armour.end()).first -
+        written.begin());
+    EXPECT_TRUE(written == armour)
+        << "from byte " << differs << ": " << written.substr(differs, 40);
 }
 
 } // namespace

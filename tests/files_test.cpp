@@ -23,8 +23,10 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -135,15 +137,23 @@ protected:
 
 // A file with a second name is overwritten in place, its room asked for
 // first: refused for want of it, the file keeps its bytes and the disk its
-// free blocks, so the next small save still fits.
+// free blocks, so the next small save still fits. The new content fits on
+// the disk once (in the temporary that holds it whole) but not twice, so
+// the temporary is written and the room asked for in place is what is
+// refused.
 TEST_F(FullExt4, AFailedSaveInPlaceGivesBackTheRoomItAskedFor) {
     const std::string target = (dir_ / "out").string();
     testutil::WriteFile(target, "old\n");
     fs::create_hard_link(target, dir_ / "out.hl");
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(dir_.c_str(), &disk), 0);
+    const unsigned long long free = disk.f_bavail * disk.f_frsize;
+    const std::size_t size = static_cast<std::size_t>(free * 3 / 4) / 4096 * 4096;
+    ASSERT_GT(2 * size, free);
     const unsigned long long before = FreeBlocks(dir_);
     try {
-        sigilano::ReplaceFile(target, std::string(15u << 20, 'x'));
-        ADD_FAILURE() << "15 MiB fitted on a 16 MiB disk";
+        sigilano::ReplaceFile(target, std::string(size, 'x'));
+        ADD_FAILURE() << size << " bytes fitted twice in " << free;
     } catch (const sigilano::EWriteError& error) {
         EXPECT_STREQ(error.what(), "Stream write error");
     }
@@ -152,8 +162,8 @@ TEST_F(FullExt4, AFailedSaveInPlaceGivesBackTheRoomItAskedFor) {
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_LE(info.st_blocks * 512, 64 * 1024) << "blocks kept past the file's end";
     EXPECT_GE(FreeBlocks(dir_) + 16, before);
-    sigilano::ReplaceFile((dir_ / "next").string(), std::string(1u << 20, 'y'));
-    EXPECT_EQ(fs::file_size(dir_ / "next"), 1u << 20);
+    sigilano::ReplaceFile((dir_ / "next").string(), std::string(size, 'y'));
+    EXPECT_EQ(fs::file_size(dir_ / "next"), size);
 }
 
 class ReplaceFileTest : public testing::Test {
@@ -569,6 +579,40 @@ TEST_F(ReplaceFileTest, AWindowReadsOnlyRegularFilesAndWaitsForNothing) {
     });
     EXPECT_EQ(sigilano::ReadFileBytes(fifo), "por el tubo");
     writer.join();
+}
+
+// A regular file when it is looked at, a FIFO with no writer when it is
+// opened (the shim puts it there just before the open): the window's read
+// refuses it as a FIFO at once, without waiting for a writer. Run in a
+// probe with the shim preloaded; the alarm ends a probe that waits.
+TEST_F(ReplaceFileTest, ANameSwappedForAFifoAtTheOpenIsRefusedWithoutWaiting) {
+    const std::string name = Path("carta.txt");
+    testutil::WriteFile(name, "hola");
+    int piped[2];
+    ASSERT_EQ(::pipe(piped), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(20);
+        ::dup2(piped[1], 1);
+        ::setenv("LD_PRELOAD", SIGILANO_STOP_SHIM, 1);
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        ::setenv("SIGILANO_SHIM_FIFO_AT_OPEN", name.c_str(), 1);
+        std::vector<std::string> args{name};
+        testutil::Exec(SIGILANO_READ_FILE_PROBE, args);
+    }
+    ::close(piped[1]);
+    std::string said(256, '\0');
+    const ssize_t n = ::read(piped[0], said.data(), said.size());
+    ::close(piped[0]);
+    said.resize(static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    int raw = 0;
+    ASSERT_EQ(::waitpid(pid, &raw, 0), pid);
+    EXPECT_TRUE(WIFEXITED(raw)) << "the probe was ended by signal " << WTERMSIG(raw)
+                                << " (14: it waited for a writer)";
+    EXPECT_EQ(said, "not regular " +
+                        std::to_string(static_cast<int>(sigilano::ENotRegularFile::What::Fifo)) +
+                        "\n");
+    EXPECT_TRUE(fs::is_fifo(name)) << "the shim did not swap the name";
 }
 
 // Names of the longest lengths the system takes, over an existing file and

@@ -25,6 +25,12 @@
 //                               bytes "A", "flip" changes the byte at
 //                               <offset> (same size): a file changing while
 //                               it is read
+//   SIGILANO_SHIM_FIFO_AT_OPEN=<file>
+//                               just before <file> is opened, another
+//                               program puts a FIFO in its place: a name
+//                               that was a regular file when it was looked
+//                               at, and is a FIFO with no writer when it is
+//                               opened
 
 #include <cerrno>
 #include <csignal>
@@ -136,6 +142,17 @@ void ChangeIfDue(int fd) {
 
 } // namespace
 
+// Puts a FIFO where `path` stands when it is the file
+// SIGILANO_SHIM_FIFO_AT_OPEN names; keeps errno.
+void FifoIfDue(const char* path) {
+    const char* swapped = std::getenv("SIGILANO_SHIM_FIFO_AT_OPEN");
+    if (!swapped || std::strcmp(path, swapped) != 0) return;
+    const int saved = errno;
+    ::unlink(path);
+    ::mkfifo(path, 0600);
+    errno = saved;
+}
+
 extern "C" {
 
 ssize_t read(int fd, void* data, size_t count) {
@@ -149,6 +166,7 @@ int open(const char* path, int flags, ...) {
     const mode_t mode = va_arg(args, mode_t);
     va_end(args);
     if (Refused(flags)) return -1;
+    FifoIfDue(path);
     return Next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
 }
 
@@ -158,6 +176,7 @@ int open64(const char* path, int flags, ...) {
     const mode_t mode = va_arg(args, mode_t);
     va_end(args);
     if (Refused(flags)) return -1;
+    FifoIfDue(path);
     return Next<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
 }
 

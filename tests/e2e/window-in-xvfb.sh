@@ -155,12 +155,18 @@ fi
 # Enter with the completer showing saves.
 button BitBtn4 # Guardar Archivo Encriptado
 dialog=$(other_window "the save dialog")
-read -r dx dy dw dh < <(geometry "$dialog")
-((dw >= 900 && dh >= 480)) || fail "the save dialog is only ${dw}x${dh}"
-# Over the main window: their centres apart by no more than a title bar.
-((dx + dw / 2 - x - form1_width / 2 <= 30 && x + form1_width / 2 - dx - dw / 2 <= 30 &&
-    dy + dh / 2 - y - form1_height / 2 <= 30 && y + form1_height / 2 - dy - dh / 2 <= 30)) ||
-    fail "the save dialog at $dx,$dy (${dw}x${dh}) is not over the main window at $x,$y"
+# Wide, and over the main window (their centres apart by no more than a
+# title bar), once it has been placed: on a busy machine the window manager
+# may show it first where it puts a new window, and Qt moves it over its
+# parent after.
+placed_over_main() {
+    read -r dx dy dw dh < <(geometry "$dialog")
+    ((dw >= 900 && dh >= 480 &&
+        dx + dw / 2 - x - form1_width / 2 <= 30 && x + form1_width / 2 - dx - dw / 2 <= 30 &&
+        dy + dh / 2 - y - form1_height / 2 <= 30 && y + form1_height / 2 - dy - dh / 2 <= 30))
+}
+until_ok 20 placed_over_main ||
+    fail "the save dialog at $dx,$dy (${dw}x${dh}) is not over the main window at $x,$y, or narrower than 900x480"
 # The picture once the folder's listing has filled in: two shots in a row
 # alike.
 shot() { import -window root -crop "${dw}x${dh}+$(geometry "$dialog" | awk '{print $1 "+" $2}')" "$1"; }

@@ -1,5 +1,39 @@
 #include "GuiTest.h"
 
+namespace {
+
+// How many Answering() calls are waiting for boxes now.
+int gAnswering = 0;
+
+// A modal box or dialog that no Answering() waits for would hold the test
+// in its loop for good: it fails the running test, which names what it
+// showed, and is closed as its default button would close it.
+class UnexpectedBoxes : public QObject {
+public:
+    int found = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* modal = qobject_cast<QDialog*>(object);
+        if (event->type() != QEvent::Show || !modal || !modal->isWindow() || modal == Form2 ||
+            gAnswering > 0)
+            return false;
+        ++found;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        const QByteArray what =
+            (modal->metaObject()->className() + QStringLiteral(" \"") + modal->windowTitle() +
+             QStringLiteral("\": ") + (box ? box->text() : QString()))
+                .toUtf8();
+        QTest::qFail(("a box opened that no test answers: " + what).constData(), __FILE__,
+                     __LINE__);
+        QMetaObject::invokeMethod(
+            modal, [modal] { PressDefault(modal); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
 void PressDefault(QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         QTest::keyClick(box, Qt::Key_Return);
@@ -65,13 +99,21 @@ QList<Seen> Answering(const std::function<void()>& action, QList<Answer> answers
     } watcher;
     watcher.answers = std::move(answers);
     qApp->installEventFilter(&watcher);
+    ++gAnswering;
     action();
     QElapsedTimer waited;
     waited.start();
     while ((watcher.seen.size() < expected || QApplication::activeModalWidget()) &&
            waited.elapsed() < 5000)
         QTest::qWait(10);
+    --gAnswering;
     qApp->removeEventFilter(&watcher);
+    // One its answer did not close is closed here, failing the test, so that
+    // the tests after it do not run under it.
+    if (QWidget* left = QApplication::activeModalWidget(); left && left != Form2) {
+        QTest::qFail("a box was left open after its answer", __FILE__, __LINE__);
+        if (auto* dialog = qobject_cast<QDialog*>(left)) dialog->reject();
+    }
     return watcher.seen;
 }
 
@@ -129,12 +171,16 @@ int main(int argc, char** argv) {
     Form1->activateWindow();
     if (!QTest::qWaitForWindowActive(Form1)) return 1;
 
+    UnexpectedBoxes unexpected;
+    application.installEventFilter(&unexpected);
     int failed = 0;
-    for (auto make :
-         {NewMainWindowTest, NewMemoButtonsTest, NewFilesTest, NewAboutWindowTest, NewFrameTest}) {
+    for (auto make : {NewMainWindowTest, NewMemoButtonsTest, NewFilesTest, NewAboutWindowTest,
+                      NewCommandLineTest, NewFrameTest}) {
         const std::unique_ptr<QObject> test = make();
         failed += QTest::qExec(test.get(), argc, argv);
     }
+    application.removeEventFilter(&unexpected);
     delete Form1;
-    return failed;
+    // A box between two tests fails none of them: the run fails all the same.
+    return failed + unexpected.found;
 }

@@ -115,4 +115,5 @@ std::unique_ptr<QObject> NewMainWindowTest();
 std::unique_ptr<QObject> NewMemoButtonsTest();
 std::unique_ptr<QObject> NewFilesTest();
 std::unique_ptr<QObject> NewAboutWindowTest();
+std::unique_ptr<QObject> NewCommandLineTest();
 std::unique_ptr<QObject> NewFrameTest();

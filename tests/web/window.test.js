@@ -188,6 +188,45 @@ test('an error of the format shows in the error box, with its period', async () 
     assert.equal(await c.memo.inputValue(), '@@');
 });
 
+// However a step ends (an error of the format, a refusal, its text in the
+// memo), the busy state ends with it: the veil and the busy sign go, and
+// the next press runs a step.
+test('the busy sign goes once a step has ended, with an error, a refusal or its text', async () => {
+    const rows = [
+        { what: 'an error of the format', memo: '@@', password: 'clave', press: c.decrypt, box: 'ErrorBox' },
+        { what: 'a refusal', memo: 'hola', password: '', press: c.encrypt, box: 'InformationBox' },
+        { what: 'its text', memo: 'hola', password: 'clave', press: c.encrypt, box: null },
+    ];
+    const state = () =>
+        page.evaluate(() => ({
+            busy: document.getElementById('Form1').getAttribute('aria-busy'),
+            veilHidden: document.getElementById('BusyVeil').hidden,
+        }));
+    for (const row of rows) {
+        await setTexts(row.memo, row.password);
+        await row.press.click();
+        if (row.box) {
+            const shown = await box(page);
+            assert.equal(shown.name, row.box, row.what);
+            await shown.pressEnter();
+        }
+        await page
+            .waitForFunction(
+                () =>
+                    document.getElementById('Form1').getAttribute('aria-busy') === 'false' &&
+                    document.getElementById('BusyVeil').hidden,
+                null,
+                { timeout: 10000 },
+            )
+            .catch(() => {});
+        assert.deepEqual(await state(), { busy: 'false', veilHidden: true }, `after ${row.what}`);
+        await setTexts('otra', 'clave');
+        await c.encrypt.click();
+        await idle(page);
+        assert.notEqual(await c.memo.inputValue(), 'otra', `after ${row.what}, the next press ran no step`);
+    }
+});
+
 test('the About window: its text, its focus, and only its close picture closes it', async () => {
     await page.keyboard.press('Alt+I');
     const about = page.getByRole('dialog', { name: 'Acerca del programa' });

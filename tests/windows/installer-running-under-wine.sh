@@ -122,6 +122,33 @@ status=0
 all_there || fail "the silent uninstall over the running program removed something"
 kill -0 "$app" 2>/dev/null || fail "the running program ended"
 ok "silently over the running program the uninstall fails with status 2 and removes nothing"
+# The tool's file is held as the window's is: sigilano-cli.exe reading a pipe
+# that this script keeps open (the window closed first, so that only the
+# tool runs; what is started meanwhile does not inherit the pipe's end).
+close_program
+mkfifo "$work/cli-in"
+printf 'clave\n' >"$work/cli-password"
+exec 7<>"$work/cli-in"
+"$run" 'C:\Program Files\Sigilano\sigilano-cli.exe' encrypt --raw --password-file "Z:$work/cli-password" \
+    <"$work/cli-in" >"$work/cli-out" 2>&1 7>&- &
+app=$! # so that a failure ends it, which would otherwise wait for the pipe's end
+# Running once wine has mapped its file.
+until_true 60 'grep -qs "Sigilano/sigilano-cli.exe" /proc/[0-9]*/maps' || fail "sigilano-cli.exe did not start"
+status=0
+"$run" "$probe" run "\"$uninstaller\" /S $in_place" 7>&- || status=$?
+[[ $status == 2 ]] || fail "the silent uninstall over the running tool ended with status $status, not 2"
+all_there || fail "the silent uninstall over the running tool removed something"
+status=0
+"$run" "$setup" /S 7>&- || status=$?
+[[ $status == 2 ]] || fail "the silent install over the running tool ended with status $status, not 2"
+exec 7>&- # the pipe's end: the tool encrypts the empty text and ends
+status=0
+until_true 30 '! kill -0 "$app" 2>/dev/null' || fail "the tool did not end"
+wait "$app" || status=$?
+app=
+[[ $status == 0 ]] || fail "the tool ended with status $status: $(cat "$work/cli-out")"
+ok "silently over the running tool alone the uninstall and the install fail with status 2"
+start_program "$installed"
 "$run" "$probe" run "\"$uninstaller\" $in_place" &
 uninstall=$!
 until_true 60 'installer_says "Sigilano está abierto"' || fail "no uninstall page asks to close the program: $(cat "$work/page")"
