@@ -5,8 +5,12 @@
 # window opens.
 #
 #   window-command-line.sh PATH/TO/sigilano
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_ok), where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 passed=0 failed=0
