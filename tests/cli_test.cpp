@@ -9,6 +9,7 @@
 #include "format/base64.h"
 #include "memo/Memo.h"
 #include "text/Text.h"
+#include "words/Words.h"
 
 #include "FileFixtures.h"
 #include "MailForms.h"
@@ -319,9 +320,9 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
     // text up to its first NUL, so a length field claiming 2^31 - 1 bytes
     // builds none of them and is the empty text at once.
 #if defined(__SANITIZE_ADDRESS__)
-    const rlim_t limit = RLIM_INFINITY; // AddressSanitizer reserves far more
+    constexpr rlim_t limit = RLIM_INFINITY; // AddressSanitizer reserves far more
 #else
-    const rlim_t limit = rlim_t{256} << 20;
+    constexpr rlim_t limit = rlim_t{256} << 20;
 #endif
     struct Row {
         const char* what;
@@ -340,7 +341,7 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, [limit] {
+        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, [] {
             const rlimit bounded{limit, limit};
             if (limit != RLIM_INFINITY) ::setrlimit(RLIMIT_AS, &bounded);
         });
@@ -1529,7 +1530,7 @@ TEST_F(CliTest, UsageAndInformation) {
     const Result help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("encrypt"), std::string::npos);
-    EXPECT_EQ(Run({"--version"}).out, "sigilano-cli 1.0.0\n");
+    EXPECT_EQ(Run({"--version"}).out, words::kToolVersion);
 
     // --help anywhere before "--" is the help, whatever else is there.
     for (std::vector<std::string> args :

@@ -94,7 +94,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 
     title_ = Say(words::ApplicationTitle(QFile::encodeName(applicationFilePath()).toStdString()));
     setApplicationName(QStringLiteral("sigilano"));
-    setApplicationVersion(QStringLiteral("1.0.0"));
+    setApplicationVersion(QStringLiteral(SIGILANO_VERSION));
     // Lets the desktop (Wayland shells above all) match the windows to the
     // installed desktop entry and its icon.
     setDesktopFileName(QStringLiteral("com.example.Sigilano"));

@@ -48,7 +48,7 @@ run "${no_display[@]}" -- a.txt --help
 check "--help after a file prints the usage too" eval '[[ $status == 0 && -s $work/out ]]'
 run "${no_display[@]}" -- --version
 check "--version prints the version, status 0, with no display" \
-    eval '[[ $status == 0 && $(cat "$work/out") == "sigilano 1.0.0" && ! -s $work/err ]]'
+    eval '[[ $status == 0 && $(cat "$work/out") == "sigilano $SIGILANO_VERSION" && ! -s $work/err ]]'
 
 printf 'uno' >"$work/a.txt"
 printf 'dos' >"$work/b.txt"
