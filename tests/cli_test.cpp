@@ -7,7 +7,6 @@
 #include "format/Message.h"
 #include "format/Streams.h"
 #include "format/base64.h"
-#include "memo/Memo.h"
 #include "text/Text.h"
 #include "words/Words.h"
 
@@ -239,19 +238,19 @@ TEST_F(CliTest, FileToFileInPiecesGivesTheWholeTextResult) {
         {"UTF-8 text, a CR LF cut",
          {"encrypt"},
          "x" + lines,
-         sigilano::EncryptMessage(memo::FileText("x" + lines), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText("x" + lines), "clave")},
         {"UTF-8 text, a letter cut",
          {"encrypt"},
          "xyz" + lines,
-         sigilano::EncryptMessage(memo::FileText("xyz" + lines), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText("xyz" + lines), "clave")},
         {"8-bit text",
          {"encrypt"},
          "x" + eightBit,
-         sigilano::EncryptMessage(memo::FileText("x" + eightBit), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText("x" + eightBit), "clave")},
         {"UTF-8 but for its end",
          {"encrypt"},
          lines + "\xF1",
-         sigilano::EncryptMessage(memo::FileText(lines + "\xF1"), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText(lines + "\xF1"), "clave")},
         {"text decrypted",
          {"decrypt"},
          crlfArmour,
