@@ -117,8 +117,9 @@ protected:
 // Runs `step` some 300 bytes further down the stack for each `depth`, so
 // that the secrets fall at every place on their pages.
 [[gnu::noinline]] inline void AtDepth(int depth, const std::function<void()>& step) {
-    volatile unsigned char frame[256];
-    frame[0] = 0;
+    volatile unsigned char frame[256]; // every byte written, so that it is all there
+    for (auto& byte : frame)
+        byte = 0;
     if (depth > 0)
         AtDepth(depth - 1, step);
     else

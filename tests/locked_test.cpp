@@ -123,8 +123,11 @@ constexpr char kLeftBehind[] = "left below by a step: round keys, a block, a key
 // The same some 6 KiB further down, below what a thread's own end uses of
 // its stack, so that only a clearing takes it away.
 [[gnu::noinline]] void LeaveBehindDeep() {
+    // Every byte written, so that no compiler makes the frame smaller (clang
+    // keeps only the bytes a function touches of a volatile array).
     volatile unsigned char pad[6 * 1024];
-    pad[0] = 0;
+    for (auto& byte : pad)
+        byte = 0;
     LeaveBehind();
     pad[sizeof pad - 1] = pad[0];
 }
