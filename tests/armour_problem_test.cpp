@@ -34,9 +34,9 @@ TEST(FindArmourProblem, NamesWhatKeepsATextFromBeingArmour) {
          Kind::TextAround, 3, 4, 1, 6, "Hola, Juan:", "Saludos, Ana."},
         {"text after only, LF line ends", "ZAAAAAEj\nRWeJq83v\n--\nAna\n", Kind::TextAround, 1, 2,
          0, 3, "", "--"},
-        {"a blank line ends a run: the longer one counts",
-         "Hola\r\nZAAA\r\n\r\nRWeJ\r\nq83v\r\niavN\r\nAdi\xF3s\r\n", Kind::TextAround, 4, 6, 1, 7,
-         "Hola", "Adi\xF3s"},
+        {"a run goes on across a blank line",
+         "Hola\r\nZAAA\r\n\r\nRWeJ\r\nq83v\r\niavN\r\nAdi\xF3s\r\n", Kind::TextAround, 1, 6, 0, 7,
+         "", "Adi\xF3s"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
