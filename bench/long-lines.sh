@@ -14,8 +14,8 @@ mib=${1:-16}
 runs=${2:-3}
 
 best() { # CASE: the run with the fastest load
-    local run line best_line= best_load=
-    for run in $(seq "$runs"); do
+    local line best_line='' best_load=''
+    for _ in $(seq "$runs"); do
         line=$("$bench" "$1" "$mib")
         read -r _ _ load _ <<<"$line"
         if [[ -z $best_load ]] || awk -v a="$load" -v b="$best_load" 'BEGIN {exit !(a < b)}'; then

@@ -14,7 +14,8 @@ xvfb=$!
 exec 3>&-
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-export SIGILANO_WINE_DISPLAY=:$(cat "$work/display")
+SIGILANO_WINE_DISPLAY=:$(cat "$work/display")
+export SIGILANO_WINE_DISPLAY
 export WINEPREFIX=${WINEPREFIX:-$root/build/windows/wineprefix}
 # A wine server left with a desktop of no display would take the window.
 wineserver -w

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace sigilano {
@@ -26,11 +27,17 @@ std::unique_ptr<unsigned char[]> Buffer(std::size_t size) {
 // of at most this many.
 constexpr std::int64_t kZeroPart = 1 << 20;
 
+// `most`, or std::logic_error when it is negative.
+std::int64_t Most(std::int64_t most) {
+    if (most < 0) throw std::logic_error("Encryption: a negative largest piece");
+    return most;
+}
+
 } // namespace
 
 Encryption::Encryption(const AES::KeySchedule& schedule, std::int32_t length, std::int64_t most)
-    : schedule_(schedule), left_(length),
-      envelope_(Buffer(static_cast<std::size_t>(kLengthFieldSize + BlockBytes(most)))) {
+    : schedule_(schedule), most_(Most(most)), left_(length),
+      envelope_(Buffer(static_cast<std::size_t>(kLengthFieldSize + BlockBytes(most_)))) {
     PutLengthField(length, envelope_.get());
 }
 
@@ -41,12 +48,21 @@ std::size_t Encryption::ArmourRoom(std::int64_t count) {
 }
 
 std::size_t Encryption::Take(const unsigned char* bytes, std::int64_t count, char* armour) {
+    // The envelope's buffer holds the blocks of `most` bytes; a piece but the
+    // last leaves whole armour lines behind it.
+    if (ended_) throw std::logic_error("Encryption::Take after the last piece");
+    if (count < 0 || count > most_ || count > left_)
+        throw std::logic_error("Encryption::Take: a piece larger than the room or the length left");
+    if (count < left_ && (count == 0 || count % kStep != 0))
+        throw std::logic_error("Encryption::Take: a piece but the last not a multiple of kStep");
     EncryptBlocks(bytes, count, envelope_.get() + kLengthFieldSize, schedule_);
     left_ -= count;
-    if (left_ == 0)
+    if (left_ == 0) {
+        ended_ = true;
         return BytesToBase64(envelope_.get(),
                              static_cast<std::size_t>(kLengthFieldSize + BlockBytes(count)),
                              armour);
+    }
     // A piece's armour is whole lines; the 4 bytes past them start the next
     // piece's first line.
     const std::size_t written =

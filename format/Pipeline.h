@@ -21,7 +21,7 @@ public:
     static constexpr std::int64_t kStep = 48; // whole blocks and whole armour lines
 
     // `schedule` stays the caller's and outlives this; `most` is the largest
-    // piece that will be given.
+    // piece that will be given. std::logic_error for a negative `most`.
     Encryption(const AES::KeySchedule& schedule, std::int32_t length, std::int64_t most);
     ~Encryption();
     Encryption(const Encryption&) = delete;
@@ -32,12 +32,17 @@ public:
     // Encrypts the next `count` bytes at `bytes` and writes the armour they
     // complete at `armour`, which has ArmourRoom(count) characters of room;
     // returns how many it wrote. The last piece (the one that reaches the
-    // length) writes the armour's end.
+    // length) writes the armour's end. A piece longer than `most`, one past
+    // the length, one but the last that is not a positive multiple of kStep,
+    // or any piece after the last, is the caller's fault: std::logic_error,
+    // with nothing written.
     std::size_t Take(const unsigned char* bytes, std::int64_t count, char* armour);
 
 private:
     const AES::KeySchedule& schedule_;
+    std::int64_t most_;
     std::int64_t left_;
+    bool ended_ = false;
     std::unique_ptr<unsigned char[]> envelope_; // the carried 4 bytes, then a piece's blocks
 };
 

@@ -101,7 +101,7 @@ Outcome LoadBytes(std::string bytes, const MemoBytes& memo);
 Outcome SaveBytes(const MemoBytes& memo);
 
 // The same steps through the files themselves (sigilano::ReadRegularFileBytes
-// and sigilano::ReplaceFile, memo/Files.cpp): Load gives what LoadBytes
+// and sigilano::ReplaceFile, memo/LoadSave.cpp): Load gives what LoadBytes
 // gives, Save gives Unchanged once the file is written, or the refusal, with
 // nothing written. Both throw what the file calls throw; a file that is not a
 // regular one (a FIFO, a device) is EFOpenError with what it is in words

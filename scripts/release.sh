@@ -138,7 +138,12 @@ buildinfo >"$out/BUILDINFO"
 
 # The files' modes, not only their bytes, are the same for everyone.
 chmod 0644 "$out"/*
-(cd "$out" && LC_ALL=C sha256sum -- $(LC_ALL=C ls | grep -v '^SHA256SUMS') >SHA256SUMS)
+(
+    cd "$out" && export LC_ALL=C
+    names=()
+    for name in *; do [[ $name == SHA256SUMS* ]] || names+=("$name"); done
+    sha256sum -- "${names[@]}" >SHA256SUMS
+)
 if [[ -n $key ]]; then
     rm -f "$out/SHA256SUMS.asc"
     gpg --batch --yes --local-user "$key" --armor --detach-sign \

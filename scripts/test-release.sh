@@ -65,8 +65,8 @@ echo "The second build took $((SECONDS - second_start)) s"
 # The same files, byte for byte; the signature is the first build's only.
 a=$one/release
 b=$two/release
-names_a=$(cd "$a" && LC_ALL=C ls | grep -vx 'SHA256SUMS.asc')
-names_b=$(cd "$b" && LC_ALL=C ls)
+names_a=$(cd "$a" && LC_ALL=C find . -mindepth 1 -maxdepth 1 ! -name SHA256SUMS.asc -printf '%f\n' | LC_ALL=C sort)
+names_b=$(cd "$b" && LC_ALL=C find . -mindepth 1 -maxdepth 1 -printf '%f\n' | LC_ALL=C sort)
 [[ $names_a == "$names_b" ]] ||
     fail "the two builds made different files: $(diff <(echo "$names_a") <(echo "$names_b") | tr '\n' ' ')"
 for file in SHA256SUMS BUILDINFO sigilano_*_amd64.deb Sigilano.exe sigilano-cli.exe sigilano-*-setup.exe sigilano.html \

@@ -5,6 +5,8 @@
 #   format           scripts/check-format.sh
 #   linux-build      the Linux tree, into $BUILD_DIR (default build/)
 #   linux-tests      its suite (ctest), all but the scale test
+#   clang-build      the Linux tree built by clang, into $BUILD_DIR/clang
+#   clang-tests      its unit tests
 #   windows-build    the Windows programs, into $BUILD_DIR/windows
 #   windows-tests    their tests under wine
 #   web-build        the web page, into $BUILD_DIR/web
@@ -55,6 +57,15 @@ stage_linux_tests() {
     needs ctest Xvfb xdotool xwininfo openbox weston dbus-launch python3 import
     ctest --test-dir "$build" -LE scale --output-on-failure -j "$JOBS"
 }
+# The same tree built by clang as well, the windows and their tests
+# included, so that it stays C++ that both compilers take; its unit tests
+# run there (the windows' tests run in the GCC and sanitizer builds).
+stage_clang_build() {
+    needs clang++-14 &&
+        BUILD_DIR=$build/clang "$root/scripts/build.sh" -DCMAKE_CXX_COMPILER=clang++-14 \
+            -DSIGILANO_BUILD_BENCH=OFF >/dev/null
+}
+stage_clang_tests() { ctest --test-dir "$build/clang" -L unit --output-on-failure -j "$JOBS"; }
 # The Windows programs, cross-built with MinGW-w64 and tested under wine: the
 # cipher's and the format's suites, the tool, the window (its armour against
 # the Linux tool just built) and the installer.
@@ -147,6 +158,8 @@ run install
 run format
 run linux-build
 run linux-tests linux-build
+run clang-build
+run clang-tests clang-build
 run windows-build
 run windows-tests windows-build
 run web-build

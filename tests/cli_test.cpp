@@ -7,8 +7,8 @@
 #include "format/Message.h"
 #include "format/Streams.h"
 #include "format/base64.h"
-#include "memo/Memo.h"
 #include "text/Text.h"
+#include "words/Words.h"
 
 #include "FileFixtures.h"
 #include "MailForms.h"
@@ -238,19 +238,19 @@ TEST_F(CliTest, FileToFileInPiecesGivesTheWholeTextResult) {
         {"UTF-8 text, a CR LF cut",
          {"encrypt"},
          "x" + lines,
-         sigilano::EncryptMessage(memo::FileText("x" + lines), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText("x" + lines), "clave")},
         {"UTF-8 text, a letter cut",
          {"encrypt"},
          "xyz" + lines,
-         sigilano::EncryptMessage(memo::FileText("xyz" + lines), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText("xyz" + lines), "clave")},
         {"8-bit text",
          {"encrypt"},
          "x" + eightBit,
-         sigilano::EncryptMessage(memo::FileText("x" + eightBit), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText("x" + eightBit), "clave")},
         {"UTF-8 but for its end",
          {"encrypt"},
          lines + "\xF1",
-         sigilano::EncryptMessage(memo::FileText(lines + "\xF1"), "clave")},
+         sigilano::EncryptMessage(sigilano::FileText(lines + "\xF1"), "clave")},
         {"text decrypted",
          {"decrypt"},
          crlfArmour,
@@ -319,9 +319,9 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
     // text up to its first NUL, so a length field claiming 2^31 - 1 bytes
     // builds none of them and is the empty text at once.
 #if defined(__SANITIZE_ADDRESS__)
-    const rlim_t limit = RLIM_INFINITY; // AddressSanitizer reserves far more
+    constexpr rlim_t limit = RLIM_INFINITY; // AddressSanitizer reserves far more
 #else
-    const rlim_t limit = rlim_t{256} << 20;
+    constexpr rlim_t limit = rlim_t{256} << 20;
 #endif
     struct Row {
         const char* what;
@@ -340,7 +340,7 @@ TEST_F(CliTest, TextModeTakesWhatTheWindowWouldHold) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, [limit] {
+        const Result r = Run({row.command, "--password-file", Path("pw")}, row.input, [] {
             const rlimit bounded{limit, limit};
             if (limit != RLIM_INFINITY) ::setrlimit(RLIMIT_AS, &bounded);
         });
@@ -1570,7 +1570,7 @@ TEST_F(CliTest, UsageAndInformation) {
     const Result help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("encrypt"), std::string::npos);
-    EXPECT_EQ(Run({"--version"}).out, "sigilano-cli 1.0.0\n");
+    EXPECT_EQ(Run({"--version"}).out, words::kToolVersion);
 
     // --help anywhere before "--" is the help, whatever else is there.
     for (std::vector<std::string> args :

@@ -1,144 +1,36 @@
 // Secrets are kept out of swap: every copy of the key, the schedule and the
-// password that the message operations and the memo's steps make lies on
-// locked pages at the moment it is wiped, which is the last moment it lives.
-// The wipe hook sees each one; /proc/self/smaps says which pages are locked
-// (their mapping's VmFlags hold "lo").
+// password that the message operations make lies on locked pages at the
+// moment it is wiped, which is the last moment it lives (LockedPages.h).
 
-#include "cli/FileMessage.h"
 #include "format/Message.h"
-#include "memo/Memo.h"
 #include "secrets/Locked.h"
 
 #include "cipher/AES.h"
-#include "cipher/Wipe.h"
+
+#include "LockedOnThreads.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <memory>
-#include <mutex>
 #include <pthread.h>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-struct Mapping {
-    std::uintptr_t start, end;
-    bool locked;
-};
-
-std::vector<Mapping> Mappings() {
-    std::vector<Mapping> mappings;
-    std::ifstream smaps("/proc/self/smaps");
-    for (std::string line; std::getline(smaps, line);) {
-        std::uintptr_t start = 0, end = 0;
-        char dash = 0;
-        std::istringstream fields(line);
-        if (fields >> std::hex >> start >> dash >> end && dash == '-' && end > start) {
-            mappings.push_back({start, end, false});
-        } else if (line.rfind("VmFlags:", 0) == 0 && !mappings.empty()) {
-            mappings.back().locked = (line + " ").find(" lo ") != std::string::npos;
-        }
-    }
-    return mappings;
-}
-
-// Every page of the `size` bytes at `data` is locked.
-bool Locked(const void* data, std::size_t size) {
-    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<std::uintptr_t>(data) / page * page;
-    const auto end = reinterpret_cast<std::uintptr_t>(data) + size;
-    const std::vector<Mapping> mappings = Mappings();
-    for (std::uintptr_t p = first; p < end; p += page) {
-        bool found = false;
-        for (const Mapping& mapping : mappings)
-            if (mapping.start <= p && p < mapping.end) found = mapping.locked;
-        if (!found) return false;
-    }
-    return true;
-}
-
-struct Wiped {
-    std::size_t size;
-    bool locked;
-};
-std::vector<Wiped> gWiped;
-std::mutex gWipedLock; // the block loops of a long text wipe on threads of their own
-
-void Observe(const void* data, std::size_t size) {
-    const bool locked = Locked(data, size);
-    const std::lock_guard<std::mutex> hold(gWipedLock);
-    gWiped.push_back({size, locked});
-}
-
-class KeptOutOfSwap : public testing::Test {
-protected:
-    void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "AddressSanitizer makes mlock a call that does nothing";
-#endif
-        rlimit limit{};
-        ::getrlimit(RLIMIT_MEMLOCK, &limit);
-        if (::geteuid() != 0 && limit.rlim_cur < 256 * 1024)
-            GTEST_SKIP() << "locked memory is limited to " << limit.rlim_cur
-                         << " bytes here (ulimit -l): the system refuses the locks";
-        gWiped.clear();
-        AES::gWipeObserver = Observe;
-    }
-    void TearDown() override {
-        AES::gWipeObserver = nullptr;
-        sigilano::SetThreadCount(0);
-    }
-
-    // Runs `step` and checks that it wiped at least `owners` secrets, each on
-    // locked pages, and left nothing of them locked.
-    void ExpectLockedWhileAlive(const char* what, std::size_t owners,
-                                const std::function<void()>& step) {
-        SCOPED_TRACE(what);
-        gWiped.clear();
-        step();
-        EXPECT_GE(gWiped.size(), owners);
-        for (std::size_t i = 0; i < gWiped.size(); ++i)
-            EXPECT_TRUE(gWiped[i].locked)
-                << "secret " << i << " (" << gWiped[i].size << " bytes) was wiped unlocked";
-        EXPECT_EQ(LockedBytes(), lockedBefore_) << "pages left locked";
-    }
-
-    static std::size_t LockedBytes() {
-        std::size_t bytes = 0;
-        for (const Mapping& mapping : Mappings())
-            if (mapping.locked) bytes += mapping.end - mapping.start;
-        return bytes;
-    }
-
-    std::size_t lockedBefore_ = LockedBytes();
-};
-
-// Runs `step` some 300 bytes further down the stack for each `depth`, so
-// that the secrets fall at every place on their pages.
-[[gnu::noinline]] void AtDepth(int depth, const std::function<void()>& step) {
-    volatile unsigned char frame[256];
-    frame[0] = 0;
-    if (depth > 0)
-        AtDepth(depth - 1, step);
-    else
-        step();
-    frame[255] = frame[0];
-}
+using lockedpages::AtDepth;
+using lockedpages::gWiped;
+using lockedpages::KeptOutOfSwap;
+using lockedpages::Wiped;
 
 // The operation's own key and schedule, and the copies the cipher makes of
 // them on the stack below, wherever on their pages they lie.
@@ -215,31 +107,6 @@ TEST_F(KeptOutOfSwap, NoMoreThreadsThanCanLockTheirStacks) {
                                       "child could not be set up, or decrypted wrongly)";
 }
 
-// From a file into a file, the same.
-TEST_F(KeptOutOfSwap, FromFileToFileTheCopiesAreLockedToo) {
-    const std::string dir = ::testing::TempDir();
-    const std::string in = dir + "sigilano-locked-in", armour = dir + "sigilano-locked-armour",
-                      back = dir + "sigilano-locked-back";
-    {
-        std::ofstream file(in, std::ios::binary);
-        file << std::string(4096 * 7, 'f');
-    }
-    using sigilano::FileMessage;
-    sigilano::SetThreadCount(2);
-    ExpectLockedWhileAlive("encrypt", 3 + 3 * 2, [&] {
-        FileMessage(in, FileMessage::Operation::Encrypt, sigilano::FileForm::Bytes)
-            .WriteTo(armour, "clave");
-    });
-    ExpectLockedWhileAlive("decrypt", 3 + 3 * 2, [&] {
-        FileMessage(armour, FileMessage::Operation::Decrypt, sigilano::FileForm::Bytes)
-            .WriteTo(back, "clave");
-    });
-    std::ifstream file(back, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), std::string(4096 * 7, 'f'));
-    for (const std::string& name : {in, armour, back})
-        std::remove(name.c_str());
-}
-
 // What a step leaves on the stack, in frames that have returned: bytes that
 // appear nowhere else there.
 constexpr char kLeftBehind[] = "left below by a step: round keys, a block, a key";
@@ -256,8 +123,11 @@ constexpr char kLeftBehind[] = "left below by a step: round keys, a block, a key
 // The same some 6 KiB further down, below what a thread's own end uses of
 // its stack, so that only a clearing takes it away.
 [[gnu::noinline]] void LeaveBehindDeep() {
+    // Every byte written, so that no compiler makes the frame smaller (clang
+    // keeps only the bytes a function touches of a volatile array).
     volatile unsigned char pad[6 * 1024];
-    pad[0] = 0;
+    for (auto& byte : pad)
+        byte = 0;
     LeaveBehind();
     pad[sizeof pad - 1] = pad[0];
 }
@@ -320,36 +190,6 @@ TEST(LockedStack, WhatTheStepsBelowLeftIsClearedOnTheWayOut) {
         EXPECT_EQ(LeftOnItsStack(row.step), row.stays);
     }
     AES::gWipeObserver = nullptr;
-}
-
-// The memo's steps add their 8-bit copy of the password, short (held in the
-// string itself) or long (on the heap).
-TEST_F(KeptOutOfSwap, TheMemosStepsKeepTheirCopyOfThePasswordLocked) {
-    for (const std::u16string& password : {std::u16string(u"clave"), std::u16string(40, u'p')}) {
-        const memo::MemoText text{u"la carta", sigilano::LineEnds::Translate};
-        memo::Outcome encrypted;
-        ExpectLockedWhileAlive("encrypt", 7, [&] { encrypted = memo::Encrypt(text, password); });
-        const std::u16string armoured = sigilano::AnsiToUtf16(encrypted.text);
-        ExpectLockedWhileAlive("decrypt", 7, [&] {
-            EXPECT_EQ(memo::Decrypt({armoured, sigilano::LineEnds::Translate}, password).text,
-                      "la carta");
-        });
-    }
-}
-
-// Two secrets on one page: the page stays locked until the last is done.
-TEST_F(KeptOutOfSwap, APageStaysLockedUntilItsLastSecretIsDone) {
-    struct Pair {
-        AES::CipherKey first, second;
-    } secrets{};
-    {
-        sigilano::SecretGuard<AES::CipherKey> outer(secrets.first);
-        { sigilano::SecretGuard<AES::CipherKey> inner(secrets.second); }
-        EXPECT_TRUE(Locked(&secrets.first, sizeof secrets.first));
-    }
-    ASSERT_EQ(gWiped.size(), 2u);
-    EXPECT_TRUE(gWiped[0].locked && gWiped[1].locked);
-    EXPECT_FALSE(Locked(&secrets, sizeof secrets));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -114,6 +115,34 @@ TEST(Words, ComposedSentences) {
 
 // The tool calls a file "archivo", as the window does, and its own
 // messages begin in small letters after "sigilano-cli: ".
+// What damaged armour holds, in the user's words: one sentence a kind, with
+// the lines and the character the format found, in UTF-8.
+TEST(Words, ArmourProblemSaysWhatWasFound) {
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string said;
+    } rows[] = {
+        {"armour as it stands", "ZAAAAAEj\r\nRWeJ\r\n", ""},
+        {"quoted", "> ZAAAAAEj\r\n> RWeJ\r\n",
+         "el texto armado está citado como en un correo: sus líneas empiezan por «>»; quite "
+         "esas marcas y vuelva a intentarlo"},
+        {"text before and after", "Hola:\r\nZAAAAAEj\r\nRWeJ\r\n\r\nAdi\xF3s\r\n",
+         "hay texto alrededor del texto armado (líneas 2 a 3): antes, en la línea 1 («Hola:»); "
+         "después, en la línea 5 («Adiós»); deje solo las líneas del texto armado"},
+        {"text after", "ZAAAAAEj\r\nRWeJ\r\n--\r\n",
+         "hay texto alrededor del texto armado (líneas 1 a 2): después, en la línea 3 («--»); "
+         "deje solo las líneas del texto armado"},
+        {"an 8-bit character",
+         "ZA\xF1"
+         "AAAEj\r\n",
+         "la línea 1, columna 3 tiene «ñ», que no es un carácter del texto armado (A-Z, a-z, "
+         "0-9, + y /, con = al final)"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(words::ArmourProblem(row.text), row.said) << row.what;
+}
+
 TEST(Words, ToolSaysArchivo) {
     for (const std::string& text :
          {std::string(words::kToolUsage), std::string(words::kToolHelp),

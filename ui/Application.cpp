@@ -93,7 +93,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 
     title_ = Say(words::kBoxTitle);
     setApplicationName(QStringLiteral("sigilano"));
-    setApplicationVersion(QStringLiteral("1.0.0"));
+    setApplicationVersion(QStringLiteral(SIGILANO_VERSION));
     // Lets the desktop (Wayland shells above all) match the windows to the
     // installed desktop entry and its icon.
     setDesktopFileName(QStringLiteral("com.example.Sigilano"));

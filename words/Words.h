@@ -280,7 +280,8 @@ inline constexpr std::string_view kPageDescription =
 // ---- The window's command line -------------------------------------------
 
 inline constexpr std::string_view kWindowProgramName = "sigilano";
-inline constexpr std::string_view kWindowVersion = "sigilano 1.0.0\n";
+// SIGILANO_VERSION is project(VERSION), given by words/CMakeLists.txt.
+inline constexpr std::string_view kWindowVersion = "sigilano " SIGILANO_VERSION "\n";
 inline constexpr std::string_view kWindowUsage = "Uso: sigilano [ARCHIVO]\n"
                                                  "     sigilano --help | --version\n";
 inline constexpr std::string_view kWindowHelp =
@@ -308,7 +309,7 @@ std::string NoDisplayText(std::string_view display);
 // ---- The command-line tool -----------------------------------------------
 
 inline constexpr std::string_view kToolName = "sigilano-cli";
-inline constexpr std::string_view kToolVersion = "sigilano-cli 1.0.0\n";
+inline constexpr std::string_view kToolVersion = "sigilano-cli " SIGILANO_VERSION "\n";
 inline constexpr std::string_view kToolUsage =
     "Uso: sigilano-cli encrypt|decrypt [--raw] [--password-file ARCHIVO] [ENTRADA [SALIDA]]\n"
     "     sigilano-cli --help | --version\n";

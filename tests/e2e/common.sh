@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the end-to-end scripts share; sourced, not run. Gives a private work
 # folder ($work) that goes at the end with every process listed in $pids,
 # fail, and until_ok.

@@ -14,6 +14,7 @@
 set -euo pipefail
 program=$(realpath "$1")
 cli=$(realpath "$2")
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 as_user=()
@@ -65,7 +66,7 @@ check_crash() {
 touch "$work/mark"
 (cd "$run" && exec "${as_user[@]}" sleep 60) &
 control=$!
-pids+=($control)
+pids+=("$control")
 until_ok 10 eval '[[ $(readlink "/proc/$control/exe" || true) == */sleep ]]' || fail "the control did not start"
 [[ $(limit_of "$control") == "unlimited unlimited" ]] || fail "the control's core limit is '$(limit_of "$control")'"
 [[ $(stat -c %u "/proc/$control/mem") == "$uid" ]] || fail "the control is not dumpable"
@@ -89,7 +90,7 @@ user mkfifo "$run/entrada"
 touch "$work/mark"
 (cd "$run" && exec "${as_user[@]}" "$cli" encrypt --password-file "$work/password" entrada salida) &
 tool=$!
-pids+=($tool)
+pids+=("$tool")
 (exec 3>"$run/entrada" && touch "$work/writing" && exec sleep 60) &
 pids+=($!)
 until_ok 10 test -e "$work/writing" || fail "the tool did not open its input"
@@ -108,7 +109,7 @@ touch "$work/mark"
     DBUS_SESSION_BUS_ADDRESS=disabled: QT_QPA_PLATFORM=xcb "${as_user[@]}" "$program" \
     >/dev/null 2>&1) &
 window=$!
-pids+=($window)
+pids+=("$window")
 timeout 20 xdotool search --sync --onlyvisible --pid "$window" >/dev/null || fail "the window did not appear"
 check_running "$window" "the running window"
 check_crash "$window" "the window" "$work/mark"

@@ -16,6 +16,7 @@
 set -euo pipefail
 program=$1
 resources=$2
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 # shellcheck source=../places.sh
 source "$(dirname "$0")/../places.sh"
@@ -37,7 +38,7 @@ start_x() {
     mkfifo "$work/displayfd"
     Xvfb -displayfd 3 "$@" -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
     xvfb=$!
-    pids+=($xvfb)
+    pids+=("$xvfb")
     read -r -t 20 number <"$work/displayfd" || fail "Xvfb did not start"
     export DISPLAY=:$number
 }
@@ -47,7 +48,7 @@ start_x() {
 start_program() {
     env HOME="$work/home" QT_QPA_PLATFORM=xcb "$@" "$program" &
     app=$!
-    pids+=($app)
+    pids+=("$app")
     window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
         fail "the main window did not appear ($*)"
     settled() { local before; before=$(geometry "$window"); sleep 0.3; [[ $(geometry "$window") == "$before" ]]; }

@@ -6,8 +6,12 @@
 # the program says so in one Spanish line naming it, with status 1.
 #
 #   window-command-line.sh PATH/TO/sigilano
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_ok), where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 passed=0 failed=0
@@ -45,7 +49,7 @@ run "${no_display[@]}" -- a.txt --help
 check "--help after a file prints the usage too" eval '[[ $status == 0 && -s $work/out ]]'
 run "${no_display[@]}" -- --version
 check "--version prints the version, status 0, with no display" \
-    eval '[[ $status == 0 && $(cat "$work/out") == "sigilano 1.0.0" && ! -s $work/err ]]'
+    eval '[[ $status == 0 && $(cat "$work/out") == "sigilano $SIGILANO_VERSION" && ! -s $work/err ]]'
 
 printf 'uno' >"$work/a.txt"
 printf 'dos' >"$work/b.txt"

@@ -9,6 +9,7 @@
 set -euo pipefail
 program=$1
 screenshot=$2
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 
 # weston keeps its socket in XDG_RUNTIME_DIR, which must be private.
@@ -29,7 +30,7 @@ pids+=("$DBUS_SESSION_BUS_PID")
 mkdir "$work/home"
 HOME=$work/home QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" &
 app=$!
-pids+=($app)
+pids+=("$app")
 
 # The title strip's dark red shows once the window is on the output.
 shows() {

@@ -20,6 +20,9 @@
 #   window-in-xvfb.sh PATH/TO/sigilano PATH/TO/sigilano-cli OUTPUT-DIR [openbox] [accessibility]
 #
 # Every wait is for a condition, with a timeout.
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_ok), where shellcheck does not look.
+# shellcheck disable=SC2034
 set -euo pipefail
 program=$1
 cli=$2
@@ -34,6 +37,7 @@ for option; do
     esac
 done
 mkdir -p "$out"
+# shellcheck source=common.sh
 source "$(dirname "$0")/common.sh"
 # shellcheck source=../places.sh
 source "$(dirname "$0")/../places.sh"
@@ -81,7 +85,7 @@ printf '%s\n' "$password" >"$work/password"
 
 "${own_env[@]}" "$program" "$work/carta.txt" &
 app=$!
-pids+=($app)
+pids+=("$app")
 expected="Sigilano                       Encriptación de Texto Segura - [Estandard AES - 256] Criptografía Simétrica"
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
     fail "the main window did not appear"
@@ -298,6 +302,7 @@ for pressed in 3 2; do
     xdotool mousemove $((nx + 900)) $((ny + 700))
     until_ok 30 eval 'read -r wx wy _ _ < <(geometry "$window"); sleep 0.2; [[ $(geometry "$window") == "$wx $wy "* ]]' ||
         fail "the window goes on moving after button $pressed is let go"
+    # shellcheck disable=SC2154 # wx and wy are read by the condition above
     [[ $wx == "$nx" && $wy == "$ny" ]] ||
         fail "after a press of button $pressed on the strip, the window at $nx,$ny followed the pointer to $wx,$wy"
 done
@@ -328,7 +333,7 @@ cp "$work/config/QtProject.conf" "$work/settings-before"
 for folder in /proc "$work/tubos"; do
     (cd "$folder" && exec "${own_env[@]}" "$program") &
     app=$!
-    pids+=($app)
+    pids+=("$app")
     window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
         fail "started in $folder, the window did not appear"
     until_ok 10 focused "$window" || xdotool windowactivate --sync "$window" 2>/dev/null || true
@@ -355,7 +360,7 @@ mkdir "$work/nobus-home"
 env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/nobus-home" XDG_CONFIG_HOME="$work/config" \
     QT_QPA_PLATFORM=xcb "$program" &
 app=$!
-pids+=($app)
+pids+=("$app")
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1) ||
     fail "without a session bus, the window did not appear"
 until_ok 10 focused "$window" || fail "without a session bus, the window did not take the keyboard"
@@ -369,6 +374,7 @@ wait "$app" || status=$?
 # now: a child is there before its parent can end, and any process it
 # starts inherits HOME.
 started=$(grep -lsz "^HOME=$work/nobus-home\$" /proc/[0-9]*/environ | cut -d/ -f3 | xargs -r ps -o pid=,args= -p || true)
+# shellcheck disable=SC2046 # one process id a word
 [[ -z $started ]] || { kill $(awk '{print $1}' <<<"$started") 2>/dev/null; fail "without a session bus, the program left running: $started"; }
 left=$(find "$work/nobus-home" -mindepth 1)
 [[ -z $left ]] || fail "without a session bus, the program wrote: $left"

@@ -216,13 +216,13 @@ void MainWindowTest::enterAndSpacePressTheFocusedButton() {
                 {Qt::Key_Enter, Qt::KeypadModifier},
                 {Qt::Key_Space, Qt::NoModifier}};
     for (TBitBtn* button : {Form1->BitBtn1, Form1->BitBtn2})
-        for (const auto& [key, modifiers] : keys) {
+        for (const auto& press : keys) {
             button->setFocus();
             const QList<Seen> seen = Answering(
-                [button, key, modifiers] { QTest::keyClick(button, key, modifiers); }, {}, 1);
+                [button, &press] { QTest::keyClick(button, press.key, press.modifiers); }, {}, 1);
             QVERIFY2(seen.size() == 1 && seen[0].text == Say(words::kPasswordRequired),
-                     qPrintable(button->objectName() + " " + QString::number(key) + " " +
-                                QString::number(modifiers.toInt())));
+                     qPrintable(button->objectName() + " " + QString::number(press.key) + " " +
+                                QString::number(press.modifiers.toInt())));
             QVERIFY(ActivateMainWindow());
         }
 }

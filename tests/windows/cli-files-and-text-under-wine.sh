@@ -7,6 +7,9 @@
 # saves (8-bit, UTF-8 with its mark, UTF-16) works.
 #
 #   cli-files-and-text-under-wine.sh sigilano-cli.exe
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_ok), where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 cli=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)

@@ -8,8 +8,12 @@
 # checked to arrive where the focus is.
 #
 #   focus-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1 probe=$2 texts=$3
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 start_session
 

@@ -5,6 +5,7 @@
 #
 #   in-session.sh PROGRAM.exe [ARGUMENTS...]
 set -uo pipefail
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 start_session
 "$run" "$@"

@@ -13,8 +13,12 @@
 # pressed through window-probe.exe.
 #
 #   installer-running-under-wine.sh setup.exe window-probe.exe window-texts.exe SCREENSHOT-PREFIX
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 setup=$1 probe=$2 texts=$3 shots=$4
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 resources=$here/../../resources
 start_session

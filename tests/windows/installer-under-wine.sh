@@ -4,6 +4,9 @@
 # known-answer vector; then the silent uninstall takes it all away again.
 #
 #   installer-under-wine.sh sigilano-1.0.0-setup.exe
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_ok), where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 setup=$1
 here=$(cd "$(dirname "$0")" && pwd)

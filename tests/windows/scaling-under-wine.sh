@@ -11,8 +11,12 @@
 # Leaves screenshots.
 #
 #   scaling-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe SCREENSHOT-PREFIX
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1 probe=$2 texts=$3 shots=$4
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 resources=$here/../../resources
 normal_prefix=$WINEPREFIX

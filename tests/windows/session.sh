@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the window tests under wine share, sourced by them: an X server and
 # a window manager of their own, wine in a prefix of the caller's choice,
 # and ways to wait for what the program shows instead of sleeping and
@@ -8,11 +9,14 @@
 #
 # and then `start_session [WIDTH HEIGHT]`. Everything it starts is ended on
 # exit.
+# probe and texts are the sourcing script's; variables set here are read
+# inside the conditions until_true evaluates, where shellcheck does not look.
+# shellcheck disable=SC2034,SC2154
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 run=$here/../../scripts/wine-run.sh
 export WINEPREFIX=${WINEPREFIX:-$here/../../build/windows/wineprefix}
 work=$(mktemp -d)
-app= wm= xvfb=
+app='' wm='' xvfb=''
 passed=0
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -35,7 +39,8 @@ start_session() { # [WIDTH HEIGHT]
     xvfb=$!
     exec 3>&-
     until_true 10 '[[ -s $work/display ]]' || fail "Xvfb did not start"
-    export DISPLAY=:$(cat "$work/display") SIGILANO_WINE_DISPLAY=:$(cat "$work/display")
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY SIGILANO_WINE_DISPLAY=$DISPLAY
     # A wine server left by a test before this one has a desktop without a
     # display, which the program would join: wait until it has gone.
     wineserver -w
@@ -61,7 +66,7 @@ until_true() { # SECONDS CONDITION
 # (within SECONDS): polled, since a search that waits can trip over a window
 # that vanishes meanwhile.
 find_window() { # REGEX SECONDS
-    local found= name=$1
+    local found='' name=$1
     until_true "$2" 'found=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1); [[ -n $found ]]' ||
         return 1
     echo "$found"

@@ -8,8 +8,12 @@
 # through window-probe.exe.
 #
 #   start-and-look-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1 probe=$2 texts=$3
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 start_session
 

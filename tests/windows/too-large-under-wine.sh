@@ -14,8 +14,12 @@
 # prefix of the scaled runs (the test prefix's name with "-dpi" after it).
 #
 #   too-large-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1 probe=$2 texts=$3
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 start_session 1280 1024
 export WINEPREFIX=$WINEPREFIX-dpi

@@ -8,8 +8,12 @@
 # The file dialogs are filled in and the memo read through window-probe.exe.
 #
 #   window-files-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1 probe=$2 texts=$3
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 start_session
 
@@ -43,7 +47,7 @@ save_file "$folder\\nul.txt"
 box_says "saving to nul.txt"
 grep -qxF "Cannot create file \"$folder\\nul.txt\". The name is reserved for the device nul." "$work/box" ||
     fail "saving to nul.txt says: $(cat "$work/box")"
-[[ -z $(ls "$work" | grep -v '^box$\|^display$') ]] || fail "saving to nul.txt left $(ls "$work")"
+[[ -z $(find "$work" -mindepth 1 -maxdepth 1 ! -name box ! -name display) ]] || fail "saving to nul.txt left $(ls "$work")"
 ok "saving to nul.txt says the name is reserved"
 
 close_program

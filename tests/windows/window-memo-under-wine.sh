@@ -10,8 +10,12 @@
 # window-probe.exe.
 #
 #   window-memo-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe VECTORS-FOLDER LINUX-sigilano-cli
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1 probe=$2 texts=$3 vectors=$4 cli=$5
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 start_session
 

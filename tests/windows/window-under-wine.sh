@@ -17,8 +17,12 @@
 # the focus is by window-probe.exe; each step waits for what it checks.
 #
 #   window-under-wine.sh sigilano.exe LINUX-sigilano-cli SCREENSHOT-PREFIX window-texts.exe crash.exe window-probe.exe
+# Variables set here are read inside the conditions evaluated from strings
+# (check, until_true) or by session.sh, where shellcheck does not look.
+# shellcheck disable=SC2034
 set -uo pipefail
 program=$1 cli=$2 shots=$3 texts=$4 crash=$5 probe=$6
+# shellcheck source=session.sh
 source "$(dirname "$0")/session.sh"
 width=1280 height=1024
 [[ -x $cli ]] || fail "no Linux sigilano-cli at $cli to compare with: build the Linux tree first"
