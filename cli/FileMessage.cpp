@@ -394,10 +394,10 @@ void FileMessage::WriteTo(const std::string& output, std::string_view password,
     // Armour inside a mail: the whole text, searched and decrypted as in
     // memory. Nothing has been written meanwhile.
     Verdict verdict;
-    std::string message = form_ == FileForm::Bytes
-                              ? DecryptMessage(message_, password, verdict)
-                              : AnsiToUtf8(DecryptMessageText(message_, password, verdict),
-                                           LineEnds::Translate);
+    std::string message =
+        form_ == FileForm::Bytes
+            ? DecryptMessage(message_, password, verdict)
+            : AnsiToUtf8(DecryptMessageText(message_, password, verdict), LineEnds::Translate);
     if (judge) judge(verdict);
     ReplaceFile(output, message);
 }

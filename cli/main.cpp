@@ -236,9 +236,8 @@ void RunOnFiles(const Options& options, Said& said) {
     std::string password = Password(options);
     const sigilano::SecretGuard guard(password);
     try {
-        message->WriteTo(options.output, password, [&](const sigilano::Verdict& verdict) {
-            Judge(options, verdict, said);
-        });
+        message->WriteTo(options.output, password,
+                         [&](const sigilano::Verdict& verdict) { Judge(options, verdict, said); });
     } catch (const sigilano::EReadError&) {
         // Described from the text as it was read: a FIFO cannot be opened
         // again, and a file that changed is not the one that was read.

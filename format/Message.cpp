@@ -129,8 +129,7 @@ std::string DecryptMessage(std::string_view armoured, std::string_view password)
     return Decrypt(armoured, password, Decryption::Cut::StoredLength, verdict);
 }
 
-std::string DecryptMessage(std::string_view armoured, std::string_view password,
-                           Verdict& verdict) {
+std::string DecryptMessage(std::string_view armoured, std::string_view password, Verdict& verdict) {
     return Decrypt(armoured, password, Decryption::Cut::StoredLength, verdict);
 }
 

@@ -50,8 +50,7 @@ std::string EncryptMessage(std::string_view text, std::string_view password);
 // or EOutOfMemory when memory runs out.
 std::string DecryptMessage(std::string_view armoured, std::string_view password);
 // The same, and what the armour was found to be in `verdict`.
-std::string DecryptMessage(std::string_view armoured, std::string_view password,
-                           Verdict& verdict);
+std::string DecryptMessage(std::string_view armoured, std::string_view password, Verdict& verdict);
 
 // DecryptMessage's result cut at its first NUL byte: all that a text control
 // can hold. It never builds the zero bytes that a damaged length field asks

@@ -41,8 +41,7 @@ Outcome Transform(const MemoBytes& memo, std::u16string_view password, Operation
     // one inside it is refused as ever.
     std::string armour;
     const bool decrypting = operation == &Decrypted;
-    if (!memo.refusal.empty() && decrypting)
-        armour = sigilano::FindArmour(memo.text);
+    if (!memo.refusal.empty() && decrypting) armour = sigilano::FindArmour(memo.text);
     if (!memo.refusal.empty() && armour.empty()) return MemoRefusal(memo);
     std::string password8;
     try {

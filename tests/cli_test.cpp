@@ -607,7 +607,8 @@ struct OnTerminal {
 };
 
 constexpr const char* kPrompt = "Escriba el password: ";
-constexpr const char* kAgainPrompt = "Escr\xC3\xAD" "balo otra vez: ";
+constexpr const char* kAgainPrompt = "Escr\xC3\xAD"
+                                     "balo otra vez: ";
 
 // Runs the tool with a terminal of its own and types `typed[0]` into it
 // once the terminal shows `awaited` (the password prompt), and each line
@@ -615,8 +616,7 @@ constexpr const char* kAgainPrompt = "Escr\xC3\xAD" "balo otra vez: ";
 // `ignored` is a signal the tool starts with ignored; `afterTyping` runs
 // once the last line is typed, `atPrompt` before the first.
 OnTerminal RunOnTerminal(std::vector<std::string> args, const std::vector<std::string>& typed,
-                         int ignored = 0,
-                         const std::function<void(pid_t)>& afterTyping = {},
+                         int ignored = 0, const std::function<void(pid_t)>& afterTyping = {},
                          const std::function<void(pid_t)>& atPrompt = {},
                          const std::string& awaited = kPrompt) {
     OnTerminal run{};
@@ -651,7 +651,8 @@ OnTerminal RunOnTerminal(std::vector<std::string> args, const std::vector<std::s
         const std::size_t from = shown.size();
         while (i > 0 && shown.find(kAgainPrompt, from) == std::string::npos) {
             pollfd ready{master, POLLIN, 0};
-            const ssize_t n = ::poll(&ready, 1, 10000) > 0 ? ::read(master, buffer, sizeof buffer) : 0;
+            const ssize_t n =
+                ::poll(&ready, 1, 10000) > 0 ? ::read(master, buffer, sizeof buffer) : 0;
             if (n <= 0) {
                 ADD_FAILURE() << "the terminal never asked again";
                 ::kill(pid, SIGKILL);
@@ -881,7 +882,12 @@ TEST_F(CliTest, EncryptAsksTwiceAtATerminalAndDecryptOnce) {
          1,
          "antes",
          true},
-        {"decrypt", {"decrypt", "--raw", Path("armour"), Path("out")}, {"clave\n"}, 0, "hola", false},
+        {"decrypt",
+         {"decrypt", "--raw", Path("armour"), Path("out")},
+         {"clave\n"},
+         0,
+         "hola",
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -936,19 +942,19 @@ TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
     WriteFile(Path("in"), "hola");
     ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
     std::string written;
-    const OnTerminal run = RunOnTerminal(
-        {"encrypt", "--raw", Path("in"), Path("out")}, {"clave\n", "clave\n"}, SIGINT,
-        [&](pid_t pid) {
-            // Opening the FIFO waits for the tool to open it: the prompt is over.
-            const int fifo = ::open(Path("out").c_str(), O_RDONLY);
-            ASSERT_GE(fifo, 0);
-            ::kill(pid, SIGINT);
-            WaitUntilTaken(pid, SIGINT);
-            char buffer[256];
-            for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
-                written.append(buffer, static_cast<std::size_t>(n));
-            ::close(fifo);
-        });
+    const OnTerminal run =
+        RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, {"clave\n", "clave\n"}, SIGINT,
+                      [&](pid_t pid) {
+                          // Opening the FIFO waits for the tool to open it: the prompt is over.
+                          const int fifo = ::open(Path("out").c_str(), O_RDONLY);
+                          ASSERT_GE(fifo, 0);
+                          ::kill(pid, SIGINT);
+                          WaitUntilTaken(pid, SIGINT);
+                          char buffer[256];
+                          for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
+                              written.append(buffer, static_cast<std::size_t>(n));
+                          ::close(fifo);
+                      });
     EXPECT_EQ(run.status, 0) << run.shown;
     EXPECT_EQ(written, sigilano::EncryptMessage("hola", "clave"));
 }
@@ -1681,24 +1687,24 @@ TEST_F(CliTest, ErrorLinesSpeakSpanishAndKeepTheFormatsText) {
 // nothing written, OUTPUT as it was; --force gives the bytes all the same. A
 // length that is a multiple of 16 has no fill and cannot be checked.
 TEST_F(CliTest, AWrongPasswordIsRefusedOnEveryRoadUnlessForced) {
-    const std::string text = "Ma\xF1" "ana a las ocho, en la estaci\xF3n.\r\n"; // 36 bytes
+    const std::string text = "Ma\xF1"
+                             "ana a las ocho, en la estaci\xF3n.\r\n"; // 36 bytes
     const std::string sixteens(32, 'd');
     WriteFile(Path("pw"), "mala\n");
     for (const DecryptRoad& road : kDecryptRoads) {
         for (const bool raw : {true, false}) {
             SCOPED_TRACE(std::string(road.what) + (raw ? ", raw" : ", text"));
-            const std::vector<std::string> mode = raw ? std::vector<std::string>{"--raw"}
-                                                      : std::vector<std::string>{};
+            const std::vector<std::string> mode =
+                raw ? std::vector<std::string>{"--raw"} : std::vector<std::string>{};
             const std::string armour = sigilano::EncryptMessage(text, "buena");
             const Result refused = DecryptBy(road, armour, mode);
             EXPECT_EQ(refused.status, 1);
             EXPECT_EQ(refused.err, "sigilano-cli: " + std::string(words::kWrongFill) +
-                                       "\nsigilano-cli: " + std::string(words::kForceHint) +
-                                       "\n");
+                                       "\nsigilano-cli: " + std::string(words::kForceHint) + "\n");
             EXPECT_EQ(refused.out, "");
             EXPECT_EQ(ReadFile(Path("out")), "antes");
-            EXPECT_EQ(Names(), (std::set<std::string>{"in", "out", "pw", "stdin", "stdout",
-                                                      "stderr"}));
+            EXPECT_EQ(Names(),
+                      (std::set<std::string>{"in", "out", "pw", "stdin", "stdout", "stderr"}));
 
             std::vector<std::string> forced = mode;
             forced.push_back("--force");
@@ -1757,9 +1763,8 @@ TEST_F(CliTest, CutArmourGivesWhatItHoldsAndSaysWhatIsMissing) {
     for (const DecryptRoad& road : kDecryptRoads) {
         for (const bool raw : {true, false}) {
             SCOPED_TRACE(std::string(road.what) + (raw ? ", raw" : ", text"));
-            const Result r = DecryptBy(road, cut,
-                                       raw ? std::vector<std::string>{"--raw"}
-                                           : std::vector<std::string>{});
+            const Result r = DecryptBy(
+                road, cut, raw ? std::vector<std::string>{"--raw"} : std::vector<std::string>{});
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "sigilano-cli: " + words::CutArmourNotice(92) + "\n");
             const std::string held =

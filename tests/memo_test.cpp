@@ -108,7 +108,8 @@ TEST(MemoSteps, RefusalsLeaveTheMemoAndSayWhy) {
          false},
         {"character of the password", memo::Decrypt(Memo(u"texto"), u"clave\u4E2D"),
          std::string(words::kPasswordRefusal), false},
-        {"wrong password", memo::Decrypt(Memo(Utf16(sigilano::EncryptMessage("hola", "clave"))), u"otra"),
+        {"wrong password",
+         memo::Decrypt(Memo(Utf16(sigilano::EncryptMessage("hola", "clave"))), u"otra"),
          std::string(words::kWrongFill), true},
         {"wrong password, armour in a mail with an emoji",
          memo::Decrypt(Memo(u"Hola \U0001F600\n" +

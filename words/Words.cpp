@@ -141,8 +141,8 @@ std::string CutArmourNotice(std::int64_t missing) {
     const std::int64_t lines = (missing + 63) / 64;
     std::string notice = "Al texto armado le faltan " + std::to_string(missing) +
                          (missing == 1 ? " carácter" : " caracteres") + " al final (";
-    notice += lines == 1 ? "una línea de 64 o menos"
-                         : "unas " + std::to_string(lines) + " líneas de 64";
+    notice +=
+        lines == 1 ? "una línea de 64 o menos" : "unas " + std::to_string(lines) + " líneas de 64";
     return notice +
            "): el final del mensaje no se puede leer. Suele pasar cuando un programa de correo "
            "acorta un mensaje largo.";

@@ -425,8 +425,8 @@ void MemoButtonsTest::cutArmourIsGivenThenSaidToBeCut() {
                                            memoUnderTheBox = Memo();
                                            PressDefault(box);
                                        }});
-    const QString held = QString::fromStdString(
-        sigilano::AnsiToUtf8(sigilano::DecryptMessageText(cut, "clave"), sigilano::LineEnds::Translate));
+    const QString held = QString::fromStdString(sigilano::AnsiToUtf8(
+        sigilano::DecryptMessageText(cut, "clave"), sigilano::LineEnds::Translate));
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].name, QString("InformationBox"));
     QCOMPARE(seen[0].text, QString::fromStdString(words::CutArmourNotice(92)));

@@ -182,9 +182,13 @@ test('a wrong password is refused, and cut armour is given and said to be cut', 
     });
     await driver.click('button', 'DesEncriptar Mensaje');
     assert.deepEqual(await boxShown(), { name: 'InformationBox', text: notice });
-    assert.equal(await memo(), linuxTool('decrypt', cut, 'clave secreta').toString('utf8'));
+    // Under the box (which keeps the rest of the page from a screen reader),
+    // the memo holds what the armour held already.
+    const held = linuxTool('decrypt', cut, 'clave secreta').toString('utf8');
+    assert.equal(await driver.evaluate(() => document.getElementById('Texto').value), held);
     await driver.click('button', 'OK');
     await until(() => !document.querySelector('dialog[open]'), null, 'the box to close');
+    assert.equal(await memo(), held);
 });
 
 const loads = [
