@@ -193,7 +193,13 @@ test('a wrong password is refused and the memo kept, also when the workers decry
         const armour = linuxTool('encrypt', Buffer.from(text, 'latin1'), 'clave');
         const [refusal] = linuxToolSays('decrypt', armour, 'otra clave');
         const held = armour.toString('latin1').replace(/\r\n/g, '\n');
-        await setTexts(held, 'otra clave');
+        // Put in at once, as a paste does: typing 470 KB of armour takes minutes.
+        await page.evaluate((value) => {
+            const field = document.getElementById('Texto');
+            field.value = value;
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+        }, held);
+        await c.password.fill('otra clave');
         await c.decrypt.click();
         const shown = await box(page);
         assert.equal(shown.name, 'InformationBox');
