@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
         try {
             throw;
         } catch (const sigilano::ENoArmour&) {
-            problem = words::kNoArmourFound; // on either road
+            said.problem = words::kNoArmourFound; // on either road
         } catch (...) {
         }
         const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
