@@ -380,7 +380,8 @@ void FileMessage::CheckArmour() {
     reader_.Rewind();
 }
 
-void FileMessage::WriteTo(const std::string& output, std::string_view password) {
+void FileMessage::WriteTo(const std::string& output, std::string_view password,
+                          const Judge& judge) {
     const LockedStack stack; // where the cipher keeps its copies of the key and the schedule
     AES::KeySchedule schedule;
     const SecretGuard scheduleGuard(schedule);
@@ -389,12 +390,16 @@ void FileMessage::WriteTo(const std::string& output, std::string_view password) 
         FileReplacement out(output);
         return Encrypt(out, schedule);
     }
-    if (!held_ && Decrypt(output, schedule)) return;
+    if (!held_ && Decrypt(output, schedule, judge)) return;
     // Armour inside a mail: the whole text, searched and decrypted as in
     // memory. Nothing has been written meanwhile.
-    FileReplacement out(output);
-    if (form_ == FileForm::Bytes) return out.Commit(DecryptMessage(message_, password));
-    out.Commit(AnsiToUtf8(DecryptMessageText(message_, password), LineEnds::Translate));
+    Verdict verdict;
+    std::string message =
+        form_ == FileForm::Bytes
+            ? DecryptMessage(message_, password, verdict)
+            : AnsiToUtf8(DecryptMessageText(message_, password, verdict), LineEnds::Translate);
+    if (judge) judge(verdict);
+    ReplaceFile(output, message);
 }
 
 void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule) {
@@ -423,7 +428,8 @@ void FileMessage::Encrypt(FileReplacement& out, const AES::KeySchedule& schedule
 // The armour read a piece at a time and decrypted as it comes. Returns false,
 // with the whole text in message_ and nothing written, when it did not decode
 // to one whole envelope and a mail's armour is found inside it instead.
-bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& schedule) {
+bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& schedule,
+                          const Judge& judge) {
     auto read = Buffer(piece_);
     std::string converted;
     bool more = true;
@@ -475,6 +481,7 @@ bool FileMessage::Decrypt(const std::string& output, const AES::KeySchedule& sch
         std::string().swap(message_);
     }
     reader_.ReadToEnd(); // a text cut at its NUL: the rest must still be what was checked
+    if (judge) judge(decryption.Judged());
     // Read whole and sound: the result is certain, and an output that takes
     // it as it comes need not hold the zero bytes a damaged length field
     // asks for (up to 2^31 - 1 of them).

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "files/Files.h"
+#include "format/Message.h"
 #include "text/Text.h"
 
 #include "cipher/AES.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -142,8 +144,12 @@ public:
     // says; keeps ReplaceFile's promise: a failure at any piece leaves
     // `output` whole and nothing beside it. Throws what those throw; a
     // regular file that is not the size it was when opened by the time it
-    // has been read is an EReadError.
-    void WriteTo(const std::string& output, std::string_view password);
+    // has been read is an EReadError. A decryption is given to `judge` once
+    // the armour has been read, before anything of it can reach `output`:
+    // what `judge` throws leaves `output` as it was. Without one, every
+    // decryption is written.
+    using Judge = std::function<void(const Verdict&)>;
+    void WriteTo(const std::string& output, std::string_view password, const Judge& judge = {});
 
     // The whole input as the form reads it, once it has been read whole to
     // decrypt (a FIFO's, or armour that did not decode): what a failure is
@@ -156,7 +162,7 @@ private:
     void ReadText();
     void CheckArmour();
     void Encrypt(FileReplacement& out, const AES::KeySchedule& schedule);
-    bool Decrypt(const std::string& output, const AES::KeySchedule& schedule);
+    bool Decrypt(const std::string& output, const AES::KeySchedule& schedule, const Judge& judge);
 
     Operation operation_;
     FileForm form_;

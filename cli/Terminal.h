@@ -9,13 +9,14 @@
 
 namespace cli {
 
-// Asks for a password on the controlling terminal after the prompt
-// (words::kPasswordPrompt), with echo off, and restores the terminal however
-// the read ends (a stop included). Gives the line without its end, at most
-// `limit` bytes; every buffer the line passed through on its way is wiped.
-// Throws EInvalidOperation when there is no terminal to ask on or the line
-// is longer.
-std::string AskPassword(std::size_t limit);
+// Asks for a password on the controlling terminal after `prompt`
+// (words::kPasswordPrompt, or kPasswordAgainPrompt the second time), with
+// echo off, and restores the terminal however the read ends (a stop
+// included). Gives the line without its end, at most `limit` bytes; every
+// buffer the line passed through on its way is wiped. Throws
+// EInvalidOperation when there is no terminal to ask on or the line is
+// longer.
+std::string AskPassword(std::string_view prompt, std::size_t limit);
 
 // Whether standard input is a terminal, where a user types the text.
 bool StandardInputIsTerminal();

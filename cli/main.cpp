@@ -26,6 +26,7 @@ namespace {
 struct Options {
     bool encrypt = true;
     bool raw = false;
+    bool force = false; // decrypt gives the bytes even where the fill says they are wrong
     std::optional<std::string> passwordFile;
     std::string input = "-";
     std::string output = "-";
@@ -73,6 +74,8 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
             optionsEnded = true;
         } else if (arg == "--raw") {
             options.raw = true;
+        } else if (arg == "--force") {
+            options.force = true;
         } else if (arg == "--password-file") {
             if (++i == args.size()) return UsageError(words::kPasswordFileMissing);
             options.passwordFile = args[i];
@@ -94,9 +97,22 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
     return std::nullopt;
 }
 
+// The password as the file or the terminal gives it. At the terminal an
+// encryption asks for it twice: a typo would seal a message nobody can read.
+std::string Typed(const Options& options) {
+    if (options.passwordFile) return cli::ReadPasswordLine(*options.passwordFile);
+    if (!options.encrypt) return cli::AskPassword(words::kPasswordPrompt, cli::kPasswordLineLimit);
+    std::string first = cli::AskPassword(words::kPasswordPrompt, cli::kPasswordLineLimit);
+    if (first.empty()) return first; // refused as it stands
+    const sigilano::SecretGuard firstGuard(first);
+    std::string again = cli::AskPassword(words::kPasswordAgainPrompt, cli::kPasswordLineLimit);
+    const sigilano::SecretGuard againGuard(again);
+    if (again != first) throw sigilano::EInvalidOperation(std::string(words::kPasswordsDiffer));
+    return std::string(first);
+}
+
 std::string ReadPassword(const Options& options) {
-    std::string typed = options.passwordFile ? cli::ReadPasswordLine(*options.passwordFile)
-                                             : cli::AskPassword(cli::kPasswordLineLimit);
+    std::string typed = Typed(options);
     if (options.raw) return typed;
     const sigilano::SecretGuard guard(typed);
     try {
@@ -139,22 +155,45 @@ std::string Password(const Options& options) {
     return password;
 }
 
-// Decrypts, or says what the armour was found to hold (`problem`) when it
-// cannot be decoded.
+// What the tool says besides an error's line: what the armour was found to
+// hold, on a line after the error's, or, after a decrypt that went through,
+// what is missing from it.
+struct Said {
+    std::string problem;
+    std::string notice;
+};
+
+// A decrypt is refused, with nothing written, when the message's fill did
+// not decrypt to zeros (unless --force asks for the bytes all the same);
+// cut armour, given as far as it goes, is said to be.
+void Judge(const Options& options, const sigilano::Verdict& verdict, Said& said) {
+    if (verdict.WrongFill() && !options.force) {
+        said.problem = words::kForceHint;
+        throw sigilano::EInvalidOperation(std::string(words::kWrongFill));
+    }
+    if (verdict.missing > 0) said.notice = words::CutArmourNotice(verdict.missing);
+}
+
+// Decrypts, or says what the armour was found to hold when it cannot be
+// decoded.
 std::string Decrypt(const Options& options, const std::string& input, const std::string& password,
-                    std::string& problem) {
+                    Said& said) {
+    sigilano::Verdict verdict;
+    std::string result;
     try {
         // Text mode cuts the result at its first NUL anyway: ask only for
         // that much, so a damaged length field builds no zero bytes.
-        return options.raw ? sigilano::DecryptMessage(input, password)
-                           : sigilano::DecryptMessageText(input, password);
+        result = options.raw ? sigilano::DecryptMessage(input, password, verdict)
+                             : sigilano::DecryptMessageText(input, password, verdict);
     } catch (const sigilano::EReadError&) {
-        problem = words::ArmourProblem(input);
+        said.problem = words::ArmourProblem(input);
         throw;
     }
+    Judge(options, verdict, said);
+    return result;
 }
 
-std::string Run(const Options& options, std::string& problem) {
+std::string Run(const Options& options, Said& said) {
     if (options.input == "-" && cli::StandardInputIsTerminal())
         Print(std::cerr,
               std::string(words::kToolName) + ": " + std::string(words::kReadingTerminal) + "\n");
@@ -171,7 +210,7 @@ std::string Run(const Options& options, std::string& problem) {
     {
         const sigilano::SecretGuard guard(password);
         result = options.encrypt ? sigilano::EncryptMessage(input, password)
-                                 : Decrypt(options, input, password, problem);
+                                 : Decrypt(options, input, password, said);
     }
     std::string().swap(input);
 
@@ -183,7 +222,7 @@ std::string Run(const Options& options, std::string& problem) {
 // A file into a file, a piece at a time: the message is never held whole.
 // Only when its armour cannot be decoded is the file read whole again, to
 // look for a mail's armour and to say what it holds.
-void RunOnFiles(const Options& options, std::string& problem) {
+void RunOnFiles(const Options& options, Said& said) {
     using sigilano::FileMessage;
     std::optional<FileMessage> message;
     try {
@@ -197,12 +236,13 @@ void RunOnFiles(const Options& options, std::string& problem) {
     std::string password = Password(options);
     const sigilano::SecretGuard guard(password);
     try {
-        message->WriteTo(options.output, password);
+        message->WriteTo(options.output, password,
+                         [&](const sigilano::Verdict& verdict) { Judge(options, verdict, said); });
     } catch (const sigilano::EReadError&) {
         // Described from the text as it was read: a FIFO cannot be opened
         // again, and a file that changed is not the one that was read.
         if (const std::string* text = message->WholeText(); text && !options.encrypt)
-            problem = words::ArmourProblem(*text);
+            said.problem = words::ArmourProblem(*text);
         throw;
     }
 }
@@ -213,25 +253,28 @@ int main(int argc, char** argv) {
     sigilano::KeepOutOfDumps(); // before any text or password is read
     Options options;
     if (const std::optional<int> status = Parse(argc, argv, options)) return *status;
-    std::string problem;
+    Said said;
+    const auto say = [](const std::string& what) {
+        if (!what.empty()) Print(std::cerr, std::string(words::kToolName) + ": " + what + "\n");
+    };
     try {
         if (options.input != "-" && options.output != "-" &&
             !sigilano::IsNullDevice(options.output))
-            RunOnFiles(options, problem);
+            RunOnFiles(options, said);
         else
-            cli::WriteAll(options.output, Run(options, problem), !options.raw);
+            cli::WriteAll(options.output, Run(options, said), !options.raw);
     } catch (...) {
         try {
             throw;
         } catch (const sigilano::ENoArmour&) {
-            problem = words::kNoArmourFound; // on either road
+            said.problem = words::kNoArmourFound; // on either road
         } catch (...) {
         }
         const sigilano::EscapedError error = sigilano::CatchEscaped(std::current_exception());
         Print(std::cerr, words::ToolErrorLine(error.kind, error.message) + "\n");
-        if (!problem.empty())
-            Print(std::cerr, std::string(words::kToolName) + ": " + problem + "\n");
+        say(said.problem);
         return 1;
     }
+    say(said.notice);
     return 0;
 }

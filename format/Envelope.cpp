@@ -122,6 +122,12 @@ std::int32_t LengthFieldValue(const unsigned char* field) {
                                      std::uint32_t{field[2]} << 16 | std::uint32_t{field[3]} << 24);
 }
 
+bool FillIsZero(std::int32_t stored, const unsigned char* lastBlock) {
+    const std::int64_t fill = FillBytes(stored);
+    return std::all_of(lastBlock + 16 - fill, lastBlock + 16,
+                       [](unsigned char b) { return b == 0; });
+}
+
 void ExpandPassword(AES::KeySchedule& schedule, std::string_view password) {
     AES::CipherKey key{};
     const SecretGuard keyGuard(key);

@@ -17,6 +17,30 @@ inline std::int64_t BlockBytes(std::int64_t n) {
     return (n + 15) / 16 * 16;
 }
 
+// The base64 characters, "=" padding included, of the armour of an envelope
+// of `bytes` bytes, line ends not counted.
+inline std::int64_t ArmourCharacters(std::int64_t bytes) {
+    return (bytes + 2) / 3 * 4;
+}
+
+// The fill: a message of n bytes, n not a multiple of 16, ends its last
+// block with 16 - n % 16 zero bytes, which every copy writes and no copy
+// reads back. Under the password it was written with, the fill decrypts to
+// zeros. Under any other password the last block decrypts to bytes no
+// better than random, and so does a last block whose armour was changed:
+// the chance that its f fill bytes all come out zero is 2^-8f, at most
+// 2^-8 (n % 16 == 15, one byte of fill) and 2^-64 or less for n % 16 of 8
+// or less. A length that is a multiple of 16 (0 included) leaves no fill:
+// such a message cannot be checked, and its check always passes. The check
+// means something only for a whole envelope (IsWholeEnvelope, Armour.h),
+// whose last block is the message's last.
+inline std::int64_t FillBytes(std::int32_t n) {
+    return n <= 0 ? 0 : BlockBytes(n) - n;
+}
+// Whether the fill of a message of `stored` bytes decrypted to zeros, given
+// its last block as it decrypted (16 bytes).
+bool FillIsZero(std::int32_t stored, const unsigned char* lastBlock);
+
 // The length field: n as a signed 32-bit little-endian integer.
 void PutLengthField(std::int32_t n, unsigned char* field);
 std::int32_t LengthFieldValue(const unsigned char* field);

@@ -59,9 +59,10 @@ private:
 };
 
 // Runs the armour through `decryption`; whether it was one whole envelope.
-bool Run(std::string_view armour, Decryption& decryption) {
+bool Run(std::string_view armour, Decryption& decryption, Verdict& verdict) {
     decryption.TakeWhole(armour);
-    return decryption.Whole();
+    verdict = decryption.Judged();
+    return verdict.whole;
 }
 
 } // namespace
@@ -93,7 +94,8 @@ namespace {
 // block inside the text counts (FindArmour). When there is none, what the
 // whole text decoded to counts, as the decoder reads it: damaged or cut armour
 // still gives what it holds, and text that is not base64 nothing.
-std::string Decrypt(std::string_view armoured, std::string_view password, Decryption::Cut cut) {
+std::string Decrypt(std::string_view armoured, std::string_view password, Decryption::Cut cut,
+                    Verdict& verdict) {
     const LockedStack stack; // where the cipher keeps its copies of the key and the schedule
     AES::KeySchedule schedule;
     const SecretGuard scheduleGuard(schedule);
@@ -103,30 +105,42 @@ std::string Decrypt(std::string_view armoured, std::string_view password, Decryp
     Decryption first(schedule, cut, out);
     bool decoded = false;
     try {
-        if (Run(armoured, first)) return out.Take();
+        if (Run(armoured, first, verdict)) return out.Take();
         decoded = true;
     } catch (const EReadError&) {
     }
     const std::string block = FindArmour(armoured);
     if (block.empty()) {
+        // What the whole text decoded to, as judged above.
         if (!decoded) throw EReadError(kStreamReadError);
         first.FillToLength();
         return out.Take();
     }
     out.Clear();
     Decryption found(schedule, cut, out);
-    Run(block, found);
+    Run(block, found, verdict);
     return out.Take();
 }
 
 } // namespace
 
 std::string DecryptMessage(std::string_view armoured, std::string_view password) {
-    return Decrypt(armoured, password, Decryption::Cut::StoredLength);
+    Verdict verdict;
+    return Decrypt(armoured, password, Decryption::Cut::StoredLength, verdict);
+}
+
+std::string DecryptMessage(std::string_view armoured, std::string_view password, Verdict& verdict) {
+    return Decrypt(armoured, password, Decryption::Cut::StoredLength, verdict);
 }
 
 std::string DecryptMessageText(std::string_view armoured, std::string_view password) {
-    return Decrypt(armoured, password, Decryption::Cut::FirstNul);
+    Verdict verdict;
+    return Decrypt(armoured, password, Decryption::Cut::FirstNul, verdict);
+}
+
+std::string DecryptMessageText(std::string_view armoured, std::string_view password,
+                               Verdict& verdict) {
+    return Decrypt(armoured, password, Decryption::Cut::FirstNul, verdict);
 }
 
 } // namespace sigilano

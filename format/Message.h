@@ -11,10 +11,31 @@
 // length without an error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace sigilano {
+
+// What a decryption can tell of the armour it read, besides its message.
+struct Verdict {
+    // The armour was one whole envelope (IsWholeEnvelope, Armour.h).
+    bool whole = false;
+    // A whole envelope's fill decrypted to zeros, or its length leaves none
+    // (FillIsZero, Envelope.h). When it did not, the message is not what was
+    // written: most likely the password is not the one it was written with,
+    // or the armour's last line was changed.
+    bool fillZero = true;
+    // Armour that is not whole because it ends before its length field says
+    // it does (lines missing at its end): how many base64 characters, "="
+    // padding included, the whole armour has beyond those it holds. 0
+    // otherwise.
+    std::int64_t missing = 0;
+
+    // A whole envelope whose fill is not zero, which every decrypt step
+    // refuses to show.
+    bool WrongFill() const { return whole && !fillZero; }
+};
 
 // The armoured text of `text` under `password` (both 8-bit byte strings).
 // Throws EInvalidOperation for a text longer than the length field can state
@@ -28,11 +49,15 @@ std::string EncryptMessage(std::string_view text, std::string_view password);
 // the text does not decode to the 4 bytes of the length field, EStreamError
 // or EOutOfMemory when memory runs out.
 std::string DecryptMessage(std::string_view armoured, std::string_view password);
+// The same, and what the armour was found to be in `verdict`.
+std::string DecryptMessage(std::string_view armoured, std::string_view password, Verdict& verdict);
 
 // DecryptMessage's result cut at its first NUL byte: all that a text control
 // can hold. It never builds the zero bytes that a damaged length field asks
 // for, so armoured text claiming 2^31 - 1 bytes costs nothing. Same errors.
 std::string DecryptMessageText(std::string_view armoured, std::string_view password);
+std::string DecryptMessageText(std::string_view armoured, std::string_view password,
+                               Verdict& verdict);
 
 // How many threads the block work of one message may use (in these
 // functions and in Pipeline.h): 0, the default, for one per hardware

@@ -5,6 +5,8 @@
 #include "format/Envelope.h"
 #include "format/base64.h"
 
+#include "cipher/Wipe.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -82,6 +84,9 @@ struct Decryption::Decoding {
         bytes; // a block cut by the end of the piece before, then this piece's
     std::size_t carried = 0;
     bool finished = false;
+    unsigned char lastBlock[16] = {}; // the last whole block taken, as it came
+    bool fillSeen = false;            // the message's end was decrypted, and its fill:
+    bool fillZero = true;
 };
 
 Decryption::Decryption(const AES::KeySchedule& schedule, Cut cut, MessageOutput& output)
@@ -120,6 +125,13 @@ void Decryption::Decode(std::string_view armour, bool last) {
     }
     Blocks(fresh);
     if (last && d.fieldHave < kLengthFieldSize) throw EReadError(kStreamReadError);
+    if (last && !d.fillSeen && Whole() && FillBytes(d.stored) > 0) {
+        // The message ended at a NUL before its last block: that block alone.
+        unsigned char block[16];
+        DecryptBlocks(d.lastBlock, 16, block, schedule_);
+        d.fillZero = FillIsZero(d.stored, block);
+        AES::Wipe(block, sizeof block);
+    }
 }
 
 void Decryption::FillToLength() {
@@ -138,6 +150,22 @@ bool Decryption::Whole() const {
     return d.fieldHave == kLengthFieldSize && IsWholeEnvelope(d.stored, d.decoded);
 }
 
+Verdict Decryption::Judged() const {
+    const Decoding& d = *decoding_;
+    Verdict verdict;
+    verdict.whole = Whole();
+    if (verdict.whole) {
+        verdict.fillZero = d.fillZero;
+    } else if (d.fieldHave == kLengthFieldSize && d.stored >= 0) {
+        const std::int64_t wanted = kLengthFieldSize + BlockBytes(d.stored);
+        // The characters the bytes decoded came from: each 3 bytes take 4,
+        // a last 1 or 2 take 2 or 3.
+        if (d.decoded < wanted)
+            verdict.missing = ArmourCharacters(wanted) - (d.decoded * 4 + 2) / 3;
+    }
+    return verdict;
+}
+
 // Takes `fresh` decoded bytes, after those carried: the length field first,
 // then whole blocks, and once finished a short one too, zero-filled.
 void Decryption::Blocks(std::size_t fresh) {
@@ -154,6 +182,7 @@ void Decryption::Blocks(std::size_t fresh) {
         }
     }
     const std::size_t blocks = d.finished ? have - at : (have - at) / 16 * 16;
+    if (blocks >= 16) std::memcpy(d.lastBlock, d.bytes.data() + at + blocks - 16, 16);
     if (blocks > 0 && d.left > 0) Output(d.bytes.data() + at, static_cast<std::int64_t>(blocks));
     d.carried = have - at - blocks;
     std::memmove(d.bytes.data(), d.bytes.data() + at + blocks, d.carried);
@@ -166,6 +195,12 @@ void Decryption::Output(const unsigned char* bytes, std::int64_t count) {
     const std::int64_t decrypted = BlockBytes(count);
     unsigned char* room = output_.Room(static_cast<std::size_t>(decrypted));
     DecryptBlocks(bytes, count, room, schedule_);
+    if (decrypted > d.left && !d.fillSeen) {
+        // The message ends in this run: in a whole envelope, the rest of its
+        // last block is the fill.
+        d.fillSeen = true;
+        d.fillZero = FillIsZero(d.stored, room + decrypted - 16);
+    }
     auto kept = static_cast<std::size_t>(std::min(decrypted, d.left));
     if (cut_ == Cut::FirstNul) {
         if (const void* nul = std::memchr(room, '\0', kept)) {

@@ -4,6 +4,8 @@
 // at a time. Either way the bytes are the same.
 #pragma once
 
+#include "format/Message.h"
+
 #include "cipher/AES.h"
 
 #include <cstddef>
@@ -86,6 +88,10 @@ public:
     // field and exactly the blocks it asks for (IsWholeEnvelope). A whole
     // envelope's message is complete now.
     bool Whole() const;
+    // Once finished: what the armour was found to be (Verdict, Message.h).
+    // A whole envelope's fill is checked whatever the cut: a last block that
+    // the message's first NUL left undecrypted is decrypted for it alone.
+    Verdict Judged() const;
     // What the stored length asks for past the blocks of damaged armour:
     // zero bytes for Cut::StoredLength (up to 2^31 - 1 of them), nothing for
     // Cut::FirstNul. Asked for only once the armour is known to be no

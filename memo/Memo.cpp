@@ -18,7 +18,17 @@ Outcome Replacing(const std::string& old, std::string text, bool undoable) {
     return {Outcome::Kind::NewText, std::move(text), false, undoable};
 }
 
-using Operation = std::string (*)(std::string_view, std::string_view);
+// The memo's text encrypted or decrypted; `verdict` is the decryption's.
+using Operation = std::string (*)(std::string_view, std::string_view, sigilano::Verdict&);
+
+std::string Encrypted(std::string_view text, std::string_view password, sigilano::Verdict&) {
+    return sigilano::EncryptMessage(text, password);
+}
+
+std::string Decrypted(std::string_view armour, std::string_view password,
+                      sigilano::Verdict& verdict) {
+    return sigilano::DecryptMessageText(armour, password, verdict);
+}
 
 Outcome MemoRefusal(const MemoBytes& memo) {
     return Refusal(memo.refusal + std::string(words::kMemoRefusalAdvice));
@@ -30,8 +40,8 @@ Outcome Transform(const MemoBytes& memo, std::u16string_view password, Operation
     // A mail's emoji around the armour does not keep it from being read;
     // one inside it is refused as ever.
     std::string armour;
-    if (!memo.refusal.empty() && operation == &sigilano::DecryptMessageText)
-        armour = sigilano::FindArmour(memo.text);
+    const bool decrypting = operation == &Decrypted;
+    if (!memo.refusal.empty() && decrypting) armour = sigilano::FindArmour(memo.text);
     if (!memo.refusal.empty() && armour.empty()) return MemoRefusal(memo);
     std::string password8;
     try {
@@ -41,10 +51,19 @@ Outcome Transform(const MemoBytes& memo, std::u16string_view password, Operation
         return Refusal(std::string(words::kPasswordRefusal));
     }
     const sigilano::SecretGuard guard(password8);
-    if (!armour.empty())
-        return {Outcome::Kind::NewText, operation(armour, password8), false, undoable};
-    std::string result = operation(memo.text, password8);
-    return Replacing(memo.text, std::move(result), undoable);
+    sigilano::Verdict verdict;
+    const std::string_view text = armour.empty() ? std::string_view(memo.text) : armour;
+    std::string result = operation(text, password8, verdict);
+    if (verdict.WrongFill()) {
+        // Not the message: shown nowhere, kept nowhere.
+        const sigilano::SecretGuard resultGuard(result);
+        return Refusal(std::string(words::kWrongFill), true);
+    }
+    Outcome outcome = armour.empty()
+                          ? Replacing(memo.text, std::move(result), undoable)
+                          : Outcome{Outcome::Kind::NewText, std::move(result), false, undoable};
+    if (verdict.missing > 0) outcome.notice = words::CutArmourNotice(verdict.missing);
+    return outcome;
 }
 
 } // namespace
@@ -67,11 +86,11 @@ MemoBytes ReadMemo(MemoText memo) {
 }
 
 Outcome Encrypt(const MemoBytes& memo, std::u16string_view password) {
-    return Transform(memo, password, &sigilano::EncryptMessage, false);
+    return Transform(memo, password, &Encrypted, false);
 }
 
 Outcome Decrypt(const MemoBytes& memo, std::u16string_view password) {
-    return Transform(memo, password, &sigilano::DecryptMessageText, true);
+    return Transform(memo, password, &Decrypted, true);
 }
 
 std::string FileText(std::string bytes) {

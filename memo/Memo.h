@@ -48,6 +48,10 @@ struct Outcome {
     // message is encrypted, no copy of it is kept, and the memo's undo
     // history is cleared with it.
     bool undoable = false;
+    // For NewText and Unchanged: what the information box says once the
+    // step's text is in the memo (UTF-8), empty for nothing. Cut armour
+    // given as far as it goes says how much of it is missing.
+    std::string notice{};
 };
 
 // The memo's text in a control: UTF-16 and how its lines end.
@@ -81,6 +85,12 @@ MemoBytes ReadMemo(MemoText memo);
 // alone. Decryption gives the text up to its first NUL, all a memo holds,
 // and never builds the zero bytes a damaged length field asks for. Throws
 // what EncryptMessage and DecryptMessageText throw.
+// Decryption refuses, and the memo keeps its text, when the armour is one
+// whole envelope whose fill did not decrypt to zeros (words::kWrongFill,
+// focus to the password field): most likely a wrong password. A message
+// whose length is a multiple of 16 has no fill and cannot be checked; it is
+// given as it decrypts, as is damaged armour. Armour cut short at its end
+// is given as far as it goes, with words::CutArmourNotice as its notice.
 Outcome Encrypt(const MemoBytes& memo, std::u16string_view password);
 Outcome Decrypt(const MemoBytes& memo, std::u16string_view password);
 

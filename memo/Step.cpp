@@ -29,8 +29,10 @@ Outcome RunStep(StepHost& host, const std::function<Outcome()>& step) {
             });
     }
     if (outcome.kind == Outcome::Kind::Refused) {
-        host.ShowRefusal(outcome.text);
+        host.ShowInformation(outcome.text);
         if (outcome.focusPassword) host.FocusPassword();
+    } else if (!outcome.notice.empty()) {
+        host.ShowInformation(outcome.notice);
     }
     return outcome;
 }

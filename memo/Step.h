@@ -7,6 +7,7 @@
 // - a refusal shows in the information box once the busy state has ended,
 //   never under the wait cursor; a refusal of the password then gives the
 //   password field the focus;
+// - so does an outcome's notice, after its text is in the memo;
 // - an error that leaves the step leaves RunStep too, after the busy state
 //   has ended, for the window's handler to show in the error box; the memo
 //   keeps its text.
@@ -29,7 +30,7 @@ public:
     // replaced (Outcome::undoable).
     virtual bool SetMemoText(const std::string& text, bool undoable) = 0;
     // The information box with `text` (UTF-8), until the user closes it.
-    virtual void ShowRefusal(const std::string& text) = 0;
+    virtual void ShowInformation(const std::string& text) = 0;
     virtual void FocusPassword() = 0;
 
 protected:

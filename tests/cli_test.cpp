@@ -52,6 +52,20 @@ struct Result {
     std::string err;
 };
 
+// The roads a decryption takes through the tool: from file to file, piece
+// by piece; the whole text from standard input, or from a FIFO into a file.
+struct DecryptRoad {
+    const char* what;
+    bool input, output; // INPUT is the file "in" (or the FIFO), OUTPUT the file "out"
+    bool fifo;
+};
+constexpr DecryptRoad kDecryptRoads[] = {
+    {"file to file", true, true, false},
+    {"standard input to file", false, true, false},
+    {"file to standard output", true, false, false},
+    {"FIFO to file", true, true, true},
+};
+
 class CliTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -139,6 +153,33 @@ protected:
         drained.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         drained.err = ReadFile(Path("stderr"));
         return drained;
+    }
+
+    // Decrypts `armour` by `road` under the password file "pw" (and the
+    // options `extra`), with "out" holding "antes" beforehand.
+    Result DecryptBy(const DecryptRoad& road, const std::string& armour,
+                     const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"decrypt", "--password-file", Path("pw")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        WriteFile(Path("out"), "antes");
+        fs::remove(Path("in"));
+        if (road.fifo)
+            EXPECT_EQ(::mkfifo(Path("in").c_str(), 0600), 0);
+        else
+            WriteFile(Path("in"), armour);
+        args.push_back(road.input ? Path("in") : "-");
+        if (road.output) args.push_back(Path("out"));
+        std::thread writer;
+        if (road.fifo)
+            writer = std::thread([&] {
+                const int fd = ::open(Path("in").c_str(), O_WRONLY);
+                EXPECT_EQ(::write(fd, armour.data(), armour.size()),
+                          static_cast<ssize_t>(armour.size()));
+                ::close(fd);
+            });
+        Result r = Run(args, road.input ? "" : armour);
+        if (writer.joinable()) writer.join();
+        return r;
     }
 
     std::set<std::string> Names() const {
@@ -565,13 +606,16 @@ struct OnTerminal {
 };
 
 constexpr const char* kPrompt = "Escriba el password: ";
+constexpr const char* kAgainPrompt = "Escr\xC3\xAD"
+                                     "balo otra vez: ";
 
-// Runs the tool with a terminal of its own and types `typed` into it once
-// the terminal shows `awaited` (the password prompt). `ignored` is a signal
-// the tool starts with ignored; `afterTyping` runs once the line is typed,
-// `atPrompt` before.
-OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed, int ignored = 0,
-                         const std::function<void(pid_t)>& afterTyping = {},
+// Runs the tool with a terminal of its own and types `typed[0]` into it
+// once the terminal shows `awaited` (the password prompt), and each line
+// after it once the terminal asks again (an encryption's second prompt).
+// `ignored` is a signal the tool starts with ignored; `afterTyping` runs
+// once the last line is typed, `atPrompt` before the first.
+OnTerminal RunOnTerminal(std::vector<std::string> args, const std::vector<std::string>& typed,
+                         int ignored = 0, const std::function<void(pid_t)>& afterTyping = {},
                          const std::function<void(pid_t)>& atPrompt = {},
                          const std::string& awaited = kPrompt) {
     OnTerminal run{};
@@ -602,8 +646,22 @@ OnTerminal RunOnTerminal(std::vector<std::string> args, const std::string& typed
         shown.append(buffer, static_cast<std::size_t>(n));
     }
     if (atPrompt) atPrompt(pid);
-    const ssize_t written = ::write(master, typed.data(), typed.size());
-    EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const std::size_t from = shown.size();
+        while (i > 0 && shown.find(kAgainPrompt, from) == std::string::npos) {
+            pollfd ready{master, POLLIN, 0};
+            const ssize_t n =
+                ::poll(&ready, 1, 10000) > 0 ? ::read(master, buffer, sizeof buffer) : 0;
+            if (n <= 0) {
+                ADD_FAILURE() << "the terminal never asked again";
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        const ssize_t written = ::write(master, typed[i].data(), typed[i].size());
+        EXPECT_EQ(written, static_cast<ssize_t>(typed[i].size()));
+    }
     if (afterTyping) afterTyping(pid);
     for (;;) {
         const ssize_t n = ::read(master, buffer, sizeof buffer);
@@ -633,7 +691,7 @@ TEST_F(CliTest, AsksForThePasswordWithoutEcho) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         const OnTerminal run =
-            RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, row.typed);
+            RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, {row.typed, row.typed});
         EXPECT_EQ(run.status, 0) << run.shown;
         EXPECT_NE(run.shown.find(kPrompt), std::string::npos);
         EXPECT_EQ(run.shown.find(std::string(row.password).substr(0, 6)), std::string::npos)
@@ -655,7 +713,8 @@ TEST_F(CliTest, ThePromptsLineIsKeptOutOfSwap) {
     WriteFile(Path("in"), "hola");
     std::string locked;
     const OnTerminal run = RunOnTerminal(
-        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", 0, {}, [&locked](pid_t pid) {
+        {"encrypt", "--raw", Path("in"), Path("out")}, {"clave\n", "clave\n"}, 0, {},
+        [&locked](pid_t pid) {
             std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
             for (std::string line; std::getline(status, line);)
                 if (line.rfind("VmLck:", 0) == 0) locked = line;
@@ -673,12 +732,14 @@ TEST_F(CliTest, ThePromptLeavesTheTerminalAsItFoundIt) {
     WriteFile(Path("in"), "hola");
     struct Row {
         const char* how;
-        const char* typed;
+        std::vector<std::string> typed;
         int status;
     } rows[] = {
-        {"answered", "clave\n", 0},
-        {"cancelled with Ctrl+C", "\x03", 128 + SIGINT},
-        {"ended by EOF (Ctrl+D)", "\x04", 1}, // the empty password is refused
+        {"answered", {"clave\n", "clave\n"}, 0},
+        {"answered differently", {"clave\n", "calve\n"}, 1},
+        {"cancelled with Ctrl+C", {"\x03"}, 128 + SIGINT},
+        {"cancelled with Ctrl+C when asked again", {"clave\n", "\x03"}, 128 + SIGINT},
+        {"ended by EOF (Ctrl+D)", {"\x04"}, 1}, // the empty password is refused, not asked again
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.how);
@@ -780,6 +841,8 @@ TEST_F(CliTest, AStopAtThePromptTurnsEchoOffAgainWhenItGoesOn) {
         EXPECT_TRUE(AwaitShown(master, shown, kPrompt, resumed)) << "no prompt after fg: " << shown;
         const std::string typed = pw + "\n";
         ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        EXPECT_TRUE(AwaitShown(master, shown, kAgainPrompt, resumed)) << shown;
+        ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
         AwaitShown(master, shown, "\x01never"); // to the end
         int raw = 0;
         ::waitpid(shell, &raw, 0);
@@ -835,11 +898,55 @@ pid_t StartJobControlShell(int master, int terminal, std::vector<std::string> ar
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 101);
 }
 
+// A typo in the password would seal a message nobody can read: encrypting
+// asks twice and writes nothing when the two differ; decrypting asks once.
+TEST_F(CliTest, EncryptAsksTwiceAtATerminalAndDecryptOnce) {
+    WriteFile(Path("in"), "hola");
+    WriteFile(Path("armour"), sigilano::EncryptMessage("hola", "clave"));
+    struct Row {
+        const char* what;
+        std::vector<std::string> args, typed;
+        int status;
+        std::string out;
+        bool askedAgain;
+    } rows[] = {
+        {"encrypt, the same twice",
+         {"encrypt", "--raw", Path("in"), Path("out")},
+         {"clave\n", "clave\n"},
+         0,
+         sigilano::EncryptMessage("hola", "clave"),
+         true},
+        {"encrypt, two that differ",
+         {"encrypt", "--raw", Path("in"), Path("out")},
+         {"clave\n", "calve\n"},
+         1,
+         "antes",
+         true},
+        {"decrypt",
+         {"decrypt", "--raw", Path("armour"), Path("out")},
+         {"clave\n"},
+         0,
+         "hola",
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(Path("out"), "antes");
+        const OnTerminal run = RunOnTerminal(row.args, row.typed);
+        EXPECT_EQ(run.status, row.status) << run.shown;
+        EXPECT_EQ(ReadFile(Path("out")), row.out);
+        EXPECT_EQ(run.shown.find(kAgainPrompt) != std::string::npos, row.askedAgain) << run.shown;
+        EXPECT_EQ(run.shown.find(words::kPasswordsDiffer) != std::string::npos, row.status == 1)
+            << run.shown;
+        EXPECT_EQ(Names(), (std::set<std::string>{"armour", "in", "out", "pw"}));
+    }
+}
+
 TEST_F(CliTest, OnATerminalWithNoInputItSaysWhereTheTextComesFrom) {
     // Typed on the terminal: a line, then Ctrl+D at the start of the next.
     const OnTerminal run =
         RunOnTerminal({"encrypt", "--raw", "--password-file", Path("pw"), "-", Path("out")},
-                      "hola\n\x04", 0, {}, {}, "Ctrl+D");
+                      {"hola\n\x04"}, 0, {}, {}, "Ctrl+D");
     EXPECT_EQ(run.status, 0) << run.shown;
     EXPECT_NE(run.shown.find("sigilano-cli: se lee el texto de la entrada est\xC3\xA1ndar; "
                              "term\xC3\xADnelo con Ctrl+D al principio de una l\xC3\xADnea"),
@@ -875,18 +982,19 @@ TEST_F(CliTest, ASignalIgnoredBeforeThePromptIsIgnoredAfterIt) {
     WriteFile(Path("in"), "hola");
     ASSERT_EQ(::mkfifo(Path("out").c_str(), 0600), 0);
     std::string written;
-    const OnTerminal run = RunOnTerminal(
-        {"encrypt", "--raw", Path("in"), Path("out")}, "clave\n", SIGINT, [&](pid_t pid) {
-            // Opening the FIFO waits for the tool to open it: the prompt is over.
-            const int fifo = ::open(Path("out").c_str(), O_RDONLY);
-            ASSERT_GE(fifo, 0);
-            ::kill(pid, SIGINT);
-            WaitUntilTaken(pid, SIGINT);
-            char buffer[256];
-            for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
-                written.append(buffer, static_cast<std::size_t>(n));
-            ::close(fifo);
-        });
+    const OnTerminal run =
+        RunOnTerminal({"encrypt", "--raw", Path("in"), Path("out")}, {"clave\n", "clave\n"}, SIGINT,
+                      [&](pid_t pid) {
+                          // Opening the FIFO waits for the tool to open it: the prompt is over.
+                          const int fifo = ::open(Path("out").c_str(), O_RDONLY);
+                          ASSERT_GE(fifo, 0);
+                          ::kill(pid, SIGINT);
+                          WaitUntilTaken(pid, SIGINT);
+                          char buffer[256];
+                          for (ssize_t n; (n = ::read(fifo, buffer, sizeof buffer)) > 0;)
+                              written.append(buffer, static_cast<std::size_t>(n));
+                          ::close(fifo);
+                      });
     EXPECT_EQ(run.status, 0) << run.shown;
     EXPECT_EQ(written, sigilano::EncryptMessage("hola", "clave"));
 }
@@ -1612,6 +1720,99 @@ TEST_F(CliTest, ErrorLinesSpeakSpanishAndKeepTheFormatsText) {
         const Result r = Run(row.args, row.input);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, row.err);
+    }
+}
+
+// A wrong password is refused on every road and in both modes: status 1,
+// nothing written, OUTPUT as it was; --force gives the bytes all the same. A
+// length that is a multiple of 16 has no fill and cannot be checked.
+TEST_F(CliTest, AWrongPasswordIsRefusedOnEveryRoadUnlessForced) {
+    const std::string text = "Ma\xF1"
+                             "ana a las ocho, en la estaci\xF3n.\r\n"; // 36 bytes
+    const std::string sixteens(32, 'd');
+    WriteFile(Path("pw"), "mala\n");
+    for (const DecryptRoad& road : kDecryptRoads) {
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(std::string(road.what) + (raw ? ", raw" : ", text"));
+            const std::vector<std::string> mode =
+                raw ? std::vector<std::string>{"--raw"} : std::vector<std::string>{};
+            const std::string armour = sigilano::EncryptMessage(text, "buena");
+            const Result refused = DecryptBy(road, armour, mode);
+            EXPECT_EQ(refused.status, 1);
+            EXPECT_EQ(refused.err, "sigilano-cli: " + std::string(words::kWrongFill) +
+                                       "\nsigilano-cli: " + std::string(words::kForceHint) + "\n");
+            EXPECT_EQ(refused.out, "");
+            EXPECT_EQ(ReadFile(Path("out")), "antes");
+            EXPECT_EQ(Names(),
+                      (std::set<std::string>{"in", "out", "pw", "stdin", "stdout", "stderr"}));
+
+            std::vector<std::string> forced = mode;
+            forced.push_back("--force");
+            const Result given = DecryptBy(road, armour, forced);
+            EXPECT_EQ(given.status, 0) << given.err;
+            const std::string bytes =
+                raw ? sigilano::DecryptMessage(armour, "mala")
+                    : sigilano::AnsiToUtf8(sigilano::DecryptMessageText(armour, "mala"),
+                                           sigilano::LineEnds::Translate);
+            EXPECT_EQ(road.output ? ReadFile(Path("out")) : given.out, bytes);
+
+            const Result unchecked =
+                DecryptBy(road, sigilano::EncryptMessage(sixteens, "buena"), mode);
+            EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+            EXPECT_EQ(unchecked.err, "");
+        }
+    }
+}
+
+// The right password is never refused, in both modes, from file to file and
+// through standard input and output: random bytes of lengths from 0 to 400
+// in steps of 7, which meet every length of fill (the format's tests take
+// every length on both roads of the decryption).
+TEST_F(CliTest, TheRightPasswordIsNeverRefused) {
+    std::mt19937 rng(400);
+    for (std::size_t n = 0; n <= 400; n += 7) {
+        const std::string text = testutil::RandomBytes(rng, n);
+        const std::string armour = sigilano::EncryptMessage(text, "clave");
+        WriteFile(Path("in"), armour);
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(testing::Message() << n << (raw ? ", raw" : ", text"));
+            const std::string expected =
+                raw ? text
+                    : sigilano::AnsiToUtf8(sigilano::CutAtNul(text), sigilano::LineEnds::Translate);
+            std::vector<std::string> args{"decrypt", "--password-file", Path("pw")};
+            if (raw) args.push_back("--raw");
+            const Result piped = Run(args, armour);
+            ASSERT_EQ(piped.status, 0) << piped.err;
+            ASSERT_EQ(piped.out, expected);
+            args.insert(args.end(), {Path("in"), Path("out")});
+            const Result files = Run(args);
+            ASSERT_EQ(files.status, 0) << files.err;
+            ASSERT_EQ(ReadFile(Path("out")), expected);
+        }
+    }
+}
+
+// Armour cut short at its end gives what it holds, as ever, and says on
+// standard error how much of it is missing.
+TEST_F(CliTest, CutArmourGivesWhatItHoldsAndSaysWhatIsMissing) {
+    const std::string armour = sigilano::EncryptMessage(std::string(300, 'c'), "clave");
+    std::size_t at = 0;
+    for (int line = 0; line < 5; ++line)
+        at = armour.find('\n', at) + 1;
+    const std::string cut = armour.substr(0, at); // 5 of its 7 lines: 320 of 412 characters
+    for (const DecryptRoad& road : kDecryptRoads) {
+        for (const bool raw : {true, false}) {
+            SCOPED_TRACE(std::string(road.what) + (raw ? ", raw" : ", text"));
+            const Result r = DecryptBy(
+                road, cut, raw ? std::vector<std::string>{"--raw"} : std::vector<std::string>{});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "sigilano-cli: " + words::CutArmourNotice(92) + "\n");
+            const std::string held =
+                raw ? sigilano::DecryptMessage(cut, "clave")
+                    : sigilano::AnsiToUtf8(sigilano::DecryptMessageText(cut, "clave"),
+                                           sigilano::LineEnds::Translate);
+            EXPECT_EQ(road.output ? ReadFile(Path("out")) : r.out, held);
+        }
     }
 }
 

@@ -108,6 +108,14 @@ TEST(MemoSteps, RefusalsLeaveTheMemoAndSayWhy) {
          false},
         {"character of the password", memo::Decrypt(Memo(u"texto"), u"clave\u4E2D"),
          std::string(words::kPasswordRefusal), false},
+        {"wrong password",
+         memo::Decrypt(Memo(Utf16(sigilano::EncryptMessage("hola", "clave"))), u"otra"),
+         std::string(words::kWrongFill), true},
+        {"wrong password, armour in a mail with an emoji",
+         memo::Decrypt(Memo(u"Hola \U0001F600\n" +
+                            Utf16(sigilano::EncryptMessage("hola", "clave")) + u"Adi\u00F3s"),
+                       u"otra"),
+         std::string(words::kWrongFill), true},
         {"saving a character", memo::SaveBytes(Memo(u"\U0001F600")),
          words::RefusalText(sigilano::EEncodingError("", 0x1F600, 1, 1)) +
              std::string(words::kMemoRefusalAdvice),
@@ -117,6 +125,39 @@ TEST(MemoSteps, RefusalsLeaveTheMemoAndSayWhy) {
         EXPECT_EQ(row.outcome.kind, Kind::Refused) << row.what;
         EXPECT_EQ(row.outcome.text, row.sentence) << row.what;
         EXPECT_EQ(row.outcome.focusPassword, row.focusPassword) << row.what;
+    }
+}
+
+// What the decryption found of the armour: a message with no fill to check
+// is given as it decrypts, and cut armour as far as it goes, with a notice
+// of what is missing for the box.
+TEST(MemoSteps, DecryptGivesWhatTheArmourHoldsAndSaysWhatIsMissing) {
+    const std::string long300 = sigilano::EncryptMessage(std::string(300, 'c'), "clave");
+    std::size_t at = 0;
+    for (int line = 0; line < 5; ++line)
+        at = long300.find('\n', at) + 1;
+    const std::string cut = long300.substr(0, at); // 320 of its 412 characters
+    const std::string sixteens = sigilano::EncryptMessage(std::string(32, 's'), "clave");
+    struct Row {
+        const char* what;
+        std::string armour;
+        const char16_t* password;
+        std::string text, notice;
+    } rows[] = {
+        {"the right password", long300, u"clave", std::string(300, 'c'), ""},
+        {"no fill to check", sixteens, u"otra", sigilano::DecryptMessageText(sixteens, "otra"), ""},
+        {"cut armour", cut, u"clave", sigilano::DecryptMessageText(cut, "clave"),
+         words::CutArmourNotice(92)},
+        {"cut armour, wrong password", cut, u"otra", sigilano::DecryptMessageText(cut, "otra"),
+         words::CutArmourNotice(92)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Outcome decrypted = memo::Decrypt(Memo(Utf16(row.armour)), row.password);
+        ASSERT_EQ(decrypted.kind, Kind::NewText);
+        EXPECT_EQ(decrypted.text, row.text);
+        EXPECT_EQ(decrypted.notice, row.notice);
+        EXPECT_TRUE(decrypted.undoable);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "errors/Errors.h"
 #include "format/Envelope.h"
 #include "format/Message.h"
+#include "format/Pipeline.h"
 #include "format/Streams.h"
 #include "format/base64.h"
 #include "text/Text.h"
@@ -362,6 +363,177 @@ TEST(Message, ArmourCutAtALineEndStillDecodes) {
     EXPECT_EQ(result.substr(0, 32), text.substr(0, 32));   // the two whole blocks
     EXPECT_NE(result.substr(32, 16), text.substr(32, 16)); // the block the cut split
     EXPECT_EQ(result.substr(48), std::string(52, '\0'));
+}
+
+} // namespace
+
+namespace {
+
+using sigilano::Decryption;
+using sigilano::Verdict;
+
+// The decrypted message, given into a string.
+class Collected final : public sigilano::MessageOutput {
+public:
+    unsigned char* Room(std::size_t count) override {
+        at_ = text.size();
+        text.resize(at_ + count);
+        return reinterpret_cast<unsigned char*>(text.data()) + at_;
+    }
+    void Keep(std::size_t count) override { text.resize(at_ + count); }
+    std::string text;
+
+private:
+    std::size_t at_ = 0;
+};
+
+// The armour decrypted a piece of `piece` characters at a time, as the tool
+// reads a file, and what the decryption found.
+std::string DecryptInPieces(std::string_view armour, const std::string& password,
+                            Decryption::Cut cut, std::size_t piece, Verdict& verdict) {
+    AES::KeySchedule schedule;
+    sigilano::ExpandPassword(schedule, password);
+    Collected out;
+    Decryption decryption(schedule, cut, out);
+    for (std::size_t at = 0; at < armour.size(); at += piece)
+        decryption.Take(armour.substr(at, piece));
+    decryption.Finish();
+    if (!decryption.Whole()) decryption.FillToLength();
+    verdict = decryption.Judged();
+    return out.text;
+}
+
+// Both cuts, on both roads: whole in memory, and in pieces of 7 and of 100
+// characters (a piece that ends inside a block, a line, the length field).
+struct Road {
+    const char* name;
+    Decryption::Cut cut;
+    std::size_t piece; // 0: the whole text at once
+};
+constexpr Road kRoads[] = {
+    {"bytes, whole", Decryption::Cut::StoredLength, 0},
+    {"text, whole", Decryption::Cut::FirstNul, 0},
+    {"bytes, pieces of 7", Decryption::Cut::StoredLength, 7},
+    {"text, pieces of 100", Decryption::Cut::FirstNul, 100},
+};
+
+std::string DecryptBy(const Road& road, std::string_view armour, const std::string& password,
+                      Verdict& verdict) {
+    if (road.piece > 0) return DecryptInPieces(armour, password, road.cut, road.piece, verdict);
+    return road.cut == Decryption::Cut::StoredLength
+               ? DecryptMessage(armour, password, verdict)
+               : sigilano::DecryptMessageText(armour, password, verdict);
+}
+
+std::string Expected(const Road& road, const std::string& text) {
+    return road.cut == Decryption::Cut::FirstNul ? std::string(sigilano::CutAtNul(text)) : text;
+}
+
+TEST(Fill, OnlyTheBytesPastTheMessageInItsLastBlockCount) {
+    struct Row {
+        std::int32_t stored;
+        int nonZeroAt; // -1: the block all zeros but for its first byte
+        bool zero;
+    } rows[] = {
+        {1, -1, true},   {1, 1, false},   {1, 15, false}, {17, 15, false}, {31, 14, true},
+        {31, 15, false}, {15, 14, true},  {16, 3, true},  {32, 15, true},  {0, 15, true},
+        {-5, 15, true},  {100, 4, false}, {100, 3, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.stored << " / " << row.nonZeroAt);
+        unsigned char block[16] = {0xEE}; // a message byte, never fill
+        if (row.nonZeroAt >= 0) block[row.nonZeroAt] = 1;
+        EXPECT_EQ(sigilano::FillIsZero(row.stored, block), row.zero);
+    }
+}
+
+TEST(Fill, TheRightPasswordIsNeverRefused) {
+    std::mt19937 rng(2026);
+    for (std::size_t n = 0; n <= 400; ++n) {
+        const std::string text = testutil::RandomBytes(rng, n);
+        const std::string password = testutil::RandomBytes(rng, 1 + n % 40);
+        const std::string armoured = EncryptMessage(text, password);
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(testing::Message() << n << ", " << road.name);
+            Verdict verdict;
+            ASSERT_EQ(DecryptBy(road, armoured, password, verdict), Expected(road, text));
+            ASSERT_TRUE(verdict.whole);
+            ASSERT_TRUE(verdict.fillZero);
+            ASSERT_EQ(verdict.missing, 0);
+        }
+    }
+    for (const char* name : testutil::kVectors) {
+        SCOPED_TRACE(name);
+        const std::string text = testutil::ReadFile(testutil::VectorPath(name, "text"));
+        const std::string password = testutil::ReadFile(testutil::VectorPath(name, "password"));
+        const std::string armoured = testutil::ReadFile(testutil::VectorPath(name, "armoured"));
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(road.name);
+            Verdict verdict;
+            EXPECT_EQ(DecryptBy(road, armoured, password, verdict), Expected(road, text));
+            EXPECT_FALSE(verdict.WrongFill());
+        }
+    }
+}
+
+TEST(Fill, AWrongPasswordIsToldApartWhereverTheLengthLeavesFill) {
+    std::mt19937 rng(7);
+    for (std::size_t n = 0; n <= 400; ++n) {
+        const std::string armoured = EncryptMessage(testutil::RandomBytes(rng, n), "la buena");
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(testing::Message() << n << ", " << road.name);
+            Verdict verdict;
+            DecryptBy(road, armoured, "la mala", verdict);
+            ASSERT_TRUE(verdict.whole);
+            // A length that is a multiple of 16 leaves nothing to check.
+            ASSERT_EQ(verdict.WrongFill(), n % 16 != 0);
+        }
+    }
+}
+
+TEST(Fill, ChangedOrCutArmourIsJudgedByWhatItIs) {
+    const std::string text(300, 'c'); // 308 envelope bytes: 412 characters, 7 lines
+    const std::string envelope = Envelope(EncryptMessage(text, "p"));
+    const std::string armoured = Armour(envelope);
+    ASSERT_EQ(std::count(armoured.begin(), armoured.end(), '\n'), 7);
+    const auto firstLines = [&](int lines) {
+        std::size_t at = 0;
+        for (int i = 0; i < lines; ++i)
+            at = armoured.find('\n', at) + 1;
+        return armoured.substr(0, at);
+    };
+    std::string lastBlockChanged = envelope;
+    lastBlockChanged[envelope.size() - 10] ^= 1;
+    std::string otherBlockChanged = envelope;
+    otherBlockChanged[20] ^= 1;
+
+    struct Row {
+        const char* what;
+        std::string armour;
+        const char* password;
+        bool whole, wrongFill;
+        std::int64_t missing;
+    } rows[] = {
+        {"as written", armoured, "p", true, false, 0},
+        {"last block changed", Armour(lastBlockChanged), "p", true, true, 0},
+        {"another block changed", Armour(otherBlockChanged), "p", true, false, 0},
+        {"last line missing", firstLines(6), "p", false, false, 412 - 6 * 64},
+        {"last two lines missing", firstLines(5), "p", false, false, 412 - 5 * 64},
+        {"cut, wrong password", firstLines(5), "mala", false, false, 412 - 5 * 64},
+        {"one line left", firstLines(1), "p", false, false, 412 - 64},
+        {"a block more", Armour(envelope + std::string(16, 'x')), "p", false, false, 0},
+        {"negative length", Armour(LengthField(-3) + envelope.substr(4)), "p", false, false, 0},
+    };
+    for (const Row& row : rows) {
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(testing::Message() << row.what << ", " << road.name);
+            Verdict verdict;
+            DecryptBy(road, row.armour, row.password, verdict);
+            EXPECT_EQ(verdict.whole, row.whole);
+            EXPECT_EQ(verdict.WrongFill(), row.wrongFill);
+            EXPECT_EQ(verdict.missing, row.missing);
+        }
+    }
 }
 
 } // namespace

@@ -24,7 +24,7 @@ public:
         if (takesText_) memo = text;
         return takesText_;
     }
-    void ShowRefusal(const std::string& text) override { calls.push_back("refusal " + text); }
+    void ShowInformation(const std::string& text) override { calls.push_back("box " + text); }
     void FocusPassword() override { calls.push_back("focus password"); }
 
     std::vector<std::string> calls;
@@ -35,8 +35,9 @@ private:
 };
 
 memo::Outcome Make(memo::Outcome::Kind kind, std::string text, bool undoable = false,
-                   bool focusPassword = false) {
+                   bool focusPassword = false, std::string notice = {}) {
     memo::Outcome outcome;
+    outcome.notice = std::move(notice);
     outcome.kind = kind;
     outcome.text = std::move(text);
     outcome.undoable = undoable;
@@ -68,11 +69,19 @@ TEST(RunStep, EachOutcomeGivesItsCallsInOrder) {
          "ab"},
         {"refusal of the text",
          Make(Kind::Refused, "no cabe"),
-         {"busy on", "busy off", "refusal no cabe"},
+         {"busy on", "busy off", "box no cabe"},
          "before"},
         {"refusal of the password",
          Make(Kind::Refused, "falta la clave", false, true),
-         {"busy on", "busy off", "refusal falta la clave", "focus password"},
+         {"busy on", "busy off", "box falta la clave", "focus password"},
+         "before"},
+        {"text with a notice: the box once the text is in and the busy state over",
+         Make(Kind::NewText, "media carta", true, false, "faltan líneas"),
+         {"busy on", "text media carta (undoable)", "busy off", "box faltan líneas"},
+         "media carta"},
+        {"a notice with the text unchanged still shows",
+         Make(Kind::Unchanged, "", false, false, "faltan líneas"),
+         {"busy on", "busy off", "box faltan líneas"},
          "before"},
     };
     for (const auto& c : cases) {

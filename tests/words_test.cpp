@@ -147,6 +147,7 @@ TEST(Words, ToolSaysArchivo) {
     for (const std::string& text :
          {std::string(words::kToolUsage), std::string(words::kToolHelp),
           std::string(words::kNoTerminal), std::string(words::kPasswordFileMissing),
+          std::string(words::kPasswordsDiffer), std::string(words::kForceHint),
           std::string(words::kToolPasswordFileRefusal), words::PasswordLineTooLong(1024),
           std::string(words::kNoArmourFound)}) {
         std::string lower = text;
@@ -156,6 +157,25 @@ TEST(Words, ToolSaysArchivo) {
     }
     EXPECT_EQ(words::kNoTerminal,
               "no hay terminal donde pedir el password; use --password-file ARCHIVO");
+}
+
+// How much of cut armour is missing, in characters and in lines of 64.
+TEST(Words, CutArmourNamesWhatIsMissing) {
+    const std::string cause =
+        "): el final del mensaje no se puede leer. Suele pasar cuando un programa de correo "
+        "acorta un mensaje largo.";
+    const struct {
+        std::int64_t missing;
+        const char* said;
+    } rows[] = {
+        {1, "Al texto armado le faltan 1 carácter al final (una línea de 64 o menos"},
+        {64, "Al texto armado le faltan 64 caracteres al final (una línea de 64 o menos"},
+        {65, "Al texto armado le faltan 65 caracteres al final (unas 2 líneas de 64"},
+        {92, "Al texto armado le faltan 92 caracteres al final (unas 2 líneas de 64"},
+        {2796204, "Al texto armado le faltan 2796204 caracteres al final (unas 43691 líneas de 64"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(words::CutArmourNotice(row.missing), row.said + cause);
 }
 
 TEST(Words, AboutTextIsAsWritten) {

@@ -196,7 +196,7 @@ public:
         form_.Texto->SetText8(text, undoable);
         return true;
     }
-    void ShowRefusal(const std::string& text) override { ShowInformationBox(Say(text)); }
+    void ShowInformation(const std::string& text) override { ShowInformationBox(Say(text)); }
     void FocusPassword() override { form_.TPassword->setFocus(Qt::OtherFocusReason); }
 
 private:

@@ -2,9 +2,11 @@
 // object the page fills its controls from, and the memo's steps over the
 // text of the page's memo. Every answer is a plain JavaScript object:
 //
-//   {kind: "unchanged"}                        the memo keeps its text
-//   {kind: "text", text, undoable}             the memo's new text (a string), and
-//                                              whether Ctrl+Z brings back the old
+//   {kind: "unchanged", notice}                the memo keeps its text
+//   {kind: "text", text, undoable, notice}     the memo's new text (a string), and
+//                                              whether Ctrl+Z brings back the old;
+//                                              `notice`, when there is one, for the
+//                                              information box once it is in
 //   {kind: "bytes", bytes}                     what a saved file holds (Uint8Array)
 //   {kind: "refused", text, focusPassword}     for the information box
 //   {kind: "error", errorKind, text}           for the error box
@@ -139,6 +141,12 @@ val MemoAnswer(const memo::Outcome& outcome) {
     return answer;
 }
 
+// An answer with the outcome's notice, when it has one.
+val Noticed(val answer, const memo::Outcome& outcome) {
+    if (!outcome.notice.empty()) answer.set("notice", Text(outcome.notice));
+    return answer;
+}
+
 // What the memo takes of text typed, pasted or dropped into it.
 std::u16string Typed(const std::u16string& text) {
     std::u16string taken;
@@ -183,9 +191,9 @@ val ErrorText(const std::string& kind, const std::string& message) {
 val MemoOutcome(const memo::Outcome& outcome) {
     switch (outcome.kind) {
     case memo::Outcome::Kind::Unchanged:
-        return Answer("unchanged");
+        return Noticed(Answer("unchanged"), outcome);
     case memo::Outcome::Kind::NewText:
-        return MemoAnswer(outcome);
+        return Noticed(MemoAnswer(outcome), outcome);
     case memo::Outcome::Kind::Refused:
         break;
     }

@@ -432,7 +432,7 @@
     // busy from the call until the new text is in the memo, the text in
     // undoable as the step's outcome says, a refusal shown once the busy
     // state has ended, then the password field focused for a refusal of the
-    // password. It cannot call that code: the step runs in the worker, whose
+    // password, or else the outcome's notice shown. It cannot call that code: the step runs in the worker, whose
     // answer comes back while the page goes on (the busy state must last
     // across the wait, where the C++ runs straight through), and the worker
     // has no page to set. So the worker gives the step's outcome with its
@@ -441,7 +441,7 @@
     const host = Object.freeze({
         setBusy,
         setMemoText,
-        showRefusal: (text) => showBox(informationBox, text),
+        showInformation: (text) => showBox(informationBox, text),
         focusPassword: () => password.focus(),
     });
 
@@ -473,10 +473,12 @@
         }
         stepDone(step, answer);
         if (answer.kind === 'refused') {
-            await host.showRefusal(answer.text);
+            await host.showInformation(answer.text);
             if (answer.focusPassword) host.focusPassword();
         } else if (answer.kind === 'error') {
             await showBox(errorBox, answer.text);
+        } else if (answer.notice) {
+            await host.showInformation(answer.notice);
         }
     }
 

@@ -427,7 +427,7 @@ public:
     bool SetMemoText(const std::string& text, bool undoable) override {
         return SetMemoText8(form_.Texto, text, undoable);
     }
-    void ShowRefusal(const std::string& text) override { ShowInformationBox(Utf8ToWide(text)); }
+    void ShowInformation(const std::string& text) override { ShowInformationBox(Utf8ToWide(text)); }
     void FocusPassword() override { ::SetFocus(form_.TPassword); }
 
 private:

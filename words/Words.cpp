@@ -137,6 +137,17 @@ std::string PictureNotLoaded(std::string_view resource) {
     return "Cannot load picture \"" + std::string(resource) + "\"";
 }
 
+std::string CutArmourNotice(std::int64_t missing) {
+    const std::int64_t lines = (missing + 63) / 64;
+    std::string notice = "Al texto armado le faltan " + std::to_string(missing) +
+                         (missing == 1 ? " carácter" : " caracteres") + " al final (";
+    notice +=
+        lines == 1 ? "una línea de 64 o menos" : "unas " + std::to_string(lines) + " líneas de 64";
+    return notice +
+           "): el final del mensaje no se puede leer. Suele pasar cuando un programa de correo "
+           "acorta un mensaje largo.";
+}
+
 std::string TypedPasswordTooLong(std::size_t limit) {
     return "El password escrito pasa de " + std::to_string(limit) + " bytes";
 }

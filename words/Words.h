@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -232,6 +233,20 @@ inline constexpr std::string_view kToolPasswordFileRefusal =
 //   Cannot open file "/tmp/tubo.txt". Is a named pipe (FIFO), not a regular file
 std::string NotRegularFileText(const sigilano::ENotRegularFile& error);
 
+// A decrypt refused because the message's fill did not decrypt to zeros
+// (sigilano::Verdict::WrongFill): the windows' and the tool's words.
+inline constexpr std::string_view kWrongFill =
+    "El texto no se ha desencriptado: lo más probable es que el password no sea el correcto, o "
+    "que la última línea del texto armado haya cambiado";
+
+// Armour that ends before its length field says, given as far as it goes:
+// how many of its `missing` base64 characters are not there, about how many
+// lines of 64 that is, what it means and why it is most likely so:
+//   Al texto armado le faltan 130 caracteres al final (unas 3 líneas de 64):
+//   el final del mensaje no se puede leer. Suele pasar cuando un programa de
+//   correo acorta un mensaje largo.
+std::string CutArmourNotice(std::int64_t missing);
+
 // A text the memo's control cannot take (EInvalidOperation).
 inline constexpr std::string_view kMemoCapacity = "Text exceeds memo capacity";
 
@@ -311,7 +326,8 @@ std::string NoDisplayText(std::string_view display);
 inline constexpr std::string_view kToolName = "sigilano-cli";
 inline constexpr std::string_view kToolVersion = "sigilano-cli " SIGILANO_VERSION "\n";
 inline constexpr std::string_view kToolUsage =
-    "Uso: sigilano-cli encrypt|decrypt [--raw] [--password-file ARCHIVO] [ENTRADA [SALIDA]]\n"
+    "Uso: sigilano-cli encrypt|decrypt [--raw] [--force] [--password-file ARCHIVO]\n"
+    "                  [ENTRADA [SALIDA]]\n"
     "     sigilano-cli --help | --version\n";
 inline constexpr std::string_view kToolHelp =
     "Encripta un texto en texto armado (AES-256, líneas base64) o lo desencripta,\n"
@@ -321,7 +337,10 @@ inline constexpr std::string_view kToolHelp =
     "  decrypt            desencripta el texto armado de ENTRADA y escribe el texto en SALIDA\n"
     "  --raw              bytes tal cual: ni conversión de caracteres ni de saltos de línea\n"
     "  --password-file F  el password es la primera línea de F; sin esta opción se pide\n"
-    "                     en la terminal, sin eco. Nunca se da como argumento.\n"
+    "                     en la terminal, sin eco (para encriptar, dos veces: si no son\n"
+    "                     iguales no se encripta nada). Nunca se da como argumento.\n"
+    "  --force            desencripta aunque el relleno del último bloque no dé ceros,\n"
+    "                     señal de un password equivocado: sin esta opción se rechaza\n"
     "  --help, --version\n"
     "\n"
     "ENTRADA y SALIDA son por omisión la entrada y la salida estándar; \"-\" también las\n"
@@ -331,6 +350,9 @@ inline constexpr std::string_view kToolHelp =
     "8 bits) y el password escrito en la terminal en UTF-8; se convierten a Windows-1252\n"
     "con saltos de línea CR LF, como en la ventana. El texto desencriptado se escribe en\n"
     "UTF-8 con saltos LF. Si la operación falla no se escribe nada.\n"
+    "\n"
+    "Un password equivocado se reconoce en 15 de cada 16 longitudes de mensaje; un mensaje\n"
+    "cuya longitud en bytes es múltiplo de 16 no se puede comprobar.\n"
     "\n"
     "En Windows, los mensajes, el uso y el texto (sin --raw) van a una consola como\n"
     "caracteres, sea cual sea su página de códigos; a un archivo o una tubería, como\n"
@@ -352,6 +374,14 @@ inline constexpr std::string_view kStandardInputTwice =
 // The password prompt and what can go wrong with it. ("Password" is the
 // word the windows use too.)
 inline constexpr std::string_view kPasswordPrompt = "Escriba el password: ";
+// To encrypt, the password is asked twice, so that a typo cannot seal a
+// message nobody can read.
+inline constexpr std::string_view kPasswordAgainPrompt = "Escríbalo otra vez: ";
+inline constexpr std::string_view kPasswordsDiffer =
+    "los dos passwords escritos no son iguales; no se ha encriptado nada";
+// After kWrongFill, on a line of its own.
+inline constexpr std::string_view kForceHint =
+    "con --force se escribe de todos modos lo que da este password";
 inline constexpr std::string_view kNoTerminal =
     "no hay terminal donde pedir el password; use --password-file ARCHIVO";
 // "El password escrito pasa de <limit> bytes"

@@ -62,6 +62,7 @@ void PutBackEndingSignals() {
 // inside this handler (SIGTTOU), and the fg after it would show the prompt
 // twice. Its read stops it (SIGTTIN) until fg.
 struct termios gQuietTty;
+std::string_view gPrompt;
 struct sigaction gFoundStop, gFoundContinue;
 bool gStopTaken = false;
 
@@ -69,8 +70,7 @@ void Continue(int) {
     const int saved = errno;
     if (::tcgetpgrp(gTtyFd) == ::getpgrp()) {
         ::tcsetattr(gTtyFd, TCSAFLUSH, &gQuietTty);
-        const std::string_view prompt = words::kPasswordPrompt;
-        [[maybe_unused]] const ssize_t n = ::write(gTtyFd, prompt.data(), prompt.size());
+        [[maybe_unused]] const ssize_t n = ::write(gTtyFd, gPrompt.data(), gPrompt.size());
     }
     errno = saved;
 }
@@ -122,7 +122,7 @@ void Show(int tty, const char* text, std::size_t size) {
 
 } // namespace
 
-std::string AskPassword(std::size_t limit) {
+std::string AskPassword(std::string_view prompt, std::size_t limit) {
     const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) throw sigilano::EInvalidOperation(std::string(words::kNoTerminal));
     // Echo goes off before the prompt shows, so nothing typed after it is
@@ -136,6 +136,7 @@ std::string AskPassword(std::size_t limit) {
         gTtyFd = tty;
         gSavedTty = saved;
         gQuietTty = quiet;
+        gPrompt = prompt;
         TakeEndingSignals();
         TakeStopSignals();
         ::tcsetattr(tty, TCSAFLUSH, &quiet);
@@ -145,7 +146,7 @@ std::string AskPassword(std::size_t limit) {
     // block it left.
     std::string line(limit + 1, '\0');
     const sigilano::SecretGuard guard(line);
-    Show(tty, words::kPasswordPrompt.data(), words::kPasswordPrompt.size());
+    Show(tty, prompt.data(), prompt.size());
 
     std::size_t have = 0;
     bool tooLong = false;

@@ -32,7 +32,7 @@ void WriteConsole(HANDLE console, const wchar_t* text) {
 
 } // namespace
 
-std::string AskPassword(std::size_t limit) {
+std::string AskPassword(std::string_view prompt, std::size_t limit) {
     const HANDLE input =
         ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                       nullptr, OPEN_EXISTING, 0, nullptr);
@@ -51,7 +51,7 @@ std::string AskPassword(std::size_t limit) {
     ::SetConsoleCtrlHandler(RestoreConsole, TRUE);
     ::SetConsoleMode(input,
                      (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
-    WriteConsole(output, sigilano::Utf8ToWide(std::string(words::kPasswordPrompt)).c_str());
+    WriteConsole(output, sigilano::Utf8ToWide(std::string(prompt)).c_str());
 
     // All the room at once (a UTF-8 byte is at least a UTF-16 unit, and the
     // line end needs two): a string that grew would leave the first part of

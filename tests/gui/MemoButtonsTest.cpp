@@ -18,6 +18,7 @@ private slots:
     void aQuotedMailPastedDecryptsToTheMessage();
     void refusalsLeaveTheMemo_data();
     void refusalsLeaveTheMemo();
+    void cutArmourIsGivenThenSaidToBeCut();
     void boxesShowThePointer();
     void busyCursorWhileLoading();
 };
@@ -188,11 +189,13 @@ std::string Vector(const char* name, const char* part) {
 
 // A wrong password, the wrong file: Ctrl+Z in the memo brings back the text
 // the step replaced, and redo the step's text again. Each row starts from
-// `before` in the memo and presses its button (or loads its file).
+// `before` in the memo and presses its button (or loads its file). A wrong
+// password is told apart, and refused, unless the message's length is a
+// multiple of 16, as the one decrypted here is.
 void MemoButtonsTest::undoBringsBackWhatADecryptOrLoadReplaced() {
-    const std::string armour = Vector("four-lines", "armoured");
-    const std::string message = Vector("four-lines", "text");
+    const std::string message = "Treinta y dos bytes, sin relleno";
     const std::string password = Vector("four-lines", "password");
+    const std::string armour = sigilano::EncryptMessage(message, password);
     // A text with a line the memo holds in several paragraphs: brought back
     // by an undo, it is still the one line.
     std::string line;
@@ -209,7 +212,7 @@ void MemoButtonsTest::undoBringsBackWhatADecryptOrLoadReplaced() {
         std::function<void()> step;
         std::string after; // what the step leaves, when it is known
     } rows[] = {
-        {"decrypt, wrong password", armour, "otra clave",
+        {"decrypt, wrong password, no fill to check", armour, "otra clave",
          [] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, ""},
         {"decrypt, right password", armour, password,
          [] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, message},
@@ -274,9 +277,13 @@ void MemoButtonsTest::noUndoBringsBackAnEncryptedMessage() {
     QTest::keySequence(Form1->Texto, QKeySequence::Redo);
     QCOMPARE(Form1->Texto->Text8(), encrypted);
 
-    // A wrong password's garbage undone gives the armour, and no further.
+    // A wrong password is refused, the armour kept, and undo goes no further.
     TypePassword("otra clave");
-    QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
+    const QList<Seen> seen =
+        Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); }, {});
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QString::fromUtf8(words::kWrongFill.data(), words::kWrongFill.size()));
+    QCOMPARE(Form1->Texto->Text8(), encrypted);
     Form1->Texto->setFocus();
     for (int press = 0; press < 4; ++press)
         UndoKey();
@@ -346,6 +353,13 @@ void MemoButtonsTest::refusalsLeaveTheMemo_data() {
                                   << "BitBtn2"
                                   << "ErrorBox" << readError << QStringList() << QStringList()
                                   << "BitBtn2";
+    // A whole envelope whose fill does not decrypt to zeros: not the message.
+    QTest::newRow("wrong password")
+        << QString::fromStdString(sigilano::EncryptMessage("hola", "clave")).replace("\r\n", "\n")
+        << "otra"
+        << "BitBtn2"
+        << "InformationBox" << QString::fromUtf8(words::kWrongFill.data(), words::kWrongFill.size())
+        << QStringList() << QStringList() << "TPassword";
     QTest::newRow("character outside the set")
         << QString::fromUtf8("línea uno\nok 中 fin") << "p"
         << "BitBtn1"
@@ -393,6 +407,32 @@ void MemoButtonsTest::refusalsLeaveTheMemo() {
     TypePassword("p");
     QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
     QCOMPARE(Memo(), QString("AAAAAA==\n"));
+}
+
+// Armour that lost its last lines gives what it holds, and once that is in
+// the memo an information box says how much is missing.
+void MemoButtonsTest::cutArmourIsGivenThenSaidToBeCut() {
+    const std::string armour = sigilano::EncryptMessage(std::string(300, 'c'), "clave");
+    std::size_t at = 0;
+    for (int line = 0; line < 5; ++line)
+        at = armour.find('\n', at) + 1;
+    const std::string cut = armour.substr(0, at); // 320 of its 412 characters
+    Form1->Texto->setPlainText(QString::fromStdString(cut));
+    TypePassword("clave");
+    QString memoUnderTheBox;
+    const QList<Seen> seen = Answering([] { QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton); },
+                                       {[&memoUnderTheBox](QWidget* box) {
+                                           memoUnderTheBox = Memo();
+                                           PressDefault(box);
+                                       }});
+    const QString held = QString::fromStdString(sigilano::AnsiToUtf8(
+        sigilano::DecryptMessageText(cut, "clave"), sigilano::LineEnds::Translate));
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].name, QString("InformationBox"));
+    QCOMPARE(seen[0].text, QString::fromStdString(words::CutArmourNotice(92)));
+    QVERIFY(!seen[0].busyPointer);
+    QCOMPARE(memoUnderTheBox, held);
+    QCOMPARE(Memo(), held);
 }
 
 void MemoButtonsTest::boxesShowThePointer() {

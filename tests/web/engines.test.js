@@ -20,7 +20,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const {
+    firstLines,
     linuxTool,
+    linuxToolSays,
     outDir,
     pageAddress,
     vectorFile,
@@ -154,6 +156,39 @@ test('an empty password is refused in the information box, and the memo kept', a
     await driver.click('button', 'OK');
     await until(() => !document.querySelector('dialog[open]'), null, 'the box to close');
     assert.equal(await memo(), 'hola');
+});
+
+// What a recipient meets most: a wrong password refused with the memo kept,
+// and armour a mail program cut short given as far as it goes, then a box
+// that says how much is missing; both in the Linux tool's words.
+test('a wrong password is refused, and cut armour is given and said to be cut', async () => {
+    const armour = linuxTool('encrypt', letter, 'clave secreta');
+    await setMemo(asMemo(armour));
+    await driver.evaluate(() => {
+        document.getElementById('TPassword').value = 'otra clave';
+    });
+    await driver.click('button', 'DesEncriptar Mensaje');
+    const [refusal] = linuxToolSays('decrypt', armour, 'otra clave');
+    assert.deepEqual(await boxShown(), { name: 'InformationBox', text: refusal });
+    await driver.click('button', 'OK');
+    await until(() => !document.querySelector('dialog[open]'), null, 'the box to close');
+    assert.equal(await memo(), asMemo(armour));
+
+    const cut = firstLines(linuxTool('encrypt', 'c'.repeat(300), 'clave secreta'), 5);
+    const [notice] = linuxToolSays('decrypt', cut, 'clave secreta');
+    await setMemo(asMemo(Buffer.from(cut, 'latin1')));
+    await driver.evaluate(() => {
+        document.getElementById('TPassword').value = 'clave secreta';
+    });
+    await driver.click('button', 'DesEncriptar Mensaje');
+    assert.deepEqual(await boxShown(), { name: 'InformationBox', text: notice });
+    // Under the box (which keeps the rest of the page from a screen reader),
+    // the memo holds what the armour held already.
+    const held = linuxTool('decrypt', cut, 'clave secreta').toString('utf8');
+    assert.equal(await driver.evaluate(() => document.getElementById('Texto').value), held);
+    await driver.click('button', 'OK');
+    await until(() => !document.querySelector('dialog[open]'), null, 'the box to close');
+    assert.equal(await memo(), held);
 });
 
 const loads = [

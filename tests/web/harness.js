@@ -9,7 +9,7 @@
 //   SIGILANO_OUT    where screenshots and saved files go
 'use strict';
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -164,6 +164,33 @@ function linuxTool(command, input, password) {
     }
 }
 
+// What the Linux tool says on standard error of `input` under `password`,
+// a line a message without its "sigilano-cli: ", whatever its status:
+// the words every copy shows.
+function linuxToolSays(command, input, password) {
+    const cli = required('SIGILANO_CLI');
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilano-cli-'));
+    try {
+        fs.writeFileSync(path.join(work, 'password'), `${password}\n`);
+        const run = spawnSync(cli, [command, '--password-file', path.join(work, 'password')], {
+            input,
+            maxBuffer: 1 << 30,
+        });
+        return run.stderr
+            .toString('utf8')
+            .split('\n')
+            .filter((line) => line)
+            .map((line) => line.replace(/^sigilano-cli: /, ''));
+    } finally {
+        fs.rmSync(work, { recursive: true, force: true });
+    }
+}
+
+// The first `lines` lines of armour (a Buffer), as a mail program that cut it
+// short left it.
+const firstLines = (armour, lines) =>
+    armour.toString('latin1').split('\r\n').slice(0, lines).join('\r\n') + '\r\n';
+
 // What the user saves: the page's download, as bytes, with the name offered.
 async function saveThrough(page, button) {
     const [download] = await Promise.all([page.waitForEvent('download'), button.click()]);
@@ -222,8 +249,10 @@ module.exports = {
     assertNoRequests,
     box,
     controls,
+    firstLines,
     idle,
     linuxTool,
+    linuxToolSays,
     openPage,
     outDir,
     pageAddress,

@@ -7,7 +7,16 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
-const { box, controls, idle, linuxTool, openPage, saveThrough } = require('./harness');
+const {
+    box,
+    controls,
+    firstLines,
+    idle,
+    linuxTool,
+    linuxToolSays,
+    openPage,
+    saveThrough,
+} = require('./harness');
 
 // The letter as a Linux editor has it, typed into the memo.
 const letter = 'Nos vemos mañana a las ocho en el café de la esquina.\nLleva el libro.\n';
@@ -174,6 +183,49 @@ for (const refusal of refusals) {
         assert.equal(await c.memo.inputValue(), refusal.memo);
     });
 }
+
+// A wrong password on a message whose length leaves fill is refused with
+// the tool's words, the memo kept: for a short text, and for one long enough
+// that its blocks go to the workers, the last one among them.
+test('a wrong password is refused and the memo kept, also when the workers decrypt the blocks', async () => {
+    const long = `${'Una l\u00ednea de una carta larga, con su final.\n'.repeat(8000)}Fin.`; // 352 KiB
+    for (const text of ['Nos vemos ma\u00f1ana.\n', long]) {
+        const armour = linuxTool('encrypt', Buffer.from(text, 'latin1'), 'clave');
+        const [refusal] = linuxToolSays('decrypt', armour, 'otra clave');
+        const held = armour.toString('latin1').replace(/\r\n/g, '\n');
+        // Put in at once, as a paste does: typing 470 KB of armour takes minutes.
+        await page.evaluate((value) => {
+            const field = document.getElementById('Texto');
+            field.value = value;
+            field.dispatchEvent(new Event('input', { bubbles: true }));
+        }, held);
+        await c.password.fill('otra clave');
+        await c.decrypt.click();
+        const shown = await box(page);
+        assert.equal(shown.name, 'InformationBox');
+        assert.equal(shown.text, refusal);
+        await shown.pressEnter();
+        assert.equal(await settledFocus('Password'), 'Password');
+        assert.equal(await c.memo.inputValue(), held);
+    }
+});
+
+// Armour that lost its last lines gives what it holds, and once that is in
+// the memo a box says how much is missing, in the tool's words.
+test('cut armour gives what it holds, then a box says how much is missing', async () => {
+    const cut = firstLines(linuxTool('encrypt', Buffer.from('c'.repeat(300)), 'clave'), 5);
+    const [notice] = linuxToolSays('decrypt', cut, 'clave');
+    const held = linuxTool('decrypt', cut, 'clave').toString('utf8');
+    await setTexts(cut.replace(/\r\n/g, '\n'), 'clave');
+    await c.decrypt.click();
+    const shown = await box(page);
+    const underTheBox = await c.memo.inputValue();
+    assert.equal(shown.name, 'InformationBox');
+    assert.equal(shown.text, notice);
+    await shown.pressEnter();
+    assert.equal(underTheBox, held);
+    assert.equal(await c.memo.inputValue(), held);
+});
 
 test('an error of the format shows in the error box, with its period', async () => {
     await setTexts('@@', 'clave');
@@ -431,6 +483,12 @@ const vector = (name, part) =>
 const armour = vector('four-lines', 'armoured');
 const message = vector('four-lines', 'text');
 const password = vector('four-lines', 'password');
+// A message whose length is a multiple of 16: no fill tells a wrong password
+// apart, and what it decrypts to is given.
+const sixteens = 'Treinta y dos bytes, sin relleno';
+const sixteensArmour = linuxTool('encrypt', Buffer.from(sixteens), password)
+    .toString('latin1')
+    .replace(/\r\n/g, '\n');
 
 // Waits until the memo holds `text`; fails with what it holds.
 async function memoHolds(text, what) {
@@ -448,18 +506,18 @@ async function pressStep(button) {
 }
 
 test('Ctrl+Z after a wrong-password decrypt brings back the armour, Ctrl+Y the text it gave', async () => {
-    await c.memo.fill(armour);
+    await c.memo.fill(sixteensArmour);
     await c.password.fill('otra clave');
     await pressStep(c.decrypt);
     const garbage = await c.memo.inputValue();
-    assert.notEqual(garbage, armour);
+    assert.notEqual(garbage, sixteensArmour);
 
     await c.memo.press('Control+Z');
-    await memoHolds(armour, 'undone');
+    await memoHolds(sixteensArmour, 'undone');
     await c.memo.press('Control+Y');
     await memoHolds(garbage, 'redone with Ctrl+Y');
     await c.memo.press('Control+Z');
-    await memoHolds(armour, 'undone again');
+    await memoHolds(sixteensArmour, 'undone again');
     await c.memo.press('Control+Shift+Z');
     await memoHolds(garbage, 'redone with Ctrl+Shift+Z');
     await c.memo.press('Control+Z');
@@ -467,9 +525,9 @@ test('Ctrl+Z after a wrong-password decrypt brings back the armour, Ctrl+Y the t
     // Undone, the armour decrypts as it would have.
     await c.password.fill(password);
     await pressStep(c.decrypt);
-    await memoHolds(message, 'decrypted with the right password');
+    await memoHolds(sixteens, 'decrypted with the right password');
     await c.memo.press('Control+Z');
-    await memoHolds(armour, 'the right password undone');
+    await memoHolds(sixteensArmour, 'the right password undone');
 });
 
 test("the user's own edits after a decrypt are undone first, then the decrypt", async () => {
@@ -499,14 +557,16 @@ test('after an encrypt no undo brings the message back', async () => {
     await c.memo.press('#');
     await memoHolds(`#${armour}`, 'undo keys after an encrypt, then # typed');
 
-    // A decrypt after it is undone back to the armour, and no further.
+    // A wrong password is refused, and undo goes no further than the armour.
     await c.memo.press('Backspace');
     await c.password.fill('otra clave');
-    await pressStep(c.decrypt);
+    await c.decrypt.click();
+    await (await box(page)).pressEnter();
+    await c.memo.focus();
     for (let press = 0; press < 4; ++press) await c.memo.press('Control+Z');
     await c.memo.press('Home');
     await c.memo.press('#');
-    await memoHolds(`#${armour}`, 'a wrong decrypt undone, then # typed');
+    await memoHolds(`#${armour}`, 'a wrong decrypt refused, undo keys, then # typed');
 });
 
 test('Ctrl+Z after a load brings back the draft the file replaced', async () => {

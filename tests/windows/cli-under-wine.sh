@@ -53,10 +53,16 @@ tool encrypt --raw "$work/ansi" < /dev/null > "$work/out" 2>"$work/err"
 status=$?
 check "without a console to ask on, the tool says so" '[[ $status == 1 && ! -s $work/out ]] && grep -qx "sigilano-cli: no hay terminal donde pedir el password; use --password-file ARCHIVO" <(tr -d "\r" < "$work/err")'
 # Typed at the console, the password ends where the line does: the CR of
-# the Enter key is no part of it.
+# the Enter key is no part of it. Encrypting asks for it twice (the line is
+# typed again until the command ends).
 "$here/type-at-console.py" $'clave\r' "$run" "$cli" encrypt --raw "$work/ansi" "$work/typed.armoured" > "$work/err" 2>&1
 status=$?
 check "a password typed at the console has no CR" '[[ $status == 0 ]] && cmp -s "$work/typed.armoured" "$work/ansi.armoured"'
+# Encrypting asks twice, and writes nothing when the two differ.
+"$here/type-at-console.py" --then $'calve\r' $'clave\r' "$run" "$cli" encrypt --raw "$work/ansi" "$work/typo.armoured" > "$work/err" 2>&1
+status=$?
+check "two passwords typed that differ are refused and nothing is written" \
+    '[[ $status == 1 && ! -e $work/typo.armoured ]]'
 # Text typed at the console ends at a line that begins with Ctrl+Z (byte
 # 26), which the console may hand on as it is: the lines before are the
 # text, the Ctrl+Z line is no part of it.

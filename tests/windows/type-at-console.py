@@ -10,11 +10,13 @@ start after the prompt shows, and now and then drops what was typed before
 it reads: the line is typed once the prompt shows and a process reads the
 terminal (or two seconds after the prompt, should that read not be seen),
 and again every two seconds until the command ends (a line that arrives
-twice is read once).
+twice is read once). With --then, LINE2 is typed in the same way once the
+terminal asks again ("otra vez", an encryption's second prompt), and LINE no
+more.
 
 With --shown FILE, what the terminal showed is written to FILE at the end.
 
-    type-at-console.py [--after TEXT] [--shown FILE] LINE COMMAND [ARGUMENT...]
+    type-at-console.py [--after TEXT] [--shown FILE] [--then LINE2] LINE COMMAND [ARGUMENT...]
 """
 import glob
 import os
@@ -32,6 +34,9 @@ if arguments[0] == "--after":
 shown_file = None
 if arguments[0] == "--shown":
     shown_file, arguments = arguments[1], arguments[2:]
+then = None
+if arguments[0] == "--then":
+    then, arguments = arguments[1].encode(), arguments[2:]
 line, command = arguments[0].encode(), arguments[1:]
 pid, terminal = pty.fork()
 if pid == 0:
@@ -74,6 +79,8 @@ while status is None and time.monotonic() < deadline:
         modes = termios.tcgetattr(terminal)
         modes[3] &= ~termios.ISIG
         termios.tcsetattr(terminal, termios.TCSANOW, modes)
+        if then is not None and b"otra" in shown:
+            line, then = then, None
         os.write(terminal, line)
         typed, typed_at = typed + 1, time.monotonic()
     ended, raw = os.waitpid(pid, os.WNOHANG)

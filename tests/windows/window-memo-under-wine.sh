@@ -1,9 +1,12 @@
 #!/bin/bash
 # The memo of the Windows program as a user fills and undoes it, under wine
-# in an X server of its own, with the mouse and the keyboard: Ctrl+Z in the
-# memo brings back the armour a wrong-password decrypt replaced (and Ctrl+Z
-# again the decrypted text, as the edit control redoes), and the draft a
-# loaded file replaced; after an encrypt no Ctrl+Z brings the message back.
+# in an X server of its own, with the mouse and the keyboard: a wrong
+# password is refused in the information box with the memo kept; armour cut
+# short gives what it holds, then a box says how much is missing; Ctrl+Z in
+# the memo brings back the armour a wrong-password decrypt replaced where
+# the message's length leaves nothing to check (and Ctrl+Z again the
+# decrypted text, as the edit control redoes), and the draft a loaded file
+# replaced; after an encrypt no Ctrl+Z brings the message back.
 # A reply with the armour quoted, pasted with Ctrl+V, decrypts to the
 # message; a letter Notepad saved as "Unicode" loads as its letters and
 # encrypts as the Linux tool encrypts that file. The memo is read through
@@ -33,21 +36,56 @@ password() { probe settext TForm1 120 "$1" || fail "the password field took no t
 armour=$(tr -d '\r' < "$vectors/four-lines.armoured")
 message=$(tr -d '\r' < "$vectors/four-lines.text")
 
-# ---- A wrong password undone -------------------------------------------------------
+# What the Linux tool says on standard error, after its name: the same words.
+tool_says() { # ARGUMENT... (the armour on standard input)
+    "$cli" decrypt --password-file "$work/pw" "$@" 2>&1 >/dev/null | sed -n '1s/^sigilano-cli: //p'
+}
+
+# ---- A wrong password refused --------------------------------------------------------
 start_program "$program" "$(wine_path "$vectors/four-lines.armoured")"
 memo_is "$armour" "given the armour at start"
 password "otra clave"
 decrypt
-until_true 30 '[[ $(memo) != "$armour" ]]' || fail "a decrypt with a wrong password left the armour"
+box_says "decrypting with a wrong password"
+printf 'otra clave\n' > "$work/pw"
+refusal=$(tool_says < "$vectors/four-lines.armoured")
+[[ -n $refusal ]] && grep -qxF "$refusal" "$work/box" || fail "the wrong password's box says: $(cat "$work/box")"
+memo_is "$armour" "after the wrong password's refusal"
+ok "a wrong password is refused in the information box and the memo keeps the armour"
+
+# ---- Armour cut short: what it holds, then how much is missing -------------------------
+printf 'clave\n' > "$work/pw"
+head -c 300 /dev/zero | tr '\0' c | "$cli" encrypt --raw --password-file "$work/pw" | head -n 5 > "$work/cut.txt"
+notice=$(tool_says < "$work/cut.txt")
+[[ -n $notice ]] || fail "the Linux tool said nothing of the cut armour"
+probe settext TForm1 121 "$(cat "$work/cut.txt")" || fail "the memo took no text"
+password "clave"
+decrypt
+box=$(find_window "^Sigilano$" 30) || fail "no box after decrypting cut armour"
+[[ $(memo) == "$(printf 'c%.0s' {1..224})"* ]] || fail "under the box the memo holds '$(memo)'"
+box_says "decrypting cut armour"
+grep -qxF "$notice" "$work/box" || fail "the cut armour's box says: $(cat "$work/box")"
+ok "cut armour gives what it holds, then a box says how much is missing"
+
+# ---- A wrong password undone, where no fill tells it apart ----------------------------
+printf '%s\n' "$(cat "$vectors/four-lines.password")" > "$work/pw"
+sixteens=$(printf 'Treinta y dos bytes, sin relleno' | "$cli" encrypt --raw --password-file "$work/pw" | tr -d '\r')
+probe settext TForm1 121 "$sixteens" || fail "the memo took no text"
+memo_is "$sixteens" "given a message of 32 bytes"
+password "otra clave"
+decrypt
+until_true 30 '[[ $(memo) != "$sixteens" ]]' || fail "a decrypt with a wrong password left the armour"
 garbage=$(memo)
 undo
-memo_is "$armour" "Ctrl+Z after a wrong-password decrypt"
+memo_is "$sixteens" "Ctrl+Z after a wrong-password decrypt"
 xdotool key ctrl+z
 memo_is "$garbage" "Ctrl+Z again (the edit control's redo)"
 xdotool key ctrl+z
-memo_is "$armour" "Ctrl+Z a third time"
+memo_is "$sixteens" "Ctrl+Z a third time"
 ok "Ctrl+Z brings back the armour a wrong password replaced, and again the text it gave"
 
+probe settext TForm1 121 "$(cat "$vectors/four-lines.armoured")" || fail "the memo took no text"
+memo_is "$armour" "given the armour again"
 password "$(cat "$vectors/four-lines.password")"
 decrypt
 memo_is "$message" "decrypted with the right password"
