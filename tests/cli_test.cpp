@@ -2141,7 +2141,8 @@ TEST_F(CliEdgeTest, NoBreakSpacesInUtf8AroundTheLinesAreBlanks) {
 // the zero bytes end the text.
 TEST_F(CliEdgeTest, AStoredLengthPastTheBlocksIsFilledWithZeroBytes) {
     std::mt19937 rng(23);
-    const std::string two = testutil::RandomBytes(rng, 32);
+    std::string two = testutil::RandomBytes(rng, 32);
+    two.back() = '\0'; // the fill of "31 over two blocks", which a wrong password would leave
     const auto blocksOf = [](const std::string& message) {
         return Envelope(sigilano::EncryptMessage(message, "clave")).substr(4);
     };
@@ -2268,6 +2269,8 @@ TEST_F(CliEdgeTest, GoingOnAfterAStopPastThePromptWritesOnlyTheArmour) {
     ::close(terminal);
     std::string shown;
     ASSERT_TRUE(AwaitShown(master, shown, kPrompt)) << shown;
+    ASSERT_EQ(::write(master, "clave\n", 6), 6);
+    ASSERT_TRUE(AwaitShown(master, shown, kAgainPrompt)) << shown; // an encrypt asks twice
     ASSERT_EQ(::write(master, "clave\n", 6), 6);
     ASSERT_TRUE(AwaitShown(master, shown, "[detenido]")) << shown;
     ASSERT_EQ(::write(master, "fg\n", 3), 3);
