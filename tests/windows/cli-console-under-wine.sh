@@ -48,6 +48,7 @@ check "the decrypted text shows its accents on a console" 'grep -qx "canción" "
 typed() { # LINES OUTPUT: typed, ending with a Ctrl+Z line, into OUTPUT
     (cd "$work" && LANG=C.UTF-8 "$here/type-at-console.py" --after "Ctrl+Z" --shown "$work/typed-shown" "$1" \
         "$run" "$cli" encrypt --password-file pw - "$2" > "$work/typed-err" 2>&1)
+    # shellcheck disable=SC2034 # read by the checks, in the strings they evaluate
     status=$?
     perl -pe 's/\e\[(\d*)C/" " x ($1 || 1)/ge; s/\e\[[0-9;?]*[A-Za-z]//g; s/\r//g' "$work/typed-shown" > "$work/shown"
 }

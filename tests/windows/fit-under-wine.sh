@@ -10,6 +10,7 @@
 #
 #   fit-under-wine.sh Sigilano.exe window-probe.exe window-texts.exe WIDTH HEIGHT WANT_WIDTH WANT_HEIGHT
 set -uo pipefail
+# shellcheck disable=SC2034 # probe and texts are read by session.sh
 program=$1 probe=$2 texts=$3 want_width=$6 want_height=$7
 source "$(dirname "$0")/session.sh"
 start_session "$4" "$5"

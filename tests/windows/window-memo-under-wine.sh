@@ -37,8 +37,8 @@ armour=$(tr -d '\r' < "$vectors/four-lines.armoured")
 message=$(tr -d '\r' < "$vectors/four-lines.text")
 
 # What the Linux tool says on standard error, after its name: the same words.
-tool_says() { # ARGUMENT... (the armour on standard input)
-    "$cli" decrypt --password-file "$work/pw" "$@" 2>&1 >/dev/null | sed -n '1s/^sigilano-cli: //p'
+tool_says() { # (the armour on standard input)
+    "$cli" decrypt --password-file "$work/pw" 2>&1 >/dev/null | sed -n '1s/^sigilano-cli: //p'
 }
 
 # ---- A wrong password refused --------------------------------------------------------
