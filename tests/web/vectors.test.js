@@ -57,7 +57,12 @@ test('an armour whose length field claims more than its blocks gives the text it
         (memo) => window.sigilano.steps.decrypt(memo, 'sigilano'),
         damaged,
     );
-    assert.deepEqual(answer, { kind: 'text', text, undoable: true });
+    // Then the box says how much of such armour is missing, as the field
+    // counts it: the digits of 4 + 2^31 bytes, less those there are.
+    const { notice, ...shown } = answer;
+    assert.deepEqual(shown, { kind: 'text', text, undoable: true });
+    const missing = Math.floor(((4 + 2 ** 31) * 8 + 5) / 6) - damaged.replace(/[\n=]/g, '').length;
+    assert.match(notice, new RegExp(`faltan ${missing} caracteres`));
 });
 
 // A long text's block work is cut into one range per worker, each worker
