@@ -46,9 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             hasLength = true;
         }
     }
-    // Lengths beyond a megabyte only make the fuzzer allocate; they take the
-    // same path as small ones.
-    if (stored > (1 << 20)) return 0;
+    // Longer messages only make the fuzzer decrypt blocks: they take the
+    // same path as short ones, and the blocks' work, instrumented, would
+    // eat the time an input is given to show a slow search.
+    if (stored > (1 << 14)) return 0;
+    // One thread: the threads' blocks are the unit tests' to compare, and
+    // several threads bumping the same coverage counters crawl.
+    sigilano::SetThreadCount(1);
 
     try {
         const std::string result = sigilano::DecryptMessage(armoured, password);
